@@ -1,0 +1,43 @@
+# pricedesk build entry points.
+#   make        build build/pricedesk
+#   make run    build and start the program on the bundled data
+#   make test   build and run every test, normal build and sanitizer build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+ASAN_BUILD := build-asan
+WORK := $(BUILD)/work
+PRINT_FILE := $(abspath $(WORK))/printer.txt
+
+.PHONY: all run test test-normal test-asan deps clean
+
+all: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j$(JOBS)
+
+$(BUILD)/Makefile:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/Makefile:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPRICEDESK_SANITIZE=ON
+
+deps:
+	@sh tools/ensure-deps.sh
+
+# The bundled data is copied once into build/work and kept there, so the
+# owner name asked for on the first start is remembered and data/ is never
+# written to.
+run: all
+	@if [ ! -d $(WORK) ]; then mkdir -p $(WORK) && cp -R data/. $(WORK)/; fi
+	@cd $(WORK) && PRICEDESK_PRINTER="$(PRINT_FILE)" ../pricedesk $(ARGS); \
+	  status=$$?; echo "Printouts of this session were appended to $(PRINT_FILE)"; exit $$status
+
+test: test-normal test-asan
+
+test-normal: all
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-asan: deps $(ASAN_BUILD)/Makefile
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

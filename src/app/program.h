@@ -1,0 +1,18 @@
+// The program as a whole: switches, start-up, the main menu loop, shutdown.
+#pragma once
+
+#include <cstdint>
+
+namespace pricedesk {
+
+// Reads the switches into the global flags (first character of each argument).
+void read_switches(int argc, char** argv);
+// The main menu; returns the chosen entry 0..5, or 10 for Ctrl-F10.
+int16_t operchoice();
+// Start-up, menu loop and shutdown on whatever screen backend and key source
+// are installed (the caller installs them).
+void run_menu_loop();
+// main(): installs the terminal backend and runs the program.
+int run_program(int argc, char** argv);
+
+}  // namespace pricedesk

@@ -1,0 +1,87 @@
+#include "platform/keyboard.h"
+
+#include "platform/screen.h"
+
+namespace pricedesk {
+
+namespace {
+KeySource* source = nullptr;
+int pending_scan = -1;  // second half of an extended key already read
+
+int read_key() {
+  if (!source) throw KeysExhausted();
+  screen_present();
+  return source->next_key();
+}
+}  // namespace
+
+void ScriptedKeys::push_text(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    keys_.push_back(*p);
+}
+
+int ScriptedKeys::next_key() {
+  while (!keys_.empty() && keys_.front() == kFlushBarrier) keys_.pop_front();
+  if (keys_.empty()) throw KeysExhausted();
+  int k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+void ScriptedKeys::flush() {
+  while (!keys_.empty() && keys_.front() != kFlushBarrier) keys_.pop_front();
+  if (!keys_.empty()) keys_.pop_front();
+}
+
+void keyboard_set_source(KeySource* s) {
+  source = s;
+  pending_scan = -1;
+}
+
+KeySource* keyboard_source() { return source; }
+
+int kb_getch() {
+  if (pending_scan >= 0) {
+    int scan = pending_scan;
+    pending_scan = -1;
+    return scan;
+  }
+  int k = read_key();
+  if (k >= 300) {
+    pending_scan = k - 300;
+    return 0;
+  }
+  return k & 0xFF;
+}
+
+bool kb_hit() { return pending_scan >= 0 || (source && source->key_waiting()); }
+
+void kb_flush() {
+  pending_scan = -1;
+  if (source) source->flush();
+}
+
+int kb_getline(char* buffer, int limit) {
+  int len = 0;
+  if (limit < 0) limit = 0;
+  for (;;) {
+    int k = read_key();
+    if (k == 13 || k == 10) break;
+    if (k == 8 || k == 127) {
+      if (len > 0) {
+        --len;
+        disp_puts("\b \b");
+      }
+      continue;
+    }
+    if (k >= 32 && k < 256 && k != 127 && len < limit) {
+      buffer[len++] = static_cast<char>(k);
+      char echo[2] = {static_cast<char>(k), 0};
+      disp_puts(echo);
+    }
+  }
+  buffer[len] = 0;
+  return len;
+}
+
+}  // namespace pricedesk

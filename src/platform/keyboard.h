@@ -1,0 +1,70 @@
+// The keyboard as the program sees it: DOS-style key reads (an extended key
+// comes as a zero followed by its scan code), a key-waiting test, a flush of
+// keys typed ahead and line input with echo on the screen.  Keys come from a
+// source: the terminal backend in the program, a script in tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+namespace pricedesk {
+
+// Key codes as getkey returns them: a character 1..255, or 300 + scan code.
+namespace key {
+constexpr int Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Plus = 43, Minus = 45;
+constexpr int AltE = 318, AltI = 323, AltP = 325, AltS = 331, AltL = 338;
+constexpr int F1 = 359, F2 = 360, F3 = 361, F4 = 362, F5 = 363, F6 = 364, F7 = 365,
+              F8 = 366, F9 = 367, F10 = 368, F11 = 433, F12 = 434;
+constexpr int Home = 371, Up = 372, PgUp = 373, Left = 375, Right = 377, End = 379,
+              Down = 380, PgDn = 381, Ins = 382, Del = 383;
+constexpr int CtrlF8 = 401, CtrlF9 = 402, CtrlF10 = 403;
+}  // namespace key
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key and returns its code (1..255 or 300 + scan).
+  virtual int next_key() = 0;
+  virtual bool key_waiting() = 0;
+  virtual void flush() = 0;
+};
+
+// Keys for tests.  When the script runs out, next_key throws KeysExhausted
+// so that a test fails clearly instead of hanging.
+struct KeysExhausted : std::runtime_error {
+  KeysExhausted() : std::runtime_error("key script ran out of keys") {}
+};
+
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys() = default;
+  explicit ScriptedKeys(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
+  void push(int k) { keys_.push_back(k); }
+  void push_text(const char* text);  // each byte a key
+  int next_key() override;
+  bool key_waiting() override { return !keys_.empty() && keys_.front() >= 0; }
+  // A flush throws away keys up to the next barrier (a pushed kFlushBarrier),
+  // which stands for "the user typed the rest after the program flushed".
+  void flush() override;
+  size_t remaining() const { return keys_.size(); }
+  static constexpr int kFlushBarrier = -1;
+
+ private:
+  std::deque<int> keys_;
+};
+
+void keyboard_set_source(KeySource* source);
+KeySource* keyboard_source();
+
+// DOS getch: one byte; an extended key gives 0 and, on the next call, its scan code.
+int kb_getch();
+bool kb_hit();
+void kb_flush();
+// Reads a line with echo at the screen cursor: printable characters, Backspace
+// edits, Enter ends.  Keeps at most limit characters; returns the length.
+// The visible cursor follows the echo.
+int kb_getline(char* buffer, int limit);
+
+}  // namespace pricedesk

@@ -1,0 +1,23 @@
+// The printer device "PRN".  A print job is a stdio stream: what is written
+// to it is collected, "\n" becoming "\r\n", and closing the stream submits
+// the job.  Where it goes is the environment setting PRICEDESK_PRINTER: a
+// value starting with '|' is a command that gets the job on its standard
+// input (default "|lpr"); any other value is a file the job is appended to.
+// A job in which nothing was written is not submitted.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace pricedesk {
+
+// Opens a print job.  Returns nullptr when the printer cannot be reached
+// (the file cannot be opened for appending, the command cannot be found).
+FILE* prn_open();
+// Ends the job and submits it.  Returns 0 on success, EOF when the job could
+// not be delivered (the caller then tells the user "No printer or print error.").
+int prn_close(FILE* job);
+// The destination in force, for messages and the README ("|lpr" by default).
+std::string prn_destination();
+
+}  // namespace pricedesk

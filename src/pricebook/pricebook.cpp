@@ -1,0 +1,79 @@
+#include "pricebook/pricebook.h"
+
+#include <cstring>
+#include <new>
+
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+bool alloc_pricebooks() {
+  release_pricebooks();
+  book.base_block.reset(new (std::nothrow) bigbuf{});
+  book.base2_block.reset(new (std::nothrow) bigbuf{});
+  book.text_block.reset(new (std::nothrow) char[kTextAreaSize]());
+  if (!book.base_block || !book.base2_block || !book.text_block) {
+    release_pricebooks();
+    return false;
+  }
+  book.base = book.base_block.get();
+  book.base2 = book.base2_block.get();
+  book.stringpt = book.text_block.get();
+  book.stringxr = kTextAreaFirst;
+  return true;
+}
+
+void release_pricebooks() {
+  book.base = book.base2 = nullptr;
+  book.stringpt = nullptr;
+  book.base_block.reset();
+  book.base2_block.reset();
+  book.text_block.reset();
+}
+
+void swap_pricebooks() { std::swap(book.base, book.base2); }
+
+void refresh_working_pricebook() {
+  if (book.base && book.base2) *book.base = *book.base2;
+}
+
+bool alloc_univdata() {
+  release_univdata();
+  book.univ_block.reset(new (std::nothrow) char[kUnivDataSize]());
+  if (!book.univ_block) return false;
+  book.univdata = book.univ_block.get();
+  return true;
+}
+
+void release_univdata() {
+  book.univdata = nullptr;
+  book.univ_block.reset();
+  std::memset(book.univpt, 0, sizeof book.univpt);
+  book.univdataflg = 0;
+}
+
+const char* datapt(int16_t xr) {
+  if (xr > 254) {
+    if (!book.stringpt || xr >= kTextAreaSize) return nullptr;
+    return book.stringpt + xr;
+  }
+  if (switches.debug) {
+    if (xr == 0) {
+      dispmsg("Universal option 0 requested.", nullptr);
+    } else if (xr > 0 && !book.univpt[xr]) {
+      char text[64];
+      snprintf(text, sizeof text, "Error for %d on info data.\n", xr);
+      dispmsg(text, nullptr);
+    }
+  }
+  if (xr > 0) return book.univpt[xr];
+  return nullptr;
+}
+
+const char* datatext(int16_t xr) {
+  const char* text = datapt(xr);
+  return text ? text : "";
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,116 @@
+// The price book: one model's styles, options and captions, the relations
+// between them, the conditional price changes and the running totals; and
+// the text stores its records point into.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace pricedesk {
+
+constexpr int kMaxRecords = 200;
+constexpr int kMaxRelations = 1000;
+constexpr int kMaxPriceChanges = 130;
+constexpr int kTextAreaSize = 6000;
+constexpr int kTextAreaFirst = 256;  // model texts start here; 1..78 is the heading
+constexpr int kUnivDataSize = 4000;
+constexpr int kUnivSlots = 256;
+constexpr int kInfoTableSize = 120;
+constexpr uint8_t kNoRecord = 254;
+
+struct option {
+  int16_t ref;
+  char id[8];
+  int16_t descriptxr;
+  int32_t cost;
+  int32_t list;
+  int32_t discost;
+  int32_t dislist;
+  char stat;
+  char orgstat;
+  int16_t refline;
+  int16_t costper;
+  int16_t iexr;
+  int16_t iecnt;
+  int16_t prxr;
+  int16_t prcnt;
+  char aprox;
+};
+
+struct iedata {
+  char type;
+  uint8_t ref;
+};
+
+struct pchange {
+  char type;
+  uint8_t ref;
+  int16_t ocost;
+  int16_t olist;
+  uint8_t ref1;
+  uint8_t ref2;
+};
+
+struct bigbuf {
+  int16_t stylecnt;
+  int16_t optcnt;
+  int16_t linecnt;
+  int16_t percent;
+  int16_t orgshcost;
+  int16_t orgshlist;
+  int16_t shcost;
+  int16_t shlist;
+  int16_t headerxr;
+  int16_t iecnt;
+  int16_t pccnt;
+  option options[kMaxRecords];
+  iedata ie[kMaxRelations];
+  pchange pchg[kMaxPriceChanges];
+  int16_t selstyxr;
+  int16_t seloptxr;
+  int32_t optcost;
+  int32_t optlist;
+};
+
+static_assert(std::is_trivially_copyable_v<bigbuf>, "a working copy is one block copy");
+static_assert(std::is_standard_layout_v<bigbuf>);
+
+// The stores of one pricing run and the figures the readers keep between
+// the two passes.  The blocks belong to the pricing driver, which allocates
+// them at the start of a run and releases them at its end.
+struct PriceBookState {
+  bigbuf* base = nullptr;   // the working price book
+  bigbuf* base2 = nullptr;  // the price book as the model was loaded
+  char* stringpt = nullptr; // model text area, kTextAreaSize bytes
+  int16_t stringxr = 0;
+  char* univdata = nullptr; // universal texts, kUnivDataSize bytes
+  char* univpt[kUnivSlots] = {};
+  int16_t univdataflg = 0;
+  int16_t infoxrtbl[kInfoTableSize] = {};
+  int32_t stylefpt = 0;
+
+  // Owned storage behind the pointers above.
+  std::unique_ptr<bigbuf> base_block, base2_block;
+  std::unique_ptr<char[]> text_block, univ_block;
+};
+inline PriceBookState book;
+
+// Allocates the two price books and the model text area, zero-filled.
+// Returns false (and allocates nothing) when memory cannot be had.
+bool alloc_pricebooks();
+void release_pricebooks();
+// Exchanges base and base2.
+void swap_pricebooks();
+// Copies the whole loaded price book over the working one.
+void refresh_working_pricebook();
+// Allocates / releases the universal text block and empties univpt.
+bool alloc_univdata();
+void release_univdata();
+
+// Resolves a description index to its text, or nullptr.
+const char* datapt(int16_t xr);
+// datapt, with nullptr turned into "".
+const char* datatext(int16_t xr);
+
+}  // namespace pricedesk

@@ -1,0 +1,21 @@
+// Program-wide state of style and option selection: the display flags of
+// the option list and the style list's remembered highlight.
+#pragma once
+
+#include <cstdint>
+
+namespace pricedesk {
+
+struct SelectionState {
+  int16_t dispincl = 1;
+  int16_t Eover = 0;
+  int16_t dispreqopt = 1;
+  // style list cursor, kept for the whole run of the program
+  int16_t entry = 0;
+  int16_t line = 0;
+  int16_t svmdlxr = 0;
+  int16_t svmkxr = 0;
+};
+inline SelectionState selection;
+
+}  // namespace pricedesk

@@ -1,0 +1,94 @@
+#include "shell/conventions.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "shell/state.h"
+
+namespace pricedesk {
+
+int16_t getkey() {
+  int k = kb_getch();
+  if (k == 0) return static_cast<int16_t>(kb_getch() + 300);
+  return static_cast<int16_t>(k);
+}
+
+int16_t dispmsg(const char* line1, const char* line2) {
+  uint8_t saveatr = static_cast<uint8_t>(disp_peekw(23, 3) >> 8);
+  cell_t saved[2 * kScreenCols];
+  disp_peekbox(saved, 23, 0, 24, 79);
+  disp_setattr(colours.msgatr);
+  disp_fillbox(static_cast<unsigned>(colours.msgatr << 8 | ' '), 23, 0, 24, 79);
+  if (line1) {
+    disp_move(23, 3);
+    disp_puts(line1);
+  }
+  disp_move(24, 3);
+  disp_puts(line2 ? line2 : "Hit any key to continue.");
+  int16_t k = getkey();
+  disp_pokebox(saved, 23, 0, 24, 79);
+  disp_setattr(saveatr);
+  return k;
+}
+
+int16_t dispmsgf(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return dispmsg(text, nullptr);
+}
+
+void kvlogerr(int16_t ref, const char* func) {
+  disp_box(0, 0x07, 20, 10, 24, 70);
+  disp_move(22, 12);
+  disp_printf("ERROR num=%d func=%s", ref, func ? func : "");
+}
+
+uint8_t revatr(uint8_t atr) {
+  unsigned a = atr;
+  return static_cast<uint8_t>(((a << 4) | (a >> 4)) & 0x77);
+}
+
+void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf) {
+  disp_move(static_cast<unsigned>(line), static_cast<unsigned>(lside));
+  if (opt == 'R') {
+    disp_setattr(revatr(static_cast<uint8_t>(colours.selectatr)));
+    disp_puts(dbuf);
+    disp_setattr(colours.selectatr);
+  } else {
+    disp_puts(dbuf);
+  }
+}
+
+int16_t opterr(int16_t msgid) {
+  const char* text = nullptr;
+  switch (msgid) {
+    case 2: text = "Option not selected"; break;
+    case 3: text = "Prog/data error.  Over max ie or pc entries."; break;
+    default: break;
+  }
+  dispmsg(text, nullptr);
+  return 0;
+}
+
+namespace {
+// Recorded by main() so that the size messages can say how much of the
+// stack the program has used; 20000 is the stack the program declares.
+const char* stack_base = nullptr;
+}  // namespace
+
+void record_stack_base(const char* base) { stack_base = base; }
+
+int stack_bytes_left() {
+  constexpr int kDeclaredStack = 20000;
+  char here;
+  if (!stack_base) return kDeclaredStack;
+  long used = stack_base - &here;
+  if (used < 0) used = -used;
+  long left = kDeclaredStack - used;
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,29 @@
+// Shared screen and keyboard conventions: key reading, the two-line message
+// box, the error report, the highlight attribute and menu choice lines.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace pricedesk {
+
+int16_t getkey();
+// Message box on rows 23-24; either line may be null.  Returns the key that
+// dismissed it.  The current attribute afterwards is that of cell 23,3 before.
+int16_t dispmsg(const char* line1, const char* line2);
+void kvlogerr(int16_t ref, const char* func);
+uint8_t revatr(uint8_t atr);
+void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf);
+int16_t opterr(int16_t msgid);
+
+// The message box with a printf-formatted first line (second line default).
+int16_t dispmsgf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The free stack figure of the size-information messages: the program's
+// declared 20000 bytes less what is in use below the mark set at start-up.
+void record_stack_base(const char* base);
+int stack_bytes_left();
+
+}  // namespace pricedesk

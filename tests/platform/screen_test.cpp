@@ -1,0 +1,88 @@
+#include "platform/screen.h"
+
+#include "support/harness.h"
+
+namespace pricedesk::test {
+namespace {
+
+class ScreenOps : public ProgramTest {};
+
+TEST_F(ScreenOps, TextWrapsAfterColumn79AndScrollsOnLastRow) {
+  disp_move(0, 78);
+  disp_puts("abc");
+  EXPECT_EQ(text_at(0, 78, 2), "ab");
+  EXPECT_EQ(text_at(1, 0, 1), "c");
+  disp_move(24, 0);
+  disp_puts("last\nnext");
+  EXPECT_EQ(text_at(23, 0, 4), "last");
+  EXPECT_EQ(text_at(24, 0, 4), "next");
+  EXPECT_EQ(text_at(0, 0, 1), "c");  // row 1 moved up to row 0
+}
+
+TEST_F(ScreenOps, ControlCharacters) {
+  struct Case { const char* text; int row, col; } cases[] = {
+      {"ab\rc", 5, 1}, {"a\tb", 5, 9}, {"ab\bc", 5, 2}, {"a\x7f" "b", 5, 2},
+      {"a\x0b" "b", 6, 1}, {"a\x0c" "b", 6, 1},
+  };
+  for (const auto& c : cases) {
+    screen_reset();
+    disp_move(5, 0);
+    disp_puts(c.text);
+    EXPECT_EQ(screen_state().row, c.row) << c.text;
+    EXPECT_EQ(screen_state().col, c.col) << c.text;
+  }
+  screen_reset();
+  disp_move(0, 0);
+  disp_puts("\x01\x1b");
+  EXPECT_EQ(char_at(0, 0), 1);
+  EXPECT_EQ(char_at(0, 1), 27);
+}
+
+TEST_F(ScreenOps, NothingIsWrittenOutsideTheScreen) {
+  disp_box(0, 0x17, 20, 70, 40, 120);
+  disp_fillbox(0x1741, 23, 78, 90, 200);
+  disp_scroll(3, 20, 70, 99, 99, 0x07);
+  disp_scroll(-300, 0, 0, 24, 79, 0x07);
+  cell_t buf[4] = {};
+  disp_peekbox(buf, 24, 78, 30, 79);
+  disp_pokebox(buf, 24, 78, 30, 79);
+  disp_move(500, 500);
+  disp_puts("x");
+  EXPECT_EQ(disp_peekw(99, 99), 0x0720);
+}
+
+TEST_F(ScreenOps, ScrollUpAndDownFillFreedRows) {
+  for (int r = 0; r < 5; ++r) {
+    disp_move(r, 0);
+    disp_printf("%d", r);
+  }
+  disp_scroll(2, 0, 0, 4, 9, 0x1F);
+  EXPECT_EQ(text_at(0, 0, 1), "2");
+  EXPECT_EQ(text_at(2, 0, 1), "4");
+  EXPECT_EQ(attr_at(3, 0), 0x1F);
+  disp_scroll(-1, 0, 0, 4, 9, 0x07);
+  EXPECT_EQ(text_at(1, 0, 1), "2");
+  EXPECT_EQ(text_at(0, 0, 1), " ");
+}
+
+TEST_F(ScreenOps, CursorHidingNests) {
+  disp_hidecursor();
+  disp_hidecursor();
+  disp_showcursor();
+  EXPECT_EQ(screen_state().hidden, 1);
+  disp_showcursor();
+  disp_showcursor();
+  EXPECT_EQ(screen_state().hidden, 0);
+}
+
+TEST_F(ScreenOps, BoxStylesUseTheirCharacters) {
+  const unsigned char expected[4][2] = {{201, 205}, {218, 196}, {219, 219}, {213, 205}};
+  for (int style = 0; style < 4; ++style) {
+    disp_box(style, 0x07, 2, 2, 4, 6);
+    EXPECT_EQ(char_at(2, 2), expected[style][0]);
+    EXPECT_EQ(char_at(2, 3), expected[style][1]);
+  }
+}
+
+}  // namespace
+}  // namespace pricedesk::test

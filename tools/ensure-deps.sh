@@ -1,0 +1,20 @@
+#!/bin/sh
+# Checks for the tools the build needs and installs what is missing
+# (apt-get, when run as root), or names the packages to install.
+missing=""
+have() { command -v "$1" >/dev/null 2>&1; }
+have cmake || missing="$missing cmake"
+have g++ || have clang++ || missing="$missing g++"
+have tmux || missing="$missing tmux"
+[ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || missing="$missing libncurses-dev"
+[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ] && have apt-get; then
+  echo "Installing:$missing"
+  DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing && exit 0
+  echo "apt-get could not install:$missing" >&2
+  exit 1
+fi
+echo "Please install these packages first:$missing" >&2
+exit 1
