@@ -79,7 +79,7 @@ DosFile* dos_open(const char* name, const char* mode) {
       return nullptr;
     }
   }
-  DosFile* file = new DosFile{fp, false};
+  DosFile* file = new DosFile{fp, false, name};
   open_files().insert(file);
   return file;
 }

@@ -11,6 +11,7 @@ namespace pricedesk {
 struct DosFile {
   FILE* fp = nullptr;
   bool ctrlz = false;  // a Ctrl-Z was met: the file has ended
+  std::string name;    // as given to dos_open, for diagnostics
 };
 
 // The name as it is to be opened: backslashes become '/', and when the exact

@@ -1,0 +1,16 @@
+// The options screen: price summary box and option list.
+#pragma once
+
+#include <cstdint>
+
+namespace pricedesk {
+
+int16_t procoptions(int16_t stxr);
+int16_t procopthead(char act, int16_t stxr);
+int16_t selopt();
+void bldoptbox(int16_t top);
+void displayops(int16_t entry);
+int16_t dispopline(char atr, int16_t line, int16_t opxr);
+int16_t chkifdisp(int16_t entry);
+
+}  // namespace pricedesk
