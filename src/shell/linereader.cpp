@@ -1,0 +1,28 @@
+#include <cstring>
+
+#include "shell/config.h"
+
+namespace pricedesk {
+
+char* fgetl(char* str, int16_t n, DosFile* fp) {
+  if (!str || n <= 0) return nullptr;
+  long start = dos_tell(fp);
+  if (!dos_gets(str, n, fp)) return nullptr;
+  fgetl_last.file = fp;
+  fgetl_last.pos = start;
+  if (static_cast<unsigned char>(str[0]) >= 128) {
+    // A scrambled line: it ends at its newline, which is not kept, and each
+    // byte was combined with a running key that counts down from the start.
+    char* nl = std::strchr(str, '\n');
+    if (nl) *nl = 0;
+    uint8_t k = kScrambleKeyStart;
+    for (char* p = str; *p; ++p) {
+      *p = static_cast<char>(static_cast<uint8_t>(*p) ^ k);
+      --k;
+    }
+  }
+  if (std::strncmp(str, "*eof", 4) == 0) return nullptr;
+  return str;
+}
+
+}  // namespace pricedesk
