@@ -1,0 +1,20 @@
+#include "output/codes.h"
+
+#include <cstring>
+
+namespace pricedesk {
+
+bool code_hidden(const char* id, const char* leaders) {
+  return id[0] != '\0' && std::strchr(leaders, id[0]) != nullptr;
+}
+
+void cut_code(const char* id, size_t maxlen, char* out) {
+  size_t n = 0;
+  while (n < maxlen && id[n] != '\0' && id[n] != '-') {
+    out[n] = id[n];
+    ++n;
+  }
+  out[n] = '\0';
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,21 @@
+// How a record's code is shown on the screens and on paper.  The stored
+// code is 7 characters padded with spaces; every display cuts it before
+// its first '-' (the part after it is the maker's variant, which users do
+// not order by) and most cut it to the 6 columns they have room for.
+#pragma once
+
+#include <cstddef>
+
+namespace pricedesk {
+
+constexpr const char* kNoPrinter = "No printer or print error.";
+
+// True when the code begins with one of the characters of leaders: such
+// codes are internal (universal options, "i" and "?" codes) and shown blank.
+bool code_hidden(const char* id, const char* leaders);
+
+// Copies at most maxlen characters of id, stopping before the first '-',
+// into out (which holds maxlen + 1 characters).
+void cut_code(const char* id, size_t maxlen, char* out);
+
+}  // namespace pricedesk

@@ -1,0 +1,79 @@
+#include "output/dump.h"
+
+#include "pricebook/pricebook.h"
+#include "platform/printer.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int16_t kRelationsKey = 401;
+
+// A relation or price-change run as the record holds it, kept inside its
+// table even when the record's figures are damaged.
+struct Run {
+  int first, count;
+};
+
+Run clipped_run(int16_t first, int16_t count, int capacity) {
+  if (first < 0 || count <= 0 || first >= capacity) return {0, 0};
+  int end = first + count > capacity ? capacity : first + count;
+  return {first, end - first};
+}
+
+const option* record_at(const bigbuf& pb, unsigned xr) {
+  if (xr >= static_cast<unsigned>(pb.optcnt) || xr >= static_cast<unsigned>(kMaxRecords))
+    return nullptr;
+  return &pb.options[xr];
+}
+
+void write_record(FILE* out, int i, const option& rec) {
+  fprintf(out, "  %3d  %c %c %-8s %-42s %5ld %5ld\n", i, rec.stat, rec.orgstat, rec.id,
+          datatext(rec.descriptxr), static_cast<long>(rec.cost), static_cast<long>(rec.list));
+}
+
+void write_relations(FILE* out, const bigbuf& pb, const option& rec) {
+  Run run = clipped_run(rec.iexr, rec.iecnt, kMaxRelations);
+  for (int j = run.first; j < run.first + run.count; ++j) {
+    const iedata& rel = pb.ie[j];
+    const option* target = record_at(pb, rel.ref);
+    fprintf(out, "              %3d  %c  %3d  %-8s  %-42s \n", j, rel.type, rel.ref,
+            target ? target->id : "", target ? datatext(target->descriptxr) : "");
+  }
+}
+
+void write_price_changes(FILE* out, const bigbuf& pb, const option& rec) {
+  Run run = clipped_run(rec.prxr, rec.prcnt, kMaxPriceChanges);
+  for (int j = run.first; j < run.first + run.count; ++j) {
+    const pchange& pc = pb.pchg[j];
+    fprintf(out, "              %3d  %c  %5d  %5d  %3d %3d %3d \n", j, pc.type, pc.ocost,
+            pc.olist, pc.ref, pc.ref1, pc.ref2);
+  }
+}
+
+}  // namespace
+
+void write_dump(FILE* out, int16_t key) {
+  if (!book.base) return;
+  const bigbuf& pb = *book.base;
+  int count = pb.optcnt > kMaxRecords ? kMaxRecords : pb.optcnt;
+  for (int i = 0; i < count; ++i) {
+    const option& rec = pb.options[i];
+    write_record(out, i, rec);
+    if (key == kRelationsKey)
+      write_relations(out, pb, rec);
+    else
+      write_price_changes(out, pb, rec);
+  }
+}
+
+void dbugprint(int16_t key) {
+  // A debugging aid: without a printer there is nothing useful to say.
+  FILE* prn = prn_open();
+  if (!prn) return;
+  write_dump(prn, key);
+  fputc(12, prn);
+  prn_close(prn);
+}
+
+}  // namespace pricedesk

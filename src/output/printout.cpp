@@ -1,0 +1,247 @@
+#include "output/printout.h"
+
+#include "catalogue/state.h"
+#include "output/codes.h"
+#include "platform/printer.h"
+#include "selection/state.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr const char* stars = "***************************************";
+constexpr const char* blanks = "     ";
+constexpr const char* dashs = "----------";
+
+constexpr int kMenuTop = 13, kMenuLeft = 15, kMenuBottom = 18, kMenuRight = 60;
+constexpr int16_t kMenuLines = 4;
+constexpr int16_t kExitLine = 4;
+constexpr const char* kMenuText[kMenuLines] = {
+    "Print with Selected Options", "Print with Selected and Included Options",
+    "Print with All Options", "Exit"};
+
+bool list_prices_only() { return catalogue.Dealer != 0; }
+
+const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
+
+// One invoice figure of the summary box, or blanks in list-prices-only mode.
+struct Figure {
+  char text[24];
+};
+
+Figure invoice_figure(long value, char mark) {
+  Figure f;
+  if (list_prices_only())
+    snprintf(f.text, sizeof f.text, "%s", blanks);
+  else
+    snprintf(f.text, sizeof f.text, "%6ld%c", value, mark);
+  return f;
+}
+
+Figure shipping_figure(int16_t value) {
+  Figure f;
+  if (list_prices_only())
+    snprintf(f.text, sizeof f.text, "%s", blanks);
+  else
+    snprintf(f.text, sizeof f.text, "%6d", value);
+  return f;
+}
+
+void print_box(FILE* out) {
+  const bigbuf& pb = *book.base;
+  const option& style = pb.options[pb.selstyxr];
+  const char* invoice_head = list_prices_only() ? blanks : "INVOICE";
+  char code[8];
+  if (code_hidden(style.id, "?"))
+    snprintf(code, sizeof code, "%s", blanks);
+  else
+    cut_code(style.id, 7, code);
+  long total_cost = static_cast<long>(style.cost) + pb.shcost + pb.optcost;
+  long total_list = static_cast<long>(style.list) + pb.shlist + pb.optlist;
+
+  fprintf(out, "\n\n%39s%39s\n", stars, stars);
+  fprintf(out, "* %28s   PRICE SUMMARY  %29s*\n", blanks, blanks);
+  fprintf(out, "*   %-72s *\n", heading());
+  fprintf(out, "* %-10s  %-45s %7s  %6s  *\n", "CODE", "DESCRIPTION", invoice_head, "LIST");
+  fprintf(out, "* %-10s %-46s %7s  %6ld  *\n", code, datatext(style.descriptxr),
+          invoice_figure(style.cost, style.aprox).text, static_cast<long>(style.list));
+  fprintf(out, "*  %35s SHIPPING %10s  %6s   %6d  *\n", blanks, blanks,
+          shipping_figure(pb.shcost).text, pb.shlist);
+  fprintf(out, "*  %35s OPTIONS  %10s  %7s  %6ld  *\n", blanks, blanks,
+          invoice_figure(pb.optcost, style.aprox).text, static_cast<long>(pb.optlist));
+  fprintf(out, "*  %30s TOTAL %18s  %7s  %6ld  *\n", blanks, blanks,
+          invoice_figure(total_cost, style.aprox).text, total_list);
+  fprintf(out, "%39s%39s\n", stars, stars);
+  fputs("\n\n", out);
+  fprintf(out, "  CODE    %-50s  %7s  LIST\n", "DESCRIPTION", invoice_head);
+}
+
+// Where a record is printed, by its status: 0 in no section.
+char section_of(char stat) {
+  switch (stat) {
+    case 'S': case 's': return 'S';
+    case 'I': return 'I';
+    case 'O': case 'o': return 'O';
+    default: return 0;
+  }
+}
+
+bool shown_in_every_section(char stat) {
+  return selection.Eover != 0 && (stat == 'C' || stat == 'c' || stat == 'E');
+}
+
+void print_option_line(FILE* out, const option& rec, char srchtype) {
+  char code[8];
+  if (code_hidden(rec.id, "#i?"))
+    snprintf(code, sizeof code, "%s", blanks);
+  else
+    cut_code(rec.id, 6, code);
+  char invoice[24], list[24];
+  if (srchtype == 'I' || list_prices_only())
+    snprintf(invoice, sizeof invoice, "%s", blanks);
+  else
+    snprintf(invoice, sizeof invoice, "%5ld%c", static_cast<long>(rec.discost), rec.aprox);
+  if (srchtype == 'I')
+    snprintf(list, sizeof list, "%s", blanks);
+  else
+    snprintf(list, sizeof list, "%5ld", static_cast<long>(rec.dislist));
+  fprintf(out, "  %-6s  %-52s %6s %5s\n", code, datatext(rec.descriptxr), invoice, list);
+}
+
+void print_notes(FILE* out, const option& rec, char srchtype) {
+  if (rec.iecnt <= 0) return;
+  inclpr(out, rec, 'i', "Incl");
+  if (srchtype == 'O') inclpr(out, rec, 'N', "Req ");
+  inclpr(out, rec, 'n', "Req 1");
+  inclpr(out, rec, '1', "Req 1");
+  inclpr(out, rec, '2', "Req 1");
+}
+
+bool notes_wanted(char srchtype, int16_t outtype) {
+  if (srchtype == 'S') return outtype == 2 || outtype == 3;
+  return srchtype == 'O';
+}
+
+int16_t run_menu() {
+  int16_t current = 1;
+  for (;;) {
+    switch (getkey()) {
+      case key::Up:
+        if (current > 1) {
+          priceline(0, current);
+          priceline(1, --current);
+        }
+        break;
+      case key::Down:
+        if (current < kMenuLines) {
+          priceline(0, current);
+          priceline(1, ++current);
+        }
+        break;
+      case key::Enter:
+      case key::F12:
+        return current;
+      case key::Esc:
+      case key::Backspace:
+        return kExitLine;
+      default:
+        break;
+    }
+  }
+}
+
+void draw_menu() {
+  disp_box(0, 0x07, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+  disp_fillbox(0x07 << 8 | ' ', kMenuTop + 1, kMenuLeft + 1, kMenuBottom - 1, kMenuRight - 1);
+  disp_move(kMenuTop, 30);
+  disp_puts("SELECT PRINT OPTION");
+  for (int16_t line = 1; line <= kMenuLines; ++line) priceline(line == 1 ? 1 : 0, line);
+}
+
+}  // namespace
+
+void priceline(int16_t mode, int16_t line) {
+  if (line < 1 || line > kMenuLines) return;
+  disp_move(static_cast<unsigned>(kMenuTop + line), 17);
+  disp_setattr(mode == 1 ? 0x70 : 0x07);
+  disp_printf("%-40s", kMenuText[line - 1]);
+  disp_setattr(0x07);
+}
+
+void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment) {
+  const bigbuf& pb = *book.base;
+  bool first = true;
+  for (int j = opt.iexr; j < opt.iexr + opt.iecnt && j < kMaxRelations; ++j) {
+    if (j < 0 || pb.ie[j].type != statcode) continue;
+    unsigned target = pb.ie[j].ref;
+    if (target >= static_cast<unsigned>(pb.optcnt)) continue;
+    const option& rec = pb.options[target];
+    if (rec.stat == 'E' || rec.stat == 'e') continue;
+    const char* text = datatext(rec.descriptxr);
+    if (first)
+      fprintf(prn, "%-12s %-6s: %-40s \n", blanks, comment, text);
+    else
+      fprintf(prn, "%-20s %-40s \n", blanks, text);
+    first = false;
+  }
+}
+
+void printopt(char srchtype, int16_t outtype, FILE* prn) {
+  const bigbuf& pb = *book.base;
+  for (int i = pb.stylecnt; i < pb.optcnt && i < kMaxRecords; ++i) {
+    const option& rec = pb.options[i];
+    if (shown_in_every_section(rec.stat)) {
+      print_option_line(prn, rec, srchtype);
+    } else if (section_of(rec.stat) == srchtype) {
+      print_option_line(prn, rec, srchtype);
+      if (notes_wanted(srchtype, outtype)) print_notes(prn, rec, srchtype);
+    }
+  }
+}
+
+void print_summary(FILE* out, int16_t form) {
+  if (!book.base) return;
+  print_box(out);
+  fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
+  printopt('S', form, out);
+  if (form == 2 || form == 3) {
+    fprintf(out, "\n%20s %10s STANDARD EQUIPMENT %10s\n", blanks, dashs, dashs);
+    printopt('I', form, out);
+  }
+  if (form == 3) {
+    fprintf(out, "\n%25s %10s OPTIONS %10s \n", blanks, dashs, dashs);
+    printopt('O', form, out);
+  }
+  fputs("\n     QOR SOFTWARE ASSUMES NO RESPONSIBILITY FOR ERRORS OR OMISSIONS.\n", out);
+  fputs("        PRICES OR INFORMATION SHOULD NOT BE CONSIDERED OFFICIAL.\n", out);
+  fputc(12, out);
+}
+
+int16_t printprice() {
+  if (switches.meminfo) dispmsgf(" Bytes left in stack = %d ", stack_bytes_left());
+  cell_t saved[(kMenuBottom - kMenuTop + 1) * (kMenuRight - kMenuLeft + 1)];
+  disp_peekbox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+  draw_menu();
+  kb_flush();
+  FILE* prn = prn_open();
+  if (!prn) {
+    dispmsg(kNoPrinter, nullptr);
+    disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+    disp_setattr(0x07);
+    return 0;
+  }
+  int16_t form = run_menu();
+  bool printed = form != kExitLine;
+  if (printed) print_summary(prn, form);
+  disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+  disp_setattr(0x07);
+  if (prn_close(prn) != 0 && printed) {
+    dispmsg(kNoPrinter, nullptr);
+    disp_setattr(0x07);
+  }
+  return 0;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,386 @@
+#include "selection/optionscreen.h"
+
+#include <cstdio>
+
+#include "catalogue/state.h"
+#include "loan/loantable.h"
+#include "output/codes.h"
+#include "output/dump.h"
+#include "output/infoviewer.h"
+#include "output/printout.h"
+#include "pricebook/pricebook.h"
+#include "selection/optionrules.h"
+#include "selection/pricing.h"
+#include "selection/reldisplays.h"
+#include "selection/state.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int16_t kTop = 10;
+constexpr int16_t kBottom = 23;
+constexpr int16_t kPage = 10;       // records a PgUp/PgDn moves the window by
+constexpr int16_t kLastPage = 12;   // PgDn/End stop once this few records remain
+
+bool list_prices_only() { return catalogue.Dealer != 0; }
+
+bigbuf& pb() { return *book.base; }
+
+const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
+
+// The summary box's frame, labels and style line: drawn once on entry.
+void draw_summary_box(int16_t stxr) {
+  disp_setattr(colours.sumfixatr);
+  disp_box(0, colours.sumfixatr, 0, 0, 7, 79);
+  disp_move(0, 33);
+  disp_puts("PRICE SUMMARY");
+  disp_setattr(colours.sumvaratr);
+  disp_fillbox(static_cast<unsigned>(colours.sumvaratr << 8 | ' '), 1, 1, 6, 78);
+  // 76 characters and the blank after them end at column 78, inside the frame.
+  disp_move(1, 2);
+  disp_printf("%.76s ", heading());
+  disp_move(2, 2);
+  if (list_prices_only())
+    disp_printf("%-6s   %-48s           %6s", "CODE", "DESCRIPTION", "LIST");
+  else
+    disp_printf("%-6s    %-48s %7s  %6s", "CODE", "DESCRIPTION", "INVOICE", "LIST");
+  const option& style = pb().options[stxr];
+  disp_move(3, 2);
+  if (code_hidden(style.id, "?"))
+    disp_printf("%6s  %-40s", "  ", datatext(style.descriptxr));
+  else
+    disp_printf("%-6s  %-40s ", style.id, datatext(style.descriptxr));
+  disp_move(4, 30);
+  disp_puts("Shipping: ");
+  disp_move(5, 30);
+  disp_puts("Price of options: ");
+  disp_move(6, 25);
+  disp_puts("TOTAL: ");
+}
+
+void draw_summary_figures(int16_t stxr) {
+  const bigbuf& b = pb();
+  const option& style = b.options[stxr];
+  disp_setattr(colours.sumvaratr);
+  if (list_prices_only()) {
+    disp_move(3, 60);
+    disp_printf("          %6ld", static_cast<long>(style.list));
+    disp_move(4, 60);
+    disp_printf("          %6d", b.shlist);
+    disp_move(5, 60);
+    disp_printf("          %6ld", static_cast<long>(b.optlist));
+    disp_move(6, 60);
+    disp_printf("          %6ld", static_cast<long>(style.list) + b.shlist + b.optlist);
+    return;
+  }
+  disp_move(3, 60);
+  disp_printf(" %6ld%c  %6ld", static_cast<long>(style.discost), style.aprox,
+              static_cast<long>(style.dislist));
+  disp_move(4, 60);
+  disp_printf(" %6d   %6d", b.shcost, b.shlist);
+  disp_move(5, 60);
+  disp_printf(" %6ld   %6ld", static_cast<long>(b.optcost), static_cast<long>(b.optlist));
+  disp_move(6, 60);
+  disp_printf(" %6ld   %6ld", static_cast<long>(style.discost) + b.shcost + b.optcost,
+              static_cast<long>(style.dislist) + b.shlist + b.optlist);
+}
+
+bool drawn_included(char stat) {
+  return stat == 'I' || stat == 'S' || stat == 'i' || stat == 's' || stat == 'D';
+}
+
+void draw_option(const option& rec) {
+  char code[8];
+  if (code_hidden(rec.id, "#i?"))
+    snprintf(code, sizeof code, "  ");
+  else
+    cut_code(rec.id, 6, code);
+  // The REL column holds three characters; 999 is the widest value it shows.
+  char rel[8] = "   ";
+  if (rec.refline > 0) snprintf(rel, sizeof rel, "%3d", rec.refline);
+  rel[3] = '\0';
+  // Universal texts run to 44 characters: cut them so the prices keep their columns.
+  const char* text = datatext(rec.descriptxr);
+  if (list_prices_only())
+    disp_printf(" %3d  %-6s %c %3s %-40.40s          %5ld    ", rec.ref, code, rec.stat, rel,
+                text, static_cast<long>(rec.dislist));
+  else
+    disp_printf(" %3d  %-6s %c %3s %-40.40s   %5ld%c %5ld    ", rec.ref, code, rec.stat, rel,
+                text, static_cast<long>(rec.discost), rec.aprox, static_cast<long>(rec.dislist));
+}
+
+// The window of the option list and its highlight; lives while selopt runs.
+struct ListWindow {
+  int16_t line = kTop;
+  int16_t entry = 0;
+  int16_t topentry = 0;
+  int16_t firstentry = 0;
+  int16_t optcnt = 0;
+
+  bool has_entry() const { return entry >= 0 && entry < optcnt; }
+
+  // First listed record at or after from, or optcnt when there is none.
+  int16_t listed_from(int from) const {
+    if (from < 0) from = 0;
+    while (from < optcnt && !chkifdisp(static_cast<int16_t>(from))) ++from;
+    return static_cast<int16_t>(from);
+  }
+  // Nearest listed record at or before from, not below floor; -1 if none.
+  int16_t listed_back(int from, int floor) const {
+    while (from >= floor && from >= 0 && !chkifdisp(static_cast<int16_t>(from))) --from;
+    return static_cast<int16_t>(from >= floor ? from : -1);
+  }
+
+  void draw(char atr) const {
+    if (has_entry()) dispopline(atr, line, entry);
+  }
+  void redraw_window() const {
+    displayops(topentry);
+    draw('R');
+  }
+  void restart() {
+    entry = listed_from(pb().stylecnt);
+    topentry = firstentry = entry;
+    line = kTop;
+    redraw_window();
+  }
+  // Puts the highlight on record to (a listed one, or nothing) at the top of the window.
+  void page_to(int16_t to) {
+    if (to >= optcnt) return;
+    entry = topentry = to;
+    line = kTop;
+    redraw_window();
+  }
+
+  void up() {
+    if (line > kTop) {
+      int16_t prev = listed_back(entry - 1, 0);
+      if (prev < 0) return;
+      draw('N');
+      --line;
+      entry = prev;
+      draw('R');
+    } else if (entry > firstentry) {
+      int16_t prev = listed_back(entry - 1, firstentry);
+      if (prev < 0) return;
+      draw('N');
+      disp_scroll(-1, kTop, 1, kBottom, 78, 0x07);
+      entry = topentry = prev;
+      draw('R');
+    }
+  }
+  void down() {
+    if (entry + 1 >= optcnt) return;
+    int16_t next = listed_from(entry + 1);
+    if (next >= optcnt) return;  // nothing listed below: stay
+    draw('N');
+    if (line < kBottom) {
+      ++line;
+    } else {
+      disp_scroll(1, kTop, 1, kBottom, 78, 0x07);
+      // topentry may name an unlisted record; the window's first row is the
+      // first listed one at or after it, and that row has just scrolled away.
+      topentry = listed_from(listed_from(topentry) + 1);
+    }
+    entry = next;
+    draw('R');
+  }
+  void page_up() {
+    if (entry <= firstentry) return;
+    int16_t stylecnt = pb().stylecnt;
+    int16_t newtop = topentry < stylecnt + kPage ? firstentry : static_cast<int16_t>(topentry - kPage);
+    int16_t found = listed_back(newtop, firstentry);
+    entry = found <= firstentry ? listed_from(firstentry) : found;
+    topentry = entry;
+    line = kTop;
+    redraw_window();
+  }
+  void page_down() {
+    if (topentry + kLastPage >= optcnt) return;
+    page_to(listed_from(topentry + kPage));
+  }
+  void home() {
+    if (topentry <= firstentry) return;
+    page_to(firstentry);
+  }
+  void end() {
+    if (topentry + kLastPage >= optcnt) return;
+    page_to(listed_from(optcnt - kPage));
+  }
+};
+
+void redraw_figures() { procopthead(' ', pb().selstyxr); }
+
+void select_or_deselect(ListWindow& w, char act) {
+  pb().seloptxr = w.entry;
+  optsel(act, w.entry);
+  redraw_figures();
+  w.redraw_window();
+}
+
+void set_by_hand(ListWindow& w, char stat) {
+  option& rec = pb().options[w.entry];
+  rec.stat = stat;
+  rec.refline = 999;
+  redraw_figures();
+  w.draw('R');
+}
+
+void override_price(ListWindow& w) {
+  chgprice('O', w.entry);
+  pb().options[w.entry].refline = 999;
+  redraw_figures();
+  w.draw('R');
+}
+
+void toggle_show_all(ListWindow& w) {
+  selection.Eover = selection.Eover ? 0 : 1;
+  disp_move(8, 4);
+  disp_puts(selection.Eover ? "Alt L  ON" : "Alt L OFF");
+  w.restart();
+}
+
+// Keys that act on the highlighted record; false when the key is not one of them.
+bool record_key(ListWindow& w, int16_t k) {
+  switch (k) {
+    case key::Ins: case key::Plus: select_or_deselect(w, 'A'); return true;
+    case key::Del: case key::Minus: select_or_deselect(w, 'D'); return true;
+    case key::Enter: {
+      char stat = pb().options[w.entry].stat;
+      select_or_deselect(w, stat == 'S' || stat == 'D' ? 'D' : 'A');
+      return true;
+    }
+    case key::AltE: set_by_hand(w, 'e'); return true;
+    case key::AltI: set_by_hand(w, 'i'); return true;
+    case key::AltS: set_by_hand(w, 's'); return true;
+    case key::AltP: override_price(w); return true;
+    case key::F4:
+      selection.dispreqopt = 0;
+      dispinclopt(w.entry);
+      selection.dispreqopt = 1;
+      w.redraw_window();
+      return true;
+    case key::F5: dispincinfo(w.entry); w.redraw_window(); return true;
+    case key::F6: dispoptreq(w.entry); w.redraw_window(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int16_t chkifdisp(int16_t entry) {
+  const bigbuf& b = pb();
+  if (entry < b.stylecnt || entry >= b.optcnt || entry >= kMaxRecords) return 0;
+  const option& rec = b.options[entry];
+  if (rec.orgstat == 'I' && selection.dispincl == 0) return 0;
+  if (selection.Eover) return 1;
+  if (rec.stat == 'E') return 0;
+  return 1;
+}
+
+int16_t dispopline(char atr, int16_t line, int16_t opxr) {
+  const option& rec = pb().options[opxr];
+  uint8_t attr = static_cast<uint8_t>(drawn_included(rec.stat) ? colours.optincatr : colours.optselatr);
+  disp_setattr(atr == 'R' ? revatr(attr) : attr);
+  disp_move(static_cast<unsigned>(line), 1);
+  if (rec.stat == 'C')
+    disp_printf(" %3d %15s %-57s", rec.ref, "  ", datatext(rec.descriptxr));
+  else if ((rec.stat == 'E' || rec.stat == 'P') && selection.Eover == 0)
+    disp_printf("%73s", "  ");
+  else
+    draw_option(rec);
+  disp_endstand();
+  return 1;
+}
+
+void displayops(int16_t entry) {
+  disp_fillbox(static_cast<unsigned>(colours.optfixatr << 8 | ' '), kTop, 1, kBottom, 78);
+  int16_t row = kTop;
+  for (int16_t i = entry < 0 ? 0 : entry; i < pb().optcnt && row <= kBottom; ++i)
+    if (chkifdisp(i)) dispopline('N', row++, i);
+}
+
+void bldoptbox(int16_t top) {
+  disp_move(static_cast<unsigned>(top - 2), 0);
+  disp_eeop();
+  disp_box(0, colours.optfixatr, static_cast<unsigned>(top - 2), 0, 24, 79);
+  disp_setattr(colours.optfixatr);
+  disp_move(static_cast<unsigned>(top - 2), 30);
+  disp_puts("SELECT OPTIONS");
+  disp_move(static_cast<unsigned>(top - 2), 66);
+  disp_printf("%d REF", pb().optcnt);
+  disp_move(24, 8);
+  disp_puts("F1=Help F2=Info F3=StdEq F4=Mod F5=OptIn F6=Req F8=Print F9=Loan");
+  disp_move(static_cast<unsigned>(top - 1), 1);
+  if (list_prices_only())
+    disp_printf(" REF  CODE   S REL  %-40s          LIST    ", "DESCRIPTION");
+  else
+    disp_printf(" REF  CODE   S REL  %-40s INVOICE  LIST    ", "DESCRIPTION");
+}
+
+int16_t procopthead(char act, int16_t stxr) {
+  priceopt();
+  if (act == 'A') draw_summary_box(stxr);
+  draw_summary_figures(stxr);
+  return 1;
+}
+
+int16_t selopt() {
+  selection.Eover = 0;
+  ListWindow w;
+  w.optcnt = pb().optcnt > kMaxRecords ? kMaxRecords : pb().optcnt;
+  w.topentry = w.entry = pb().stylecnt;
+  w.line = kTop;
+  bldoptbox(kTop);
+  w.entry = w.listed_from(w.entry);
+  w.firstentry = w.entry;
+  displayops(w.entry);
+  w.draw('R');
+
+  for (;;) {
+    kb_flush();
+    int16_t k = getkey();
+    if (w.has_entry() && record_key(w, k)) continue;
+    switch (k) {
+      case key::Up: w.up(); break;
+      case key::Down: w.down(); break;
+      case key::PgUp: w.page_up(); break;
+      case key::PgDn: w.page_down(); break;
+      case key::Home: w.home(); break;
+      case key::End: w.end(); break;
+      case key::F1: opthelp(); break;
+      case key::F2: dispinfo(); break;
+      case key::F3:
+        selection.dispincl = selection.dispincl == 0 ? 1 : 0;
+        w.restart();
+        break;
+      case key::AltL: toggle_show_all(w); break;
+      case key::F8: printprice(); break;
+      case key::F9: getintdata(); break;
+      case key::Esc:
+      case key::Backspace:
+        return 0;
+      case key::CtrlF8:
+      case key::CtrlF9:
+        if (switches.debug) dbugprint(k);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int16_t procoptions(int16_t stxr) {
+  const option& style = pb().options[stxr];
+  if (style.iecnt > 0) modstat(stxr);
+  if (style.prcnt > 0) modprice(stxr);
+  delpkgopt();
+  procopthead('A', stxr);
+  selopt();
+  return 0;
+}
+
+}  // namespace pricedesk

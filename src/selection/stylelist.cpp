@@ -1,0 +1,170 @@
+#include "selection/stylelist.h"
+
+#include <cstdio>
+
+#include "catalogue/state.h"
+#include "output/codes.h"
+#include "output/dump.h"
+#include "output/infoviewer.h"
+#include "pricebook/pricebook.h"
+#include "selection/optionscreen.h"
+#include "selection/pricing.h"
+#include "selection/state.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int16_t kTopRow = 4;
+constexpr int16_t kBottomRow = 23;
+constexpr int16_t kRows = kBottomRow - kTopRow + 1;  // 20 styles a window
+
+int16_t style_count() { return book.base ? book.base->stylecnt : 0; }
+
+const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
+
+// Draws the styles from index first on rows 4 to 23, none highlighted.
+void draw_styles(int16_t first) {
+  disp_fillbox(static_cast<unsigned>(colours.selectatr << 8 | ' '), kTopRow, 1, kBottomRow, 78);
+  for (int16_t k = 0; k < kRows && first + k < style_count(); ++k)
+    displaysline('N', static_cast<int16_t>(kTopRow + k), static_cast<int16_t>(first + k));
+}
+
+// The highlight is remembered per model; another model or make, or a
+// remembered position this model cannot show, starts at the first style.
+void restore_cursor() {
+  if (selection.line < kTopRow) selection.line = kTopRow;
+  if (selection.svmdlxr != catalogue.modelxr || selection.svmkxr != catalogue.makexr) {
+    selection.entry = 0;
+    selection.line = kTopRow;
+  }
+  bool fits = selection.entry >= 0 && selection.entry < style_count() &&
+              selection.line <= kBottomRow && selection.line - kTopRow <= selection.entry;
+  if (!fits) {
+    selection.entry = 0;
+    selection.line = kTopRow;
+  }
+  selection.svmdlxr = catalogue.modelxr;
+  selection.svmkxr = catalogue.makexr;
+}
+
+int16_t window_first() { return static_cast<int16_t>(selection.entry - (selection.line - kTopRow)); }
+
+void move_up() {
+  if (selection.entry <= 0) return;
+  displaysline('N', selection.line, selection.entry);
+  --selection.entry;
+  if (selection.line > kTopRow)
+    --selection.line;
+  else
+    disp_scroll(-1, kTopRow, 1, kBottomRow, 78, colours.selectatr);
+  displaysline('R', selection.line, selection.entry);
+}
+
+void move_down() {
+  if (selection.entry + 1 >= style_count()) return;
+  displaysline('N', selection.line, selection.entry);
+  ++selection.entry;
+  if (selection.line < kBottomRow)
+    ++selection.line;
+  else
+    disp_scroll(1, kTopRow, 1, kBottomRow, 78, colours.selectatr);
+  displaysline('R', selection.line, selection.entry);
+}
+
+int16_t choose_style() {
+  option& style = book.base->options[selection.entry];
+  book.base->selstyxr = selection.entry;
+  style.orgstat = style.stat = 'S';
+  procoptions(selection.entry);
+  style.orgstat = style.stat = 'E';
+  return 1;
+}
+
+}  // namespace
+
+void dispstybox() {
+  disp_endstand();
+  disp_move(0, 0);
+  disp_eeop();
+  disp_box(0, colours.selectboxatr, 0, 0, 24, 79);
+  disp_setattr(colours.selectboxatr);
+  disp_move(0, 30);
+  disp_puts("SELECT MODEL STYLE");
+  disp_move(24, 12);
+  disp_puts(" Up/Dn=move  Enter=choice  Esc/BkSp=exit  F2=info ");
+  disp_fillbox(static_cast<unsigned>(colours.selectatr << 8 | ' '), 1, 1, 23, 78);
+}
+
+void displaystyle(int16_t entry) {
+  dispstybox();
+  disp_setattr(colours.selectatr);
+  disp_move(3, 3);
+  if (catalogue.Dealer)
+    disp_printf("CODE     %-48s            LIST", "DESCRIPTION");
+  else
+    disp_printf("CODE     %-48s  INVOICE   LIST", "DESCRIPTION");
+  disp_move(1, 2);
+  disp_printf("%s", heading());
+  draw_styles(entry);
+}
+
+void displaysline(char atr, int16_t line, int16_t stxr) {
+  const option& style = book.base->options[stxr];
+  char code[8];
+  if (code_hidden(style.id, "?"))
+    snprintf(code, sizeof code, "  ");
+  else
+    cut_code(style.id, switches.debug ? 7 : 6, code);
+  uint8_t attr = static_cast<uint8_t>(colours.selectatr);
+  disp_setattr(atr == 'R' ? revatr(attr) : attr);
+  disp_move(static_cast<unsigned>(line), 3);
+  const char* text = datatext(style.descriptxr);
+  if (catalogue.Dealer)
+    disp_printf("%-6s  %-50s         %6ld", code, text, static_cast<long>(style.list));
+  else
+    disp_printf("%-6s  %-50s%6ld%c %6ld", code, text, static_cast<long>(style.cost), style.aprox,
+                static_cast<long>(style.list));
+  disp_endstand();
+}
+
+int16_t selectstyle() {
+  restore_cursor();
+  bool has_styles = style_count() > 0;
+  if (has_styles) {
+    if (window_first() != 0) draw_styles(window_first());
+    displaysline('R', selection.line, selection.entry);
+  }
+  for (;;) {
+    int16_t k = getkey();
+    switch (k) {
+      case key::Esc:
+      case key::Backspace:
+        return 0;
+      case key::F2:
+        dispinfo();
+        break;
+      case key::CtrlF8:
+      case key::CtrlF9:
+        if (switches.debug) dbugprint(k);
+        break;
+      default:
+        break;
+    }
+    if (!has_styles) continue;  // an empty list has nothing to move to or choose
+    switch (k) {
+      case key::Up: move_up(); break;
+      case key::Down: move_down(); break;
+      case key::Enter: return choose_style();
+      case key::AltP:
+        chgprice('S', selection.entry);
+        displaysline('R', selection.line, selection.entry);
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace pricedesk
