@@ -5,6 +5,12 @@
 
 namespace pricedesk {
 
+// The main menu remembers the entry chosen last between its calls.
+struct MainMenu {
+  int16_t opt = 0;
+};
+inline MainMenu mainmenu;
+
 // Reads the switches into the global flags (first character of each argument).
 void read_switches(int argc, char** argv);
 // The main menu; returns the chosen entry 0..5, or 10 for Ctrl-F10.

@@ -27,4 +27,26 @@ inline LastLine fgetl_last;
 // and, when it holds no owner name, runs the owner-name dialog.
 void init();
 
+// The built-in colour scheme: thirteen hexadecimal attributes in the order
+// of the Colours fields.
+inline constexpr char colscr[] = "71 70 07 17 47 4A 50 4F 30 17 1F 01 13";
+// Reads colscr into the thirteen attributes.
+void read_colour_scheme();
+
+// Builds conffile from its built-in stem and the year suffix.
+void build_conffile_name();
+
+// What reading the configuration file found besides the values it stores.
+struct ConfigScan {
+  bool nouser = true;  // no owner line was taken
+  int32_t xpos = -1;   // start of the last 'X' line, -1 when there is none
+};
+// Reads an open configuration file into config (the file stays open).
+ConfigScan read_config(DosFile* fp);
+
+// The decimal number at the start of text: leading blanks, an optional
+// sign, digits up to the first other character; 0 when there is none.
+// Saturates instead of overflowing.
+long leading_number(const char* text);
+
 }  // namespace pricedesk

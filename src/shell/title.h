@@ -2,13 +2,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pricedesk {
 
 // Asks for the owner's name and writes the owner line into the configuration
 // file in place of the 'X' line at byte position xpos (-1: none; the line
-// then goes at the end of the file).
+// then goes at the end of the file's data).
 void blduserid(int32_t xpos);
 void logo();
+
+// Key of the owner line and the character that carries it (low four bits).
+constexpr uint8_t kOwnerKey = 7;
+constexpr char kOwnerKeyChar = 'G';
+static_assert((kOwnerKeyChar & 0x0F) == kOwnerKey);
+
+// The owner line for the owner text, without its line end.
+std::string owner_line(const char* owner_text);
+
+// Puts line into the file name in place of the line that starts at byte
+// xpos, or after the end of the file's data when xpos is -1, keeping every
+// other byte.  The new file is written beside the old one and renamed over
+// it only when complete; a missing file is created.  False when the file
+// could not be read or written (the old file is then untouched).
+bool replace_owner_line(const char* name, int32_t xpos, const std::string& line);
 
 }  // namespace pricedesk

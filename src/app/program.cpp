@@ -1,0 +1,145 @@
+#include "app/program.h"
+
+#include <cstdio>
+
+#include "catalogue/pricing.h"
+#include "loan/loantable.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "pricebook/pricebook.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+#include "shell/title.h"
+#include "shell/viewer.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int kEntries = 6;
+constexpr int kFirstRow = 6;
+constexpr int kEntryCol = 30;
+constexpr int16_t kExit = 10;
+
+const char choice[kEntries][28] = {
+    " Users Guide  ", " Price Auto   ", " Loan Table   ",
+    " Quit         ", " Order Form   ", " Read Me File ",
+};
+
+void draw_menu() {
+  disp_move(0, 0);
+  disp_setattr(colours.backatr);
+  disp_eeop();
+  disp_box(0, colours.backatr, 0, 0, 24, 79);
+  disp_box(0, colours.selectboxatr, 5, 25, 12, 55);
+  disp_setattr(colours.selectboxatr);
+  disp_move(5, 35);
+  disp_puts("SELECT OPTION");
+  disp_move(12, 27);
+  disp_puts("Up/Down=move  ENTER=choice");
+  disp_fillbox(static_cast<unsigned>(colours.selectatr << 8 | ' '), 6, 26, 11, 54);
+  disp_setattr(colours.selectatr);
+  for (int i = 0; i < kEntries; ++i) {
+    disp_move(static_cast<unsigned>(kFirstRow + i), kEntryCol);
+    disp_puts(choice[i]);
+  }
+}
+
+void highlight(char mode) {
+  int16_t opt = mainmenu.opt;
+  chgchoice(mode, static_cast<int16_t>(kFirstRow + opt), kEntryCol, choice[opt]);
+}
+
+void move_highlight(int step) {
+  int next = mainmenu.opt + step;
+  if (next < 0 || next >= kEntries) return;
+  highlight('N');
+  mainmenu.opt = static_cast<int16_t>(next);
+  highlight('R');
+}
+
+void show_size_information() {
+  if (switches.meminfo) dispmsgf("Buff size or data = %d", static_cast<int>(sizeof(bigbuf)));
+}
+
+// Carries out one menu choice; false when the program is to end.
+bool dispatch(int16_t func) {
+  switch (func) {
+    case 0: info('i'); break;
+    case 1: price(); break;
+    case 2: getintdata(); break;
+    case 3:
+      if (switches.Quit) return false;
+      logo();
+      break;
+    case 4: info('o'); break;
+    case 5: info('r'); break;
+    case kExit: return false;
+    default: kvlogerr(1, "func"); break;
+  }
+  return true;
+}
+
+void shutdown() {
+  disp_setattr(0x07);
+  disp_move(0, 0);
+  disp_eeop();
+  disp_showcursor();
+  disp_showcursor();
+  disp_close();
+}
+
+}  // namespace
+
+void read_switches(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    switch (argv[i][0]) {
+      case 'd': case 'D': switches.debug = 1; break;
+      case 'b': case 'B': switches.fscreen = 0; break;
+      case 'm': case 'M': switches.mono = 1; break;
+      case 's': case 'S': switches.meminfo = 1; break;
+      case 'l': case 'L': switches.List = 1; break;
+      case 'q': case 'Q': switches.Quit = 0; break;
+      default: break;
+    }
+  }
+}
+
+int16_t operchoice() {
+  draw_menu();
+  highlight('R');
+  for (;;) {
+    switch (getkey()) {
+      case key::Up: move_highlight(-1); break;
+      case key::Down: move_highlight(+1); break;
+      case key::Enter: return mainmenu.opt;
+      case key::CtrlF10: return kExit;
+      default: break;
+    }
+  }
+}
+
+void run_menu_loop() {
+  init();
+  logo();
+  show_size_information();
+  int16_t run = 1;
+  while (run) {
+    if (!dispatch(operchoice())) run = 0;
+  }
+  shutdown();
+}
+
+int run_program(int argc, char** argv) {
+  char stack_mark = 0;
+  record_stack_base(&stack_mark);
+  read_switches(argc, argv);
+  if (!terminal_open()) return 1;
+  run_menu_loop();
+  terminal_close();
+  return 0;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,170 @@
+#include "loan/loantable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int kFirstRate = 3;
+constexpr int kLastRate = 14;
+constexpr int kTerms = 6;
+constexpr int kInputChars = 58;
+constexpr long kLoanLimit = 65000;
+constexpr int kPrintWidth = 78;
+
+constexpr char kRateHeading[] =
+    "mo     3%    4%    5%    6%    7%    8%    9%   10%   11%   12%   13%   14%";
+
+int term_months(int t) { return 12 * (t + 1); }
+int rate_column(int r) { return 7 + 6 * (r - kFirstRate); }
+
+using CellFigure = double (*)(uint16_t, int, int);
+
+struct TableBlock {
+  CellFigure figure;
+  const char* format;
+};
+constexpr TableBlock kPayments = {monthly_payment, "%4.0f"};
+constexpr TableBlock kInterest = {total_interest, "%5.0f"};
+
+void draw_block(const TableBlock& block, uint16_t loan, int first_row) {
+  for (int t = 0; t < kTerms; ++t) {
+    unsigned row = static_cast<unsigned>(first_row + t);
+    disp_move(row, 2);
+    disp_printf("%d", term_months(t));
+    for (int r = kFirstRate; r <= kLastRate; ++r) {
+      disp_move(row, static_cast<unsigned>(rate_column(r)));
+      disp_printf(block.format, block.figure(loan, r, t));
+    }
+  }
+}
+
+// One printed line of a block: built in a blank line so that every figure
+// stands at its column whatever the width of its neighbours.
+void print_block(FILE* prn, const TableBlock& block, uint16_t loan) {
+  for (int t = 0; t < kTerms; ++t) {
+    char line[kPrintWidth + 2];
+    std::memset(line, ' ', sizeof line);
+    std::snprintf(line + 2, sizeof line - 2, "%d", term_months(t));
+    for (int r = kFirstRate; r <= kLastRate; ++r) {
+      size_t col = static_cast<size_t>(rate_column(r));
+      std::snprintf(line + col, sizeof line - col, block.format, block.figure(loan, r, t));
+    }
+    for (int c = 0; c < kPrintWidth; ++c)
+      if (line[c] == 0) line[c] = ' ';
+    line[kPrintWidth] = 0;
+    std::fprintf(prn, "%s\n", line);
+  }
+}
+
+void print_table(uint16_t loan) {
+  FILE* prn = prn_open();
+  if (!prn) {
+    dispmsg("No printer or print error.", nullptr);
+    return;
+  }
+  std::fprintf(prn, "\n\n            MONTHLY PAYMENT TABLE for $%d Loan \n\n", static_cast<int>(loan));
+  std::fprintf(prn, "  mo     3%%    4%%    5%%    6%%    7%%    8%%    9%%   10%%   11%%   12%%   13%%   14%%\n");
+  print_block(prn, kPayments, loan);
+  std::fprintf(prn, "\n           Total Interst on Loan.\n");
+  print_block(prn, kInterest, loan);
+  std::fputs("\f", prn);
+  if (prn_close(prn) != 0) dispmsg("No printer or print error.", nullptr);
+}
+
+void draw_prompt_screen(uint8_t rev) {
+  disp_move(8, 0);
+  disp_eeop();
+  disp_fillbox(static_cast<unsigned>(colours.dataatr << 8 | ' '), 8, 0, 24, 79);
+  disp_box(0, rev, 8, 0, 24, 79);
+  disp_setattr(rev);
+  disp_move(8, 27);
+  disp_puts("DETERMINE MONTHLY PAYMENTS");
+  disp_setattr(colours.dataatr);
+  disp_move(9, 20);
+  disp_puts("Enter Loan Amount (no commas):");
+  disp_move(10, 25);
+  disp_puts("Adj for TT&L, rebate, etc.");
+}
+
+long read_amount() {
+  char input[kInputChars + 1];
+  disp_move(9, 52);
+  disp_flush();
+  kb_getline(input, kInputChars);
+  long amount = leading_number(input);
+  disp_move(10, 25);
+  disp_printf("%28s", "");
+  disp_move(10, 45);
+  disp_flush();
+  return amount;
+}
+
+// A negative amount would wrap to a 16-bit figure no one asked for, so it
+// is refused like an amount over the limit.
+bool amount_accepted(long amount) {
+  if (amount >= kLoanLimit) {
+    dispmsg("Loan amount must be less than $65,000.", nullptr);
+    return false;
+  }
+  if (amount < 0) {
+    dispmsg("Loan amount must not be negative.", nullptr);
+    return false;
+  }
+  return true;
+}
+
+void draw_table(uint16_t loan) {
+  disp_move(10, 2);
+  disp_puts(kRateHeading);
+  draw_block(kPayments, loan, 11);
+  disp_move(17, 30);
+  disp_puts(" Total Interst on Loan.");
+  draw_block(kInterest, loan, 18);
+}
+
+}  // namespace
+
+double monthly_payment(uint16_t loan, int rate, int term_index) {
+  return loan * static_cast<double>(inttbl[rate][term_index]) + 0.5;
+}
+
+double total_interest(uint16_t loan, int rate, int term_index) {
+  return loan * static_cast<double>(inttbl[rate][term_index]) * term_months(term_index) - loan;
+}
+
+int16_t getintdata() {
+  cell_t saved[17 * kScreenCols];
+  disp_peekbox(saved, 8, 0, 24, 79);
+  disp_showcursor();
+  uint8_t rev = revatr(static_cast<uint8_t>(colours.dataatr));
+  draw_prompt_screen(rev);
+
+  long amount = read_amount();
+  bool shown = amount_accepted(amount);
+  uint16_t loan = static_cast<uint16_t>(shown ? amount : 0);
+  if (shown) draw_table(loan);
+
+  disp_hidecursor();
+  disp_move(24, 25);
+  disp_setattr(rev);
+  disp_puts("F8=print    Any other key to continue");
+  disp_setattr(colours.dataatr);
+  // With no table on the screen there is nothing to print.
+  if (getkey() == key::F8 && shown) print_table(loan);
+
+  kb_flush();
+  disp_pokebox(saved, 8, 0, 24, 79);
+  return 0;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,180 @@
+#include "shell/config.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/screen.h"
+#include "shell/state.h"
+#include "shell/title.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int16_t kConfigLineLimit = 79;
+constexpr size_t kPrefixChars = 16;
+constexpr size_t kTitleChars = sizeof(makeentry::title) - 1;
+// The make-file name gets the three-character year suffix appended later.
+constexpr size_t kMakeNameChars = sizeof(makeentry::filename) - 4;
+constexpr size_t kMessageChars = sizeof(msgbuf::mmsg) - 1;
+constexpr int kMakeSlots = sizeof(Config::makelst) / sizeof(makeentry);
+constexpr int kMessageSlots = sizeof(Config::mmmsg) / sizeof(msgbuf);
+
+bool colour_mode(int mode) {
+  return mode == 3 || mode == 4 || mode == 13 || mode == 14 || mode == 16;
+}
+
+// Copies the field that starts at src into dst (at most max characters,
+// the rest of the field skipped).  A field ends at ';', at the newline or at
+// the end of the line.  Returns what follows its ';', or nullptr when the
+// field was the last one of the line.
+const char* take_field(const char* src, char* dst, size_t max) {
+  size_t len = std::strcspn(src, ";\n");
+  size_t kept = len < max ? len : max;
+  std::memcpy(dst, src, kept);
+  dst[kept] = 0;
+  return src[len] == ';' ? src + len + 1 : nullptr;
+}
+
+// The text after the first ';', or nullptr when the line has none.
+const char* after_first_separator(const char* line) {
+  const char* p = std::strchr(line, ';');
+  return p ? p + 1 : nullptr;
+}
+
+void take_prefix(const char* line) {
+  const char* field = after_first_separator(line);
+  if (field) take_field(field, config.stylefilepfx, kPrefixChars);
+}
+
+void take_year(const char* line) {
+  const char* field = after_first_separator(line);
+  long year = field ? leading_number(field) : 0;
+  if (year == 0) year = 90;
+  // Only a two-digit year makes a usable file-name suffix.
+  if (year < 0 || year > 99) return;
+  std::snprintf(config.autoyear, sizeof config.autoyear, ".%2d", static_cast<int>(year));
+}
+
+void take_make(const char* line) {
+  if (config.makefilecnt >= kMakeSlots) return;
+  const char* field = after_first_separator(line);
+  if (!field) return;
+  makeentry entry{};
+  const char* name = take_field(field, entry.title, kTitleChars);
+  if (!name) return;
+  take_field(name, entry.filename, kMakeNameChars);
+  if (!entry.filename[0]) return;
+  config.makelst[config.makefilecnt++] = entry;
+}
+
+void take_message(const char* line) {
+  if (config.mmmsgcnt >= kMessageSlots) return;
+  const char* text = std::strlen(line) >= 3 ? line + 3 : "";
+  msgbuf& slot = config.mmmsg[config.mmmsgcnt++];
+  std::snprintf(slot.mmsg, sizeof slot.mmsg, "%.*s", static_cast<int>(kMessageChars), text);
+}
+
+// The owner line: "U; k;" and the owner text, each character combined with
+// the low four bits of the key character k.  Returns false when the line
+// holds no name.
+bool take_owner(const char* line) {
+  const char* first = std::strchr(line, ';');
+  const char* second = first ? std::strchr(first + 1, ';') : nullptr;
+  if (!second || std::strlen(line) < 4) return false;
+  uint8_t key = static_cast<uint8_t>(line[3]) & 0x0F;
+  const char* text = second + 1;
+  size_t len = std::strcspn(text, "\n");
+  if (len == 0) return false;
+  // Room for the closing blank and the terminator.
+  size_t max = sizeof config.userid - 2;
+  if (len > max) len = max;
+  for (size_t i = 0; i < len; ++i)
+    config.userid[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key);
+  config.userid[len] = ' ';
+  config.userid[len + 1] = 0;
+  return true;
+}
+
+}  // namespace
+
+long leading_number(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    int digit = *p - '0';
+    if (value > (LONG_MAX - digit) / 10) {
+      value = LONG_MAX;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+void read_colour_scheme() {
+  unsigned v[13] = {};
+  std::sscanf(colscr, "%x %x %x %x %x %x %x %x %x %x %x %x %x ", &v[0], &v[1], &v[2], &v[3],
+              &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12]);
+  uint16_t* fields[13] = {&colours.logoatr,    &colours.fileatr,   &colours.backatr,
+                          &colours.selectboxatr, &colours.selectatr, &colours.msgatr,
+                          &colours.sumfixatr,  &colours.sumvaratr, &colours.optfixatr,
+                          &colours.optselatr,  &colours.optincatr, &colours.optspecatr,
+                          &colours.dataatr};
+  for (int i = 0; i < 13; ++i) *fields[i] = static_cast<uint16_t>(v[i]);
+}
+
+void build_conffile_name() {
+  char* dot = std::strchr(config.conffile, '.');
+  if (dot) *dot = 0;
+  size_t room = sizeof config.conffile - std::strlen(config.conffile) - 1;
+  std::strncat(config.conffile, config.autoyear, room < 3 ? room : 3);
+}
+
+ConfigScan read_config(DosFile* fp) {
+  ConfigScan scan;
+  config.makefilecnt = 0;
+  char line[81];
+  for (;;) {
+    long linepos = dos_tell(fp);
+    if (!fgetl(line, kConfigLineLimit, fp)) break;
+    switch (line[0]) {
+      case 'L': take_prefix(line); break;
+      case 'Y': take_year(line); break;
+      case 'M': take_make(line); break;
+      case 'm': take_message(line); break;
+      case 'U':
+        if (take_owner(line)) scan.nouser = false;
+        break;
+      case 'X': scan.xpos = static_cast<int32_t>(linepos); break;
+      default: break;  // colour lines and comments
+    }
+  }
+  return scan;
+}
+
+void init() {
+  disp_open();
+  if (switches.fscreen == 0) disp_usebios();
+  int mode = (switches.fscreen == 0 || switches.mono == 1) ? 7 : disp_getmode();
+  if (colour_mode(mode)) read_colour_scheme();
+  disp_hidecursor();
+
+  build_conffile_name();
+  ConfigScan scan;
+  config.makefilecnt = 0;
+  if (DosFile* fp = dos_open(config.conffile, "r")) {
+    scan = read_config(fp);
+    dos_close(fp);
+  } else {
+    disp_printf("IO error %s \n", config.conffile);
+  }
+  if (scan.nouser) blduserid(scan.xpos);
+}
+
+}  // namespace pricedesk

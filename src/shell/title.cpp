@@ -1,0 +1,202 @@
+#include "shell/title.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dosfile.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int kNameChars = 40;
+constexpr int kMinNonBlank = 6;
+constexpr int kLogoRows = 19;
+constexpr char kOwnerPrefix[] = "Property of  ";
+constexpr char kVersionLine[] = "pricedesk  Version 1.0  -  1993 model year price guide";
+constexpr char kNoticeLine[] =
+    "Prices are the makers' suggested figures.  Confirm them before you sign.";
+
+int non_blank_count(const char* text) {
+  int n = 0;
+  for (const char* p = text; *p; ++p)
+    if (*p != ' ') ++n;
+  return n;
+}
+
+void draw_name_dialog() {
+  disp_showcursor();
+  disp_move(0, 0);
+  disp_eeop();
+  disp_box(0, 0x07, 12, 20, 19, 60);
+  disp_move(14, 25);
+  disp_puts("Enter Your/Company Name");
+}
+
+void ask_owner_name(char* name) {
+  for (;;) {
+    draw_name_dialog();
+    disp_move(15, 25);
+    disp_flush();
+    kb_getline(name, kNameChars);
+    disp_move(16, 25);
+    disp_puts("Thank You.");
+    disp_move(16, 45);
+    disp_flush();
+    if (non_blank_count(name) >= kMinNonBlank) return;
+    dispmsg("Name must be over 5 non blank characters.", nullptr);
+  }
+}
+
+bool read_whole_file(const std::string& path, std::string& content, bool& exists) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  exists = in != nullptr;
+  if (!in) return errno == ENOENT;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) content.append(chunk, got);
+  bool ok = !std::ferror(in);
+  std::fclose(in);
+  return ok;
+}
+
+// Where the data of a configuration file ends for its reader: before the
+// "*eof" line or the Ctrl-Z, or at the end of the file.
+size_t data_end(const char* name, size_t size) {
+  DosFile* fp = dos_open(name, "r");
+  if (!fp) return size;
+  char line[81];
+  long linepos = 0;
+  for (;;) {
+    linepos = dos_tell(fp);
+    if (!fgetl(line, 79, fp)) break;
+  }
+  long end = linepos;
+  if (fp->ctrlz && dos_tell(fp) == linepos) end = linepos - 1;
+  dos_close(fp);
+  return end < 0 || static_cast<size_t>(end) > size ? size : static_cast<size_t>(end);
+}
+
+std::string with_owner_line(const char* name, const std::string& old, int32_t xpos,
+                            const std::string& line) {
+  std::string eol = old.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  size_t at, end;
+  std::string lead;
+  if (xpos >= 0 && static_cast<size_t>(xpos) < old.size()) {
+    at = static_cast<size_t>(xpos);
+    end = old.find('\n', at);
+    if (end == std::string::npos) {
+      end = old.size();
+    } else {
+      eol = (end > at && old[end - 1] == '\r') ? "\r\n" : "\n";
+      ++end;
+    }
+  } else {
+    at = end = data_end(name, old.size());
+    if (at > 0 && old[at - 1] != '\n') lead = eol;
+  }
+  return old.substr(0, at) + lead + line + eol + old.substr(end);
+}
+
+bool write_beside(const std::string& path, const std::string& content, bool exists) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string tmpl = dir + "/.pricedesk-config-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  struct stat st{};
+  mode_t mode = 0644;
+  if (exists && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  bool ok = ::fchmod(fd, mode) == 0;
+  size_t done = 0;
+  while (ok && done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok;
+}
+
+void show_logo_picture(DosFile* fp) {
+  char line[81];
+  for (int k = 1; k <= kLogoRows && fgetl(line, 79, fp); ++k) {
+    disp_move(static_cast<unsigned>(k), 2);
+    disp_printf("%s", line);
+  }
+}
+
+void write_centred(unsigned row, const char* text) {
+  disp_move(row, static_cast<unsigned>(40 - static_cast<int>(std::strlen(text)) / 2));
+  disp_puts(text);
+}
+
+}  // namespace
+
+std::string owner_line(const char* owner_text) {
+  std::string line = "U; ";
+  line += kOwnerKeyChar;
+  line += ';';
+  for (const char* p = owner_text; *p; ++p)
+    line += static_cast<char>(static_cast<uint8_t>(*p) ^ kOwnerKey);
+  return line;
+}
+
+bool replace_owner_line(const char* name, int32_t xpos, const std::string& line) {
+  std::string path = dos_resolve(name);
+  std::string old;
+  bool exists = false;
+  if (!read_whole_file(path, old, exists)) return false;
+  std::string content = exists ? with_owner_line(name, old, xpos, line) : line + "\n";
+  return write_beside(path, content, exists);
+}
+
+void blduserid(int32_t xpos) {
+  char name[kNameChars + 1] = {};
+  ask_owner_name(name);
+  std::snprintf(config.userid, sizeof config.userid, "%s%s", kOwnerPrefix, name);
+  if (!replace_owner_line(config.conffile, xpos, owner_line(config.userid)))
+    disp_puts("IO error on config.dat");
+  disp_hidecursor();
+}
+
+void logo() {
+  disp_move(0, 0);
+  disp_setattr(colours.logoatr);
+  disp_eeop();
+  disp_box(0, colours.logoatr, 0, 0, 24, 79);
+  disp_move(5, 20);
+  DosFile* fp = dos_open("logo.dat", "r");
+  if (!fp) {
+    disp_puts("IO error on logo.dat");
+    return;
+  }
+  show_logo_picture(fp);
+  disp_box(0, colours.logoatr, 0, 0, 24, 79);
+  write_centred(19, config.userid);
+  write_centred(21, kVersionLine);
+  disp_move(23, 4);
+  disp_puts(kNoticeLine);
+  dos_close(fp);
+  kb_flush();
+  disp_move(24, 30);
+  disp_puts("Hit any key to continue.");
+  getkey();
+  kb_flush();
+}
+
+}  // namespace pricedesk

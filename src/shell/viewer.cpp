@@ -1,0 +1,213 @@
+#include "shell/viewer.h"
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+struct TextFile {
+  int16_t letter;
+  const char* name;
+  char prsv;
+};
+
+constexpr char infofile[] = "guide.txt";
+constexpr char orderfile[] = "order.txt";
+constexpr char readmefile[] = "readme.txt";
+constexpr TextFile kTextFiles[] = {
+    {'i', infofile, 's'}, {'o', orderfile, 'p'}, {'r', readmefile, 'p'}};
+
+constexpr int kPageRows = 23;
+constexpr int kMaxLines = 298;
+constexpr int kLineLimit = 80;
+constexpr int kShownChars = 77;
+constexpr int kTextCol = 2;
+constexpr int kMaxScroll = 20;
+
+// The viewer's open text: the line index and the number of lines.
+struct Text {
+  DosFile* dfp;
+  long linefpt[kMaxLines + 2];
+  int16_t linecnt;
+};
+
+bool ends_text(const char* line) { return line == nullptr || line[0] == '>'; }
+
+// One text line as it appears on its row: tabs expanded, codes that would
+// move the cursor off the row shown as blanks, cut to the page's width.  A
+// form-feed line only marks a printer page and shows empty.
+void show_line(int row, const char* line) {
+  if (line[0] == '\f') return;
+  char shown[kShownChars + 1];
+  int n = 0;
+  for (const char* p = line; *p && n < kShownChars; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\t') {
+      do shown[n++] = ' ';
+      while (n < kShownChars && (n + kTextCol) % 8 != 0);
+    } else if (c != 127) {
+      bool moves = c == 7 || c == 8 || (c >= 10 && c <= 13);
+      shown[n++] = moves ? ' ' : static_cast<char>(c);
+    }
+  }
+  shown[n] = 0;
+  disp_move(static_cast<unsigned>(row), kTextCol);
+  disp_puts(shown);
+}
+
+void blank_page() {
+  disp_fillbox(static_cast<unsigned>(colours.fileatr << 8 | ' '), 1, 1, kPageRows, 78);
+}
+
+void draw_frame() {
+  disp_move(0, 0);
+  disp_eeop();
+  uint8_t rev = revatr(static_cast<uint8_t>(colours.fileatr));
+  disp_box(0, rev, 0, 0, 24, 79);
+  disp_setattr(rev);
+  disp_move(24, 15);
+  disp_puts("Arrows/PgUp/PgDn=Move    Esc=Exit   F8=Print");
+  blank_page();
+  disp_setattr(colours.fileatr);
+}
+
+// Indexes the text and shows its first page.
+void index_text(Text& text) {
+  char infoline[kLineLimit + 2];
+  dos_seek(text.dfp, 0);
+  text.linecnt = 0;
+  for (int k = 1;; ++k) {
+    text.linefpt[k] = dos_tell(text.dfp);
+    if (k > kMaxLines) break;
+    const char* line = fgetl(infoline, kLineLimit, text.dfp);
+    if (ends_text(line)) break;
+    if (k <= kPageRows) {
+      // On the first page a form-feed line shows with its first two
+      // characters blanked.
+      if (infoline[0] == '\f') {
+        infoline[0] = ' ';
+        if (infoline[1]) infoline[1] = ' ';
+      }
+      show_line(k, infoline);
+    }
+    text.linecnt = static_cast<int16_t>(k);
+  }
+}
+
+// Shows count lines of the text from line first on, from row top down.
+void show_lines(Text& text, int first, int top, int count) {
+  char infoline[kLineLimit + 2];
+  if (first > text.linecnt) return;
+  dos_seek(text.dfp, text.linefpt[first]);
+  for (int i = 0; i < count && first + i <= text.linecnt; ++i) {
+    if (!fgetl(infoline, kLineLimit, text.dfp)) break;
+    show_line(top + i, infoline);
+  }
+}
+
+void show_position(const Text& text, int newtop) {
+  int last = newtop + kPageRows - 1;
+  if (text.linecnt < last) last = text.linecnt;
+  disp_move(24, 66);
+  disp_printf(" %3d of %d", last, text.linecnt);
+}
+
+// Moves the page after a key; lines is the move the key asked for.
+void move_page(Text& text, int& newtop, int& oldtop, int lines) {
+  if (text.linecnt < kPageRows + 1) return;
+  if (lines == 0) lines = newtop - oldtop;
+  if (lines == 0) return;
+  if (newtop == oldtop) newtop = oldtop + lines;
+  int maxtop = text.linecnt - 20;
+  if (newtop > maxtop) newtop = maxtop;
+  if (newtop < 1) newtop = 1;
+  lines = newtop - oldtop;
+  if (lines == 0) return;
+  if (lines > kMaxScroll || lines < -kMaxScroll) {
+    blank_page();
+    show_lines(text, newtop, 1, kPageRows);
+  } else {
+    disp_scroll(lines, 1, 1, kPageRows, 78, colours.fileatr);
+    if (lines > 0)
+      show_lines(text, newtop + kPageRows - lines, kPageRows + 1 - lines, lines);
+    else
+      show_lines(text, newtop, 1, -lines);
+  }
+  show_position(text, newtop);
+  oldtop = newtop;
+}
+
+void print_text(DosFile* dfp) {
+  FILE* prn = prn_open();
+  if (!prn) {
+    dispmsg("No printer or print error.", nullptr);
+    return;
+  }
+  char infoline[kLineLimit + 2];
+  dos_seek(dfp, 0);
+  for (const char* line; !ends_text(line = fgetl(infoline, kLineLimit, dfp));)
+    std::fputs(line, prn);
+  std::fputs("\f", prn);
+  if (prn_close(prn) != 0) dispmsg("No printer or print error.", nullptr);
+}
+
+}  // namespace
+
+void info(int16_t file) {
+  for (const TextFile& t : kTextFiles) {
+    if (t.letter != file) continue;
+    DosFile* dfp = dos_open(t.name, "r");
+    if (!dfp) {
+      dispmsg("IO error or no file.", nullptr);
+      return;
+    }
+    dispfile(dfp, t.prsv);
+    dos_close(dfp);
+    return;
+  }
+}
+
+int16_t dispfile(DosFile* dfp, char prsv) {
+  (void)prsv;  // every text closes the printer after it is printed
+  static_assert(sizeof(cell_t) * kScreenRows * kScreenCols == 4000);
+  cell_t savscr[kScreenRows * kScreenCols];
+  disp_peekbox(savscr, 0, 0, 24, 79);
+  draw_frame();
+  if (switches.meminfo) dispmsgf(" Bytes left in stack = %d ", stack_bytes_left());
+
+  Text text{};
+  text.dfp = dfp;
+  index_text(text);
+  int newtop = 1, oldtop = 1;
+  show_position(text, newtop);
+  kb_flush();
+
+  for (;;) {
+    int16_t k = getkey();
+    int lines = 0;
+    if (k == key::Esc || k == key::Backspace) break;
+    switch (k) {
+      case key::Up: lines = -1; break;
+      case key::Down: lines = 1; break;
+      case key::PgUp: lines = -18; break;
+      case key::PgDn: lines = 18; break;
+      case key::Home: newtop = 1; break;
+      case key::End: newtop = text.linecnt - 20; break;
+      case key::F8: print_text(dfp); break;
+      default: break;
+    }
+    move_page(text, newtop, oldtop, lines);
+  }
+  disp_pokebox(savscr, 0, 0, 24, 79);
+  return 0;
+}
+
+}  // namespace pricedesk
