@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "pricebook/pricebook.h"
 
 namespace pricedesk {
 
@@ -12,5 +15,14 @@ int16_t checkreq(int16_t entry);
 void delpkgopt();
 void redoopt();
 int16_t inclchk(uint8_t optxr);
+
+// Shared with the pricing rules and the relation displays.
+// A record's relations, cut to what the relation table really holds.
+std::span<const iedata> relations_of(const option& rec);
+// The record a relation or price change names, or nullptr when the index
+// names no record of the working price book.
+option* record_at(unsigned xr);
+// Present: selected or included ("S", "s", "I", "i").
+bool is_present(char stat);
 
 }  // namespace pricedesk

@@ -9,4 +9,11 @@ void modprice(int16_t opxr);
 int16_t priceopt();
 int16_t chgprice(int16_t type, int16_t entry);
 
+// The longest list price the override dialog accepts; more is not taken.
+constexpr int kPriceInputMax = 9;
+
+// The invoice price the override dialog gives for list price `list` and
+// ratio `costper` (percent up to 100, tenths of a percent above).
+int32_t override_invoice(int32_t list, int16_t costper);
+
 }  // namespace pricedesk

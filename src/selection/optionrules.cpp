@@ -1,0 +1,214 @@
+#include "selection/optionrules.h"
+
+#include <cstring>
+
+#include "selection/pricing.h"
+#include "selection/reldisplays.h"
+#include "shell/conventions.h"
+
+namespace pricedesk {
+
+namespace {
+
+bigbuf& pb() { return *book.base; }
+
+// Hand-set records (Alt-E/I/S, Alt-P) carry this mark; the first pass of the
+// recomputation leaves them alone and their own relations stay quiet.
+constexpr int16_t kByHand = 999;
+// A selected record marked this high has had its requirements checked once
+// already and is not checked again.
+constexpr int16_t kRequirementsKept = 990;
+
+bool is_style(int16_t xr) { return xr < pb().stylecnt; }
+
+bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
+
+void apply_relation(int16_t opxr, const iedata& rel) {
+  option& src = pb().options[opxr];
+  option* t = record_at(rel.ref);
+  if (!t) return;
+  if (rel.type == 'o') {
+    if (src.refline < kByHand && t->stat != 'E' && t->stat != 'S') {
+      t->stat = 'o';
+      t->refline = static_cast<int16_t>(opxr + 1);
+    }
+  } else if (one_of(rel.type, "eis")) {
+    if (src.refline < kByHand && t->stat != 'E') {
+      t->stat = rel.type;
+      t->refline = static_cast<int16_t>(opxr + 1);
+    }
+  } else if (one_of(rel.type, "IOEDdpC")) {
+    if (is_style(opxr)) t->stat = t->orgstat = rel.type;
+  }
+}
+
+// What the requirement walk found.
+struct RequirementResult {
+  bool plain_failed = false;
+  int16_t required = 0;  // index of the record the plain requirement names
+  int8_t cls[3] = {0, 0, 0};  // "n", "1", "2": -1 failed, 1 met, 0 untouched
+};
+
+constexpr char kClassLetters[] = "n12";
+
+int class_slot(char type) {
+  const char* p = std::strchr(kClassLetters, type);
+  return type && p ? static_cast<int>(p - kClassLetters) : -1;
+}
+
+// An "N" target is missing when it is optional, package-only or excluded;
+// an exclusion made by the requiring option itself does not count.
+bool plain_requirement_fails(const option& t, int16_t entry) {
+  if (t.stat == 'e') return t.refline - 1 != entry;
+  return one_of(t.stat, "pOo");
+}
+
+RequirementResult walk_requirements(int16_t entry) {
+  RequirementResult r;
+  for (const iedata& rel : relations_of(pb().options[entry])) {
+    const option* t = record_at(rel.ref);
+    if (!t) continue;
+    if (rel.type == 'N') {
+      if (plain_requirement_fails(*t, entry)) {
+        r.plain_failed = true;
+        r.required = rel.ref;
+        break;
+      }
+    } else if (int slot = class_slot(rel.type); slot >= 0 && r.cls[slot] < 1) {
+      if (is_present(t->stat))
+        r.cls[slot] = 1;
+      else if (t->stat != 'E')
+        r.cls[slot] = -1;
+    }
+  }
+  return r;
+}
+
+// The last failing class in the order n, 1, 2; 0 when none failed.
+char failing_class(const RequirementResult& r) {
+  char letter = 0;
+  for (int slot = 0; slot < 3; ++slot)
+    if (r.cls[slot] == -1) letter = kClassLetters[slot];
+  return letter;
+}
+
+void show_requirement_error(int16_t entry, const RequirementResult& r) {
+  constexpr unsigned top = 2, left = 10, bottom = 6, right = 70;
+  cell_t saved[(bottom - top + 1) * (right - left + 1)];
+  disp_peekbox(saved, top, left, bottom, right);
+  disp_fillbox(0x07 << 8 | ' ', top, left, bottom, right);
+  disp_box(2, 0x07, top, left, bottom, right);
+  disp_setattr(0x70);
+  disp_move(2, 30);
+  disp_puts("REQUIRMENT ERROR");
+  disp_setattr(0x07);
+  disp_move(4, 20);
+  if (r.plain_failed)
+    disp_printf("Option #%d is required.", r.required + 1);
+  else
+    disp_printf("At lest one option in class '%c' is required.", failing_class(r));
+  dispoptreq(entry);
+  disp_pokebox(saved, top, left, bottom, right);
+  disp_setattr(0x07);
+}
+
+}  // namespace
+
+std::span<const iedata> relations_of(const option& rec) {
+  int first = rec.iexr, count = rec.iecnt;
+  if (first < 0 || count <= 0 || first >= kMaxRelations) return {};
+  if (count > kMaxRelations - first) count = kMaxRelations - first;
+  return {pb().ie + first, static_cast<size_t>(count)};
+}
+
+option* record_at(unsigned xr) {
+  int cnt = pb().optcnt;
+  if (cnt > kMaxRecords) cnt = kMaxRecords;
+  return xr < static_cast<unsigned>(cnt) ? &pb().options[xr] : nullptr;
+}
+
+bool is_present(char stat) { return one_of(stat, "SsIi"); }
+
+void modstat(int16_t opxr) {
+  option* src = record_at(static_cast<uint16_t>(opxr));
+  if (!src || src->iecnt == 0 || src->stat != 'S') return;
+  for (const iedata& rel : relations_of(*src)) apply_relation(opxr, rel);
+}
+
+int16_t optsel(char act, int16_t entry) {
+  option* rec = record_at(static_cast<uint16_t>(entry));
+  if (!rec) return 0;
+  if (act == 'A') {
+    if (!one_of(rec->stat, "oOd")) return 0;
+    int16_t ok = rec->iecnt > 0 ? checkreq(entry) : 1;
+    if (ok > 0) rec->stat = rec->stat == 'd' ? 'D' : 'S';
+  } else if (rec->stat == 'S' || rec->stat == 'D') {
+    rec->stat = rec->orgstat;
+  } else {
+    opterr(2);
+  }
+  return 0;
+}
+
+int16_t checkreq(int16_t entry) {
+  if (!record_at(static_cast<uint16_t>(entry))) return 1;
+  RequirementResult r = walk_requirements(entry);
+  if (!r.plain_failed && !failing_class(r)) return 1;
+  show_requirement_error(entry, r);
+  return 0;
+}
+
+void delpkgopt() {
+  const int16_t first = pb().stylecnt, cnt = pb().optcnt;
+  auto brought_in = [&](int16_t p) {
+    for (int16_t r = first; r < cnt; ++r) {
+      const option& src = pb().options[r];
+      if (src.iecnt == 0 || src.stat == 'E') continue;
+      for (const iedata& rel : relations_of(src))
+        if (one_of(rel.type, "iso") && rel.ref == p) return true;
+    }
+    return false;
+  };
+  for (int16_t p = first; p < cnt; ++p) {
+    option& rec = pb().options[p];
+    if (rec.stat == 'p' && !brought_in(p)) rec.stat = rec.orgstat = 'E';
+  }
+}
+
+void redoopt() {
+  bigbuf& b = pb();
+  const int16_t first = b.stylecnt;
+  const int16_t cnt = b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
+  if (option* style = record_at(static_cast<uint16_t>(b.selstyxr))) {
+    style->discost = style->cost;
+    style->dislist = style->list;
+  }
+  for (int16_t i = first; i < cnt; ++i) {
+    option& rec = b.options[i];
+    if (rec.refline >= kByHand) continue;
+    rec.discost = rec.cost;
+    rec.dislist = rec.list;
+    rec.refline = 0;
+    if (rec.stat != 'S' && rec.stat != 'D') rec.stat = rec.orgstat;
+  }
+  for (int16_t i = first; i < cnt; ++i) {
+    if (b.options[i].stat == 'S' && b.options[i].iecnt > 0) modstat(i);
+    if (b.options[i].prcnt > 0) modprice(i);
+  }
+  for (int16_t i = first; i < cnt; ++i) {
+    option& rec = b.options[i];
+    if (rec.stat != 'S' || rec.refline >= kRequirementsKept) continue;
+    if (checkreq(i) == 0) {
+      rec.stat = rec.orgstat;
+      rec.refline = 0;
+    }
+  }
+}
+
+int16_t inclchk(uint8_t optxr) {
+  if (optxr == kNoRecord) return -1;
+  const option* rec = record_at(optxr);
+  return rec && is_present(rec->stat) ? 1 : 0;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,150 @@
+#include "selection/pricing.h"
+
+#include <cstdlib>
+#include <limits>
+#include <span>
+
+#include "pricebook/pricebook.h"
+#include "selection/optionrules.h"
+#include "shell/conventions.h"
+
+namespace pricedesk {
+
+namespace {
+
+bigbuf& pb() { return *book.base; }
+
+std::span<const pchange> price_changes_of(const option& rec) {
+  int first = rec.prxr, count = rec.prcnt;
+  if (first < 0 || count <= 0 || first >= kMaxPriceChanges) return {};
+  if (count > kMaxPriceChanges - first) count = kMaxPriceChanges - first;
+  return {pb().pchg + first, static_cast<size_t>(count)};
+}
+
+// "$": while the owner is selected by the user, the target takes the
+// entry's prices; a style's change rewrites the target's base prices so
+// that it outlasts every recomputation of the visit.
+void apply_set_price(int16_t opxr, const pchange& pc) {
+  if (pb().options[opxr].stat != 'S') return;
+  option* t = record_at(pc.ref);
+  if (!t) return;
+  t->discost = pc.ocost;
+  t->dislist = pc.olist;
+  if (opxr < pb().stylecnt) {
+    t->cost = pc.ocost;
+    t->list = pc.olist;
+  } else {
+    t->refline = static_cast<int16_t>(opxr + 1);
+  }
+}
+
+// "&", "|" and any other letter: the owner's own prices, on conditions.
+void apply_conditional_price(int16_t opxr, const pchange& pc) {
+  const uint8_t refs[3] = {pc.ref, pc.ref1, pc.ref2};
+  int16_t present[3];
+  bool any_present = false, any_missing = false;
+  for (int k = 0; k < 3; ++k) {
+    present[k] = inclchk(refs[k]);
+    any_present |= present[k] == 1;
+    any_missing |= present[k] == 0;
+  }
+  bool applies = pc.type == '|' ? any_present : !any_missing;
+  if (!applies) return;
+  option& own = pb().options[opxr];
+  own.discost = pc.ocost;
+  own.dislist = pc.olist;
+  for (int k = 0; k < 3; ++k) {
+    if (present[k] == 1 && refs[k] >= pb().stylecnt) {
+      own.refline = static_cast<int16_t>(refs[k] + 1);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void modprice(int16_t opxr) {
+  option* own = record_at(static_cast<uint16_t>(opxr));
+  if (!own || own->prcnt == 0) return;
+  for (const pchange& pc : price_changes_of(*own)) {
+    if (pc.type == '$')
+      apply_set_price(opxr, pc);
+    else
+      apply_conditional_price(opxr, pc);
+  }
+}
+
+int16_t priceopt() {
+  redoopt();
+  bigbuf& b = pb();
+  b.shcost = b.orgshcost;
+  b.shlist = b.orgshlist;
+  int32_t cost = 0, list = 0;
+  const int16_t cnt = b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
+  for (int16_t i = b.stylecnt; i < cnt; ++i) {
+    const option& rec = b.options[i];
+    if (rec.stat == 'S' || rec.stat == 's') {
+      cost += rec.discost;
+      list += rec.dislist;
+    } else if (rec.stat == 'D') {
+      // The shipping charge is a 16-bit figure; the last chosen destination wins.
+      b.shcost = static_cast<int16_t>(rec.discost);
+      b.shlist = static_cast<int16_t>(rec.dislist);
+    }
+  }
+  b.optcost = cost;
+  b.optlist = list;
+  return 0;
+}
+
+int32_t override_invoice(int32_t list, int16_t costper) {
+  // A record loaded with an invoice price but no list price has no ratio
+  // (-1); its new invoice price is taken equal to the new list price rather
+  // than turned negative.
+  if (costper == -1) return list;
+  int64_t c = (static_cast<int64_t>(list) * costper + 50) / 100;
+  if (costper > 100) c = (c + 5) / 10;
+  if (c > std::numeric_limits<int32_t>::max()) c = std::numeric_limits<int32_t>::max();
+  if (c < std::numeric_limits<int32_t>::min()) c = std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(c);
+}
+
+int16_t chgprice(int16_t type, int16_t entry) {
+  option* rec = record_at(static_cast<uint16_t>(entry));
+  if (!rec) return 0;
+  constexpr unsigned top = 12, left = 20, bottom = 14, right = 60;
+  cell_t saved[(bottom - top + 1) * (right - left + 1)];
+  disp_peekbox(saved, top, left, bottom, right);
+  disp_setattr(0x70);
+  disp_box(0, 0x70, top, left, bottom, right);
+  disp_fillbox(0x70 << 8 | ' ', 13, 21, 13, 59);
+  kb_flush();
+  disp_showcursor();
+
+  char line[kPriceInputMax + 1];
+  disp_move(13, 22);
+  disp_puts("Enter new List Price:  ");
+  disp_flush();
+  kb_getline(line, kPriceInputMax);
+  int32_t newlist = static_cast<int32_t>(std::atol(line));
+  disp_move(13, 22);
+  disp_puts("Enter to continue.         ");
+  disp_flush();
+  kb_getline(line, kPriceInputMax);
+
+  int32_t newcost = override_invoice(newlist, rec->costper);
+  if (type == 'O') {
+    rec->dislist = newlist;
+    rec->discost = newcost;
+  } else {
+    rec->list = newlist;
+    rec->cost = newcost;
+  }
+  rec->aprox = '*';
+  disp_hidecursor();
+  disp_pokebox(saved, top, left, bottom, right);
+  disp_setattr(0x07);
+  return 0;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,46 @@
+#include "support/loadmodel.h"
+
+#include <cstring>
+
+#include "catalogue/state.h"
+#include "pricebook/pricebook.h"
+#include "pricebook/stylefile.h"
+#include "selection/optionrules.h"
+#include "selection/pricing.h"
+
+namespace pricedesk::test {
+
+bool load_style_file(const std::string& path) {
+  if (!book.base && !alloc_pricebooks()) return false;
+  catalogue.models[0].pricefp = 0;
+  catalogue.modelxr = 0;
+  DosFile* fp = dos_open(path.c_str(), "r");
+  if (!fp) return false;
+  pass1(fp);
+  pass2(fp);
+  dos_close(fp);
+  return true;
+}
+
+void choose_style(int16_t k) {
+  bigbuf& b = *book.base;
+  b.selstyxr = k;
+  option& style = b.options[k];
+  style.stat = style.orgstat = 'S';
+  if (style.iecnt > 0) modstat(k);
+  if (style.prcnt > 0) modprice(k);
+  delpkgopt();
+  priceopt();
+}
+
+int16_t record_index(const char* code) {
+  const bigbuf& b = *book.base;
+  size_t n = std::strlen(code);
+  for (int16_t i = 0; i < b.optcnt; ++i) {
+    const char* id = b.options[i].id;
+    if (std::strncmp(id, code, n) == 0 && (n >= 7 || id[n] == ' ' || id[n] == 0)) return i;
+  }
+  return -1;
+}
+
+}  // namespace pricedesk::test
