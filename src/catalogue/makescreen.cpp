@@ -1,0 +1,340 @@
+#include "catalogue/makescreen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue/modelload.h"
+#include "catalogue/state.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int kMakeFileEntries = static_cast<int>(sizeof config.makelst / sizeof config.makelst[0]);
+constexpr int kMessages = static_cast<int>(sizeof config.mmmsg / sizeof config.mmmsg[0]);
+constexpr int kModelLineWidth = 24;  // the inside of the model box
+constexpr int kMakeColumn = 12;
+constexpr int kModelColumn = 46;
+
+const char* const kMakeFileHelp = "Up/Down=move  ENTER=choice";
+const char* const kModelHelp = "UP/Down=Select    ENTER=choice    Esc/Left=previous menu";
+const char* const kMakeHelp = "UP/Down=Select ENTER/Right=choice Esc/BkSp=previous menu";
+const char* const kTitle = "SELECT MAKE AND MODEL  19%s";
+
+void fill(uint16_t atr, int top, int left, int bottom, int right) {
+  if (top > bottom) return;
+  disp_fillbox(static_cast<unsigned>(atr << 8 | ' '), static_cast<unsigned>(top),
+               static_cast<unsigned>(left), static_cast<unsigned>(bottom),
+               static_cast<unsigned>(right));
+}
+
+void put_at(int row, int col, const char* text) {
+  disp_move(static_cast<unsigned>(row), static_cast<unsigned>(col));
+  disp_puts(text);
+}
+
+void write_title() {
+  disp_move(0, 25);
+  disp_printf(kTitle, config.autoyear + 1);
+}
+
+// ---- make-file menu ------------------------------------------------------
+
+int16_t makefile_entries() {
+  int16_t n = config.makefilecnt;
+  if (n > kMakeFileEntries) n = kMakeFileEntries;
+  return n < 0 ? 0 : n;
+}
+
+int makefile_menu_top(int n) { return 10 - n / 2; }
+
+void draw_makefile_menu(int n) {
+  int top = makefile_menu_top(n);
+  fill(colours.backatr, 0, 0, 24, 79);
+  disp_box(0, colours.selectboxatr, static_cast<unsigned>(top), 25,
+           static_cast<unsigned>(top + n + 1), 55);
+  fill(colours.selectatr, top + 1, 26, top + n, 54);
+  disp_setattr(colours.selectboxatr);
+  put_at(top + n + 1, 27, kMakeFileHelp);
+  disp_setattr(colours.selectatr);
+  for (int i = 0; i < n; ++i) put_at(top + 1 + i, 27, config.makelst[i].title);
+}
+
+// Moves the highlight of the make-file menu; false when Esc left it.
+bool choose_makefile(int n) {
+  int16_t& opt = catalogue.detmake_opt;
+  int top = makefile_menu_top(n);
+  chgchoice('R', static_cast<int16_t>(top + 1 + opt), 27, config.makelst[opt].title);
+  for (;;) {
+    int16_t k = getkey();
+    int16_t next = opt;
+    if (k == key::Up && opt > 0) next = static_cast<int16_t>(opt - 1);
+    if (k == key::Down && opt < n - 1) next = static_cast<int16_t>(opt + 1);
+    if (k == key::Enter) return true;
+    if (k == key::Esc) return false;
+    if (next == opt) continue;
+    chgchoice('N', static_cast<int16_t>(top + 1 + opt), 27, config.makelst[opt].title);
+    opt = next;
+    chgchoice('R', static_cast<int16_t>(top + 1 + opt), 27, config.makelst[opt].title);
+  }
+}
+
+// The make file's name is the entry's name and the year digits.  A name
+// that does not fit is not cut (that would name some other file): the make
+// file is left unnamed and its reading fails as a missing file does.
+void build_makefile_name(int16_t entry) {
+  char suffix[sizeof config.autoyear];
+  std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
+  suffix[std::strcspn(suffix, " ")] = '\0';
+  const char* name = entry < kMakeFileEntries ? config.makelst[entry].filename : "";
+  int len = std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s%s", name, suffix);
+  if (len < 0 || len >= static_cast<int>(sizeof catalogue.makefile)) catalogue.makefile[0] = '\0';
+}
+
+// ---- make and model boxes ------------------------------------------------
+
+const makeinfo& current_make() { return catalogue.makelist[catalogue.makexr]; }
+
+int16_t make_count() {
+  int16_t m = catalogue.makecnt;
+  if (m > kMaxMakes) m = kMaxMakes;
+  return m < 0 ? 0 : m;
+}
+
+bool make_is_valid() { return catalogue.makexr >= 0 && catalogue.makexr < make_count(); }
+
+// The models of the highlighted make that can be reached in the model table.
+int16_t models_of_make() {
+  if (!make_is_valid()) return 0;
+  const makeinfo& m = current_make();
+  if (m.modcnt <= 0 || m.modxr < 0 || m.modxr >= kMaxModels) return 0;
+  int16_t cnt = m.modcnt;
+  if (m.modxr + cnt > kMaxModels) cnt = static_cast<int16_t>(kMaxModels - m.modxr);
+  return cnt;
+}
+
+int16_t box_lines(int16_t cnt) { return cnt > kModelBoxLines ? kModelBoxLines : cnt; }
+int16_t page_first(int16_t pos) { return static_cast<int16_t>(pos - pos % kModelBoxLines); }
+int16_t model_row(int16_t pos) {
+  return static_cast<int16_t>(catalogue.modtop + pos - page_first(pos));
+}
+
+// "%-19s  %2dK"; a price of three digits or more gives up one of the blanks
+// and the line never runs past the inside of the box.
+void model_line(char* out, int16_t modxr) {
+  const modellist& m = catalogue.models[modxr];
+  char line[48];
+  int len = std::snprintf(line, sizeof line, "%-19s  %2dK", m.model, m.kprice);
+  if (len > kModelLineWidth) std::snprintf(line, sizeof line, "%-19s %dK", m.model, m.kprice);
+  line[kModelLineWidth] = '\0';
+  std::memcpy(out, line, kModelLineWidth + 1);
+}
+
+// The lines of the page of the model list that begins with position first.
+void draw_model_page(int16_t first) {
+  disp_setattr(colours.selectatr);
+  int16_t modxr = current_make().modxr;
+  for (int16_t i = 0; i < box_lines(catalogue.modelcnt); ++i) {
+    int16_t pos = static_cast<int16_t>(first + i);
+    if (pos >= catalogue.modelcnt) {
+      fill(colours.selectatr, catalogue.modtop + i, kModelColumn, catalogue.modtop + i,
+           kModelColumn + kModelLineWidth - 1);
+      continue;
+    }
+    char line[kModelLineWidth + 1];
+    model_line(line, static_cast<int16_t>(modxr + pos));
+    put_at(catalogue.modtop + i, kModelColumn, line);
+  }
+}
+
+void show_no_models() {
+  disp_box(0, colours.selectatr, 10, 45, 15, 70);
+  put_at(12, 50, "NO MODELS");
+  put_at(13, 49, "AVAILABLEL");
+}
+
+// ---- model list ----------------------------------------------------------
+
+void model_plain() {
+  disp_setattr(colours.selectatr);
+  chgmodchoice('N', model_row(catalogue.ln), kModelColumn, catalogue.modelxr);
+}
+
+void model_highlight() {
+  chgmodchoice('R', model_row(catalogue.ln), kModelColumn, catalogue.modelxr);
+}
+
+// Moves the model highlight to position pos of the make, wrapping at both
+// ends, and shows the page that holds it.
+void move_model(int pos) {
+  int16_t cnt = catalogue.modelcnt;
+  if (pos < 0) pos = cnt - 1;
+  if (pos >= cnt) pos = 0;
+  int16_t old_page = page_first(catalogue.ln);
+  model_plain();
+  catalogue.ln = static_cast<int16_t>(pos);
+  catalogue.modelxr = static_cast<int16_t>(current_make().modxr + pos);
+  if (page_first(catalogue.ln) != old_page) draw_model_page(page_first(catalogue.ln));
+  model_highlight();
+}
+
+void change_year(int delta) {
+  int year = std::atoi(config.autoyear + 1) + delta;
+  std::snprintf(config.autoyear, sizeof config.autoyear, ".%2d", year);
+  write_title();
+}
+
+// Back from a model: the screen as it was, with the same make and model.
+void redraw_after_model() {
+  int16_t chosen = catalogue.modelxr;
+  bldmakescr();
+  dispmake();
+  hilitemake();
+  dispmodel();
+  catalogue.modelxr = chosen;
+  int16_t page = page_first(catalogue.ln);
+  if (page != 0) draw_model_page(page);
+  model_highlight();
+}
+
+void move_make(int delta) {
+  int16_t m = make_count();
+  if (m == 0) return;
+  disp_setattr(colours.selectatr);
+  chgchoice('N', static_cast<int16_t>(catalogue.mktop + catalogue.makexr), kMakeColumn,
+            current_make().make);
+  int next = catalogue.makexr + delta;
+  if (next < 0) next = m - 1;
+  if (next >= m) next = 0;
+  catalogue.makexr = static_cast<int16_t>(next);
+  hilitemake();
+}
+
+}  // namespace
+
+int16_t detmake() {
+  int16_t n = makefile_entries();
+  if (n <= 1) {
+    catalogue.detmake_opt = 0;
+  } else {
+    if (catalogue.detmake_opt < 0 || catalogue.detmake_opt >= n) catalogue.detmake_opt = 0;
+    draw_makefile_menu(n);
+    if (!choose_makefile(n)) return -1;
+  }
+  build_makefile_name(catalogue.detmake_opt);
+  catalogue.mmmsgnum = catalogue.detmake_opt;
+  return catalogue.detmake_opt;
+}
+
+void bldmakescr() {
+  disp_move(0, 0);
+  disp_eeop();
+  disp_box(0, colours.backatr, 0, 0, 24, 79);
+  fill(colours.backatr, 1, 1, 23, 78);
+  if (catalogue.nofile) put_at(15, 1, "No Price data for these Auto on this disk/directory.");
+  disp_setattr(colours.backatr);
+  write_title();
+  put_at(24, 10, kModelHelp);
+  if (catalogue.mmmsgnum < 0 || catalogue.mmmsgnum >= kMessages) return;
+  const char* msg = config.mmmsg[catalogue.mmmsgnum].mmsg;
+  if (!msg[0]) return;
+  put_at(2, 40 - static_cast<int>(std::strlen(msg)) / 2, msg);
+}
+
+int16_t dispmake() {
+  int16_t m = make_count();
+  int first = (26 - m) / 2;
+  disp_box(0, colours.selectboxatr, static_cast<unsigned>(first - 1), 10,
+           static_cast<unsigned>(first + m), 30);
+  fill(colours.selectatr, first, 11, first + m - 1, 29);
+  disp_setattr(colours.selectboxatr);
+  put_at(first - 1, 18, "MAKE");
+  disp_setattr(colours.selectatr);
+  for (int i = 0; i < m; ++i) {
+    disp_move(static_cast<unsigned>(first + i), kMakeColumn);
+    disp_printf("%s", catalogue.makelist[i].make);
+  }
+  catalogue.mktop = static_cast<int16_t>(first);
+  return catalogue.mktop;
+}
+
+void hilitemake() {
+  if (!make_is_valid()) return;
+  chgchoice('R', static_cast<int16_t>(catalogue.mktop + catalogue.makexr), kMakeColumn,
+            current_make().make);
+}
+
+int16_t dispmodel() {
+  fill(colours.backatr, 3, 45, 22, 70);
+  disp_setattr(colours.selectboxatr);
+  catalogue.modelcnt = models_of_make();
+  catalogue.modelxr = make_is_valid() ? current_make().modxr : 0;
+  if (catalogue.modelcnt == 0) {
+    show_no_models();
+    return 0;
+  }
+  int16_t lines = box_lines(catalogue.modelcnt);
+  catalogue.modtop = static_cast<int16_t>((26 - lines) / 2);
+  disp_box(0, colours.selectboxatr, static_cast<unsigned>(catalogue.modtop - 1), 45,
+           static_cast<unsigned>(catalogue.modtop + lines), 70);
+  put_at(catalogue.modtop - 1, 53, "MODEL");
+  draw_model_page(0);
+  return catalogue.modelcnt;
+}
+
+void chgmodchoice(char opt, int16_t line, int16_t lside, int16_t modxr) {
+  if (modxr < 0 || modxr >= kMaxModels) return;
+  char text[kModelLineWidth + 1];
+  model_line(text, modxr);
+  chgchoice(opt, line, lside, text);
+}
+
+int16_t selmake() {
+  disp_setattr(colours.backatr);
+  put_at(24, 10, kMakeHelp);
+  for (;;) {
+    if (!kb_hit()) dispmodel();
+    int16_t k = getkey();
+    // A held-down key moves one make per pass; the preview waits for a pause.
+    while (kb_hit()) getkey();
+    switch (k) {
+      case key::Up: move_make(-1); break;
+      case key::Down: move_make(1); break;
+      case key::Right:
+      case key::Enter: return 13;
+      case key::Backspace:
+      case key::Esc: return 27;
+      default: break;
+    }
+  }
+}
+
+int16_t selmodel() {
+  disp_setattr(colours.backatr);
+  put_at(24, 10, kModelHelp);
+  if (catalogue.modelcnt <= 0) return 27;
+  catalogue.ln = static_cast<int16_t>(catalogue.modelxr - current_make().modxr);
+  model_highlight();
+  for (;;) {
+    int16_t k = getkey();
+    switch (k) {
+      case key::Up: move_model(catalogue.ln - 1); break;
+      case key::Down: move_model(catalogue.ln + 1); break;
+      case key::Enter:
+        procmodel(catalogue.modelxr);
+        redraw_after_model();
+        break;
+      case key::Left:
+      case key::Backspace:
+      case key::Esc: model_plain(); return 27;
+      case key::Plus: change_year(1); break;
+      case key::Minus: change_year(-1); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace pricedesk

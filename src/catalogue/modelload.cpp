@@ -1,0 +1,54 @@
+#include "catalogue/modelload.h"
+
+#include <cstdio>
+
+#include "catalogue/state.h"
+#include "pricebook/pricebook.h"
+#include "pricebook/stylefile.h"
+#include "selection/stylelist.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+// The prefix (at most 16 characters), the list name cut to 12, and "S".
+void build_stylefile_name(const modellist& model) {
+  std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "%.16s%.12sS",
+                config.stylefilepfx, model.lstname);
+}
+
+}  // namespace
+
+bool load_model(int16_t modelxr) {
+  if (modelxr < 0 || modelxr >= kMaxModels || !book.base || !book.base2) return false;
+  const modellist& model = catalogue.models[modelxr];
+  DosFile* own = nullptr;
+  if (model.pricefp == 0) {
+    build_stylefile_name(model);
+    own = dos_open(catalogue.stylefile, "r");
+  }
+  DosFile* fp = model.pricefp == 0 ? own : catalogue.makesfp;
+  if (!fp) {
+    dispmsg("NO INFORMATION FOR THIS MODEL", nullptr);
+    return false;
+  }
+  catalogue.modelxr = modelxr;  // the passes read the model through it
+  pass1(fp);
+  pass2(fp);
+  swap_pricebooks();
+  if (own) dos_close(own);
+  return true;
+}
+
+int16_t procmodel(int16_t modelxr) {
+  if (!load_model(modelxr)) return 0;
+  do {
+    refresh_working_pricebook();
+    displaystyle(0);
+  } while (selectstyle() != 0);
+  return 0;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,66 @@
+#include "catalogue/pricing.h"
+
+#include "catalogue/makefile.h"
+#include "catalogue/makescreen.h"
+#include "catalogue/state.h"
+#include "catalogue/univfile.h"
+#include "pricebook/pricebook.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+// Reads the make file just chosen and draws the screen with its first make
+// highlighted.
+void open_make_screen() {
+  makeinit();
+  catalogue.makexr = 0;
+  bldmakescr();
+  dispmake();
+  hilitemake();
+}
+
+// The make and model screen until the user leaves it; going back from the
+// make list reopens the make-file menu when there is one.
+void select_make_and_model() {
+  open_make_screen();
+  for (;;) {
+    int16_t k = selmake();
+    if (k == 27) {
+      if (config.makefilecnt <= 1 || detmake() < 0) return;
+      open_make_screen();
+    } else if (k == 13 && dispmodel() > 0) {
+      selmodel();
+    }
+  }
+}
+
+void close_make_file() {
+  if (!catalogue.makesfp) return;
+  dos_close(catalogue.makesfp);
+  catalogue.makesfp = nullptr;
+}
+
+void release_run() {
+  release_pricebooks();
+  release_univdata();
+  book.univdataflg = 0;
+}
+
+}  // namespace
+
+int16_t price() {
+  if (!book.univdataflg && !load_univfile()) return -1;
+  if (!alloc_pricebooks()) {
+    dispmsg(" Memory allocation error, can not process cars", nullptr);
+  } else if (detmake() >= 0) {
+    select_make_and_model();
+    close_make_file();
+  }
+  release_run();
+  return 0;
+}
+
+}  // namespace pricedesk
