@@ -1,15 +1,453 @@
+// The ncursesw backend: shows the cell buffer on the terminal and reads keys.
+//
+// The program draws only into the 25x80 buffer; present() copies it into
+// stdscr and lets curses send the cells that changed.  Keys are read with
+// keypad mode on, so that terminfo's sequences come by name, and what curses
+// passes through as characters goes to our own sequence parser.
 #include "platform/terminal.h"
 
+#define NCURSES_WIDECHAR 1
+#if __has_include(<ncursesw/curses.h>)
+#include <ncursesw/curses.h>
+#else
+#include <curses.h>
+#endif
+
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include "platform/cellstyle.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/keydecode.h"
+#include "platform/screen.h"
 
 namespace pricedesk {
 
-// Placeholder until the ncurses backend lands.
-bool terminal_open() {
-  std::fprintf(stderr, "pricedesk: terminal backend not built yet\n");
-  return false;
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+// How long the rest of an escape sequence may take once curses has handed
+// its start over.
+constexpr int kSequenceWaitMs = 10;
+constexpr int kResizeWaitMs = 200;
+
+// ---------------------------------------------------------------------------
+// Giving the terminal back from a signal handler.  Curses cannot be called
+// there, so what endwin would do is prepared beforehand: the terminal modes
+// as they were and the strings that leave keypad mode, the alternate screen
+// and any colour, and show the cursor.
+
+struct SavedTerminal {
+  bool active = false;
+  int fd = -1;
+  termios modes{};
+  char reset[256] = {};
+  size_t reset_length = 0;
+};
+
+SavedTerminal saved;
+
+void append_capability(const char* name) {
+  char* value = tigetstr(name);
+  if (!value || value == reinterpret_cast<char*>(-1)) return;
+  for (const char* p = value; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {  // padding: nothing to send
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    if (saved.reset_length + 1 < sizeof saved.reset) saved.reset[saved.reset_length++] = *p;
+  }
 }
 
-void terminal_close() {}
+void prepare_signal_restore(int fd) {
+  saved.fd = fd;
+  tcgetattr(fd, &saved.modes);
+  saved.reset_length = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+}
+
+void restore_from_signal(int sig) {
+  if (saved.active) {
+    saved.active = false;
+    ssize_t ignored = ::write(saved.fd, saved.reset, saved.reset_length);
+    (void)ignored;
+    tcsetattr(saved.fd, TCSANOW, &saved.modes);
+  }
+  // The handler was installed with SA_RESETHAND: this ends the program the
+  // way the signal would have, once the handler returns.
+  raise(sig);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void install_signal_handlers() {
+  struct sigaction action{};
+  action.sa_handler = restore_from_signal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void remove_signal_handlers() {
+  for (int sig : kEndingSignals) signal(sig, SIG_DFL);
+}
+
+// ---------------------------------------------------------------------------
+
+class Terminal final : public ScreenBackend, public KeySource {
+ public:
+  bool open();
+  void shut();
+  bool is_open() const { return screen_ != nullptr; }
+
+  void present(const ScreenState& state) override;
+  int video_mode() override { return depth_ == ColourDepth::Mono ? 7 : 3; }
+  void close() override { terminal_close(); }
+
+  int next_key() override;
+  bool key_waiting() override;
+  void flush() override;
+
+ private:
+  struct Input {
+    bool named;  // a key curses recognised, by its code; else a character
+    int code;
+  };
+
+  void choose_glyphs();
+  void set_up_colours();
+  short pair_for(int fg, int bg) const;
+  void cell_to_cchar(cell_t cell, bool lines_by_acs, cchar_t& out) const;
+  void draw();
+  bool fits() const { return LINES >= kScreenRows && COLS >= kScreenCols; }
+  void ask_for_size();
+  void show_size_note();
+  void wait_until_fits();
+  void repaint();
+
+  bool read_input(int timeout_ms);
+  void read_available();
+  void decode();
+
+  SCREEN* screen_ = nullptr;
+  bool utf8_ = false;
+  ColourDepth depth_ = ColourDepth::Mono;
+  wchar_t unicode_[256] = {};  // 0: shown through ASCII
+  ScreenState last_{};
+  bool have_last_ = false;
+  std::deque<Input> input_;
+  std::deque<int> keys_;
+};
+
+Terminal terminal;
+
+bool Terminal::open() {
+  if (screen_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "pricedesk: standard input and output must be a terminal\n");
+    return false;
+  }
+  std::setlocale(LC_ALL, "");
+  // Figures are the program's own business: always a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (!screen_) {
+    std::fprintf(stderr, "pricedesk: cannot use terminal type \"%s\"\n",
+                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    return false;
+  }
+  set_term(screen_);
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  typeahead(-1);  // always finish an update: the next key is read right after
+  set_up_colours();
+  choose_glyphs();
+
+  prepare_signal_restore(STDOUT_FILENO);
+  saved.active = true;
+  install_signal_handlers();
+
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (!fits()) ask_for_size();
+  wait_until_fits();
+  return true;
+}
+
+void Terminal::shut() {
+  if (!screen_) return;
+  saved.active = false;
+  remove_signal_handlers();
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  have_last_ = false;
+  input_.clear();
+  keys_.clear();
+}
+
+// --- Screen ----------------------------------------------------------------
+
+void Terminal::choose_glyphs() {
+  for (int ch = 0; ch < 256; ++ch) {
+    wchar_t w = static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(ch)));
+    // A glyph the C library thinks is wide or unprintable would shift the row.
+    unicode_[ch] = utf8_ && wcwidth(w) == 1 ? w : 0;
+  }
+}
+
+void Terminal::set_up_colours() {
+  depth_ = ColourDepth::Mono;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8)
+    depth_ = ColourDepth::Sixteen;
+  else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8)
+    depth_ = ColourDepth::Eight;
+  else
+    return;
+  // Pair 0 cannot be changed, only assumed: it is light grey on black, the
+  // look of attribute 07, so that cells in 07 need no colour change at all.
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  int foregrounds = depth_ == ColourDepth::Sixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      short pair = pair_for(fg, bg);
+      if (pair != 0) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+    }
+}
+
+short Terminal::pair_for(int fg, int bg) const {
+  int foregrounds = depth_ == ColourDepth::Sixteen ? 16 : 8;
+  return static_cast<short>(bg * foregrounds + (fg ^ COLOR_WHITE));
+}
+
+void Terminal::cell_to_cchar(cell_t cell, bool lines_by_acs, cchar_t& out) const {
+  uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
+  CellLook look = cell_look(static_cast<uint8_t>(cell >> 8), depth_);
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.blink) attrs |= A_BLINK;
+  if (look.reverse) attrs |= A_REVERSE;
+  if (look.underline) attrs |= A_UNDERLINE;
+  short pair = depth_ == ColourDepth::Mono ? 0 : pair_for(look.fg, look.bg);
+  if (look.invisible) ch = ' ';
+
+  wchar_t text[2] = {0, 0};
+  char acs = 0;
+  if (lines_by_acs || !unicode_[ch]) acs = cp437_line_acs(ch);
+  if (!acs && !unicode_[ch]) acs = cp437_symbol_acs(ch);
+  if (acs) {
+    // The terminal's line-drawing set, or curses' ASCII stand-in for it.
+    chtype line = NCURSES_ACS(acs);
+    text[0] = static_cast<wchar_t>(line & A_CHARTEXT);
+    attrs |= line & (A_ATTRIBUTES & ~A_COLOR);
+  } else if (unicode_[ch]) {
+    text[0] = unicode_[ch];
+  } else {
+    text[0] = static_cast<wchar_t>(cp437_to_ascii(ch));
+  }
+  setcchar(&out, text, attrs, pair, nullptr);
+}
+
+void Terminal::draw() {
+  if (!fits()) {
+    show_size_note();
+    return;
+  }
+  bool lines_by_acs = last_.usebios || !utf8_;
+  cchar_t row[kScreenCols];
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) cell_to_cchar(last_.cells[r][c], lines_by_acs, row[c]);
+    mvwadd_wchnstr(stdscr, r, 0, row, kScreenCols);
+  }
+  if (last_.hidden == 0) {
+    curs_set(1);
+    wmove(stdscr, std::clamp(last_.row, 0, kScreenRows - 1),
+          std::clamp(last_.col, 0, kScreenCols - 1));
+  } else {
+    curs_set(0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Terminal::present(const ScreenState& state) {
+  if (!screen_) return;
+  last_ = state;
+  have_last_ = true;
+  draw();
+  if (state.bells > 0) beep();
+}
+
+// Asks an xterm-like terminal to make itself big enough, and gives it a
+// moment to do so.
+void Terminal::ask_for_size() {
+  char request[32];
+  int n = std::snprintf(request, sizeof request, "\033[8;%d;%dt", std::max(LINES, kScreenRows),
+                        std::max(COLS, kScreenCols));
+  ssize_t ignored = ::write(STDOUT_FILENO, request, static_cast<size_t>(n));
+  (void)ignored;
+  for (int waited = 0; waited < kResizeWaitMs; waited += 20) {
+    napms(20);
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= kScreenRows &&
+        size.ws_col >= kScreenCols) {
+      resize_term(size.ws_row, size.ws_col);
+      return;
+    }
+  }
+}
+
+void Terminal::show_size_note() {
+  static const char kNote[] = "Please make the terminal at least 80 columns by 25 lines.";
+  werase(stdscr);
+  mvwaddnstr(stdscr, 0, 0, kNote, std::max(COLS, 1));
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// Keys typed while the screen cannot be seen are not taken.
+void Terminal::wait_until_fits() {
+  while (!fits()) {
+    show_size_note();
+    read_input(-1);
+    input_.clear();
+  }
+}
+
+void Terminal::repaint() {
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  if (have_last_)
+    draw();
+  else if (!fits())
+    show_size_note();
+  else {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+// --- Keyboard --------------------------------------------------------------
+
+// Reads one thing from the terminal, waiting up to timeout_ms (-1: until
+// there is something).  False when nothing came.
+bool Terminal::read_input(int timeout_ms) {
+  wtimeout(stdscr, timeout_ms);
+  wint_t ch = 0;
+  int got = wget_wch(stdscr, &ch);
+  if (got == ERR) return false;
+  if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
+    repaint();
+    return true;
+  }
+  input_.push_back({got == KEY_CODE_YES, static_cast<int>(ch)});
+  return true;
+}
+
+void Terminal::read_available() {
+  while (read_input(0)) {
+  }
+}
+
+void Terminal::decode() {
+  while (!input_.empty()) {
+    if (input_.front().named) {
+      if (int k = key_from_curses_name(keyname(input_.front().code))) keys_.push_back(k);
+      input_.pop_front();
+      continue;
+    }
+    char32_t text[32];
+    size_t n = 0;
+    while (n < input_.size() && n < std::size(text) && !input_[n].named)
+      text[n] = static_cast<char32_t>(input_[n].code), ++n;
+    bool more_may_come = n == input_.size();
+    KeyParse parsed = parse_key_input(text, n, !more_may_come);
+    if (parsed.status == KeyParse::NeedMore) {
+      if (read_input(kSequenceWaitMs)) {
+        read_available();
+        continue;
+      }
+      parsed = parse_key_input(text, n, true);
+    }
+    if (parsed.key) keys_.push_back(parsed.key);
+    input_.erase(input_.begin(), input_.begin() + static_cast<long>(parsed.used));
+  }
+}
+
+int Terminal::next_key() {
+  while (keys_.empty()) {
+    wait_until_fits();
+    if (read_input(-1)) {
+      read_available();
+      decode();
+    }
+  }
+  int k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+bool Terminal::key_waiting() {
+  if (keys_.empty()) {
+    read_available();
+    decode();
+  }
+  return !keys_.empty();
+}
+
+void Terminal::flush() {
+  read_available();
+  input_.clear();
+  keys_.clear();
+  flushinp();
+}
+
+void close_at_exit() { terminal_close(); }
+
+}  // namespace
+
+bool terminal_open() {
+  if (terminal.is_open()) return true;
+  if (!terminal.open()) return false;
+  static bool exit_handler = false;
+  if (!exit_handler) exit_handler = std::atexit(close_at_exit) == 0;
+  screen_set_backend(&terminal);
+  keyboard_set_source(&terminal);
+  return true;
+}
+
+void terminal_close() {
+  if (!terminal.is_open()) return;
+  if (screen_backend() == &terminal) screen_set_backend(nullptr);
+  if (keyboard_source() == &terminal) keyboard_set_source(nullptr);
+  terminal.shut();
+}
 
 }  // namespace pricedesk
