@@ -1,0 +1,126 @@
+// Key codes, the message box, the error report, highlights and choice lines.
+#include "shell/conventions.h"
+#include "shell/state.h"
+#include "support/harness.h"
+
+namespace pricedesk {
+namespace {
+
+using namespace test;
+
+class ConventionsTest : public test::ProgramTest {};
+
+TEST(RevatrTest, SwapsTheHalvesAndDropsIntensityAndBlink) {
+  struct Case { uint8_t in, out; };
+  for (Case c : {Case{0x70, 0x07}, {0x07, 0x70}, {0x17, 0x71}, {0x1F, 0x71}, {0x4A, 0x24},
+                 {0x9E, 0x61}, {0xFF, 0x77}, {0x00, 0x00}})
+    EXPECT_EQ(revatr(c.in), c.out) << std::hex << int(c.in);
+}
+
+TEST_F(ConventionsTest, GetkeyGivesCharactersAndExtendedKeys) {
+  keys({key::F1, key::Down, key::CtrlF10, key::Esc, 'a', 255});
+  for (int expected : {359, 380, 403, 27, int('a'), 255}) EXPECT_EQ(getkey(), expected);
+}
+
+TEST_F(ConventionsTest, MessageBoxRestoresRowsAndTakesAttributeOfCell23x3) {
+  disp_setattr(0x1E);
+  disp_move(23, 0);
+  disp_puts("row 23 text under the box");
+  disp_setattr(0x07);
+  disp_move(24, 10);
+  disp_puts("row 24");
+  disp_setattr(0x5C);  // the caller's own attribute: not what comes back
+  colours.msgatr = 0x4A;
+  std::vector<cell_t> before;
+  for (int r = 23; r <= 24; ++r)
+    for (int c = 0; c < 80; ++c) before.push_back(disp_peekw(r, c));
+
+  bool checked = false;
+  // Look at the box while it waits: the key source is asked only then.
+  struct Peek : KeySource {
+    bool* checked;
+    int next_key() override {
+      EXPECT_TRUE(test::rect_has_attr(23, 0, 24, 79, 0x4A));
+      EXPECT_EQ(test::text_at(23, 3, 11), "First line ");
+      EXPECT_EQ(test::text_at(24, 3, 24), "Hit any key to continue.");
+      *checked = true;
+      return 'x';
+    }
+    bool key_waiting() override { return true; }
+    void flush() override {}
+  } peek;
+  peek.checked = &checked;
+  keyboard_set_source(&peek);
+  EXPECT_EQ(dispmsg("First line", nullptr), 'x');
+  keyboard_set_source(&keys_);
+  EXPECT_TRUE(checked);
+
+  std::vector<cell_t> after;
+  for (int r = 23; r <= 24; ++r)
+    for (int c = 0; c < 80; ++c) after.push_back(disp_peekw(r, c));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(disp_getattr(), 0x1E);
+}
+
+TEST_F(ConventionsTest, MessageBoxSecondLineAndNoLines) {
+  keys({'a', 'b'});
+  dispmsg(nullptr, "Second");
+  EXPECT_EQ(keys_left(), 1u);
+  dispmsg(nullptr, nullptr);
+  EXPECT_EQ(keys_left(), 0u);
+}
+
+TEST_F(ConventionsTest, ErrorReportDrawsItsBoxInGreyAndTextInCurrentAttribute) {
+  disp_setattr(0x1F);
+  kvlogerr(1, "func");
+  EXPECT_EQ(char_at(20, 10), 201);
+  EXPECT_EQ(char_at(24, 70), 188);
+  EXPECT_EQ(attr_at(20, 10), 0x07);
+  EXPECT_EQ(attr_at(22, 10), 0x07);
+  EXPECT_EQ(char_at(21, 11), ' ');  // frame only
+  EXPECT_EQ(text_at(22, 12, 17), "ERROR num=1 func=");
+  EXPECT_EQ(text_at(22, 29, 4), "func");
+  EXPECT_EQ(attr_at(22, 12), 0x1F);
+}
+
+TEST_F(ConventionsTest, ChoiceLineHighlightedAndPlain) {
+  colours.selectatr = 0x47;
+  disp_setattr(colours.selectatr);
+  chgchoice('R', 6, 30, " Price Auto   ");
+  EXPECT_EQ(text_at(6, 30, 14), " Price Auto   ");
+  EXPECT_TRUE(rect_has_attr(6, 30, 6, 43, 0x74));
+  EXPECT_EQ(disp_getattr(), 0x47);
+  chgchoice('N', 6, 30, " Price Auto   ");
+  EXPECT_TRUE(rect_has_attr(6, 30, 6, 43, 0x47));
+}
+
+TEST_F(ConventionsTest, OptionMessages) {
+  struct Case { int16_t id; const char* text; };
+  for (Case c : {Case{2, "Option not selected"},
+                 Case{3, "Prog/data error.  Over max ie or pc entries."}}) {
+    struct Peek : KeySource {
+      std::string seen;
+      int next_key() override { seen = test::row_text(23) + test::row_text(24); return 13; }
+      bool key_waiting() override { return true; }
+      void flush() override {}
+    } peek;
+    keyboard_set_source(&peek);
+    EXPECT_EQ(opterr(c.id), 0);
+    keyboard_set_source(&keys_);
+    EXPECT_EQ(peek.seen.substr(3, std::string(c.text).size()), c.text);
+    EXPECT_EQ(peek.seen.substr(83, 24), "Hit any key to continue.");
+  }
+}
+
+TEST_F(ConventionsTest, CursorHidingNests) {
+  disp_hidecursor();
+  disp_hidecursor();
+  disp_showcursor();
+  EXPECT_EQ(screen_state().hidden, 1);
+  disp_showcursor();
+  disp_showcursor();
+  EXPECT_EQ(screen_state().hidden, 0);
+}
+
+}  // namespace
+}  // namespace pricedesk
