@@ -6,11 +6,19 @@
 
 namespace pricedesk {
 
+// Both build into book.base; a line's buffer must hold kStyleLineSize bytes,
+// because a universal option line is rewritten in place.
 int16_t bldsentry(char* line);
 int16_t bldoentry(char* line);
 int16_t bldoptline(char* line);
 int16_t percent(int16_t high, int32_t cost, int32_t list);
 int16_t bldid(const char* in, char* out);
 int16_t findopt(const char* id, int16_t expected);
+
+// The invoice price worked out from a list price and the ratio `percent`
+// gave for it.  from_invoice says the ratio came from an invoice price (so
+// it is in tenths of a percent); otherwise it is the model's percentage,
+// whole percent unless it is above 200.
+int32_t invoice_from_ratio(int32_t list, int16_t ratio, bool from_invoice);
 
 }  // namespace pricedesk

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "pricebook/fields.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
 
@@ -51,6 +52,21 @@ void release_univdata() {
   book.univ_block.reset();
   std::memset(book.univpt, 0, sizeof book.univpt);
   book.univdataflg = 0;
+}
+
+int16_t addtext(const char* text, size_t limit) {
+  if (!book.stringpt) return kEmptyText;
+  size_t n = strnlen(text, limit);
+  if (book.stringxr < kTextAreaFirst) book.stringxr = kTextAreaFirst;
+  if (book.stringxr + n + 1 > static_cast<size_t>(kTextAreaSize)) {
+    if (switches.debug) debugline("Model text area full (6000 bytes), text left out:", text);
+    return kEmptyText;
+  }
+  int16_t at = book.stringxr;
+  std::memcpy(book.stringpt + at, text, n);
+  book.stringpt[at + n] = 0;
+  book.stringxr = static_cast<int16_t>(at + n + 1);
+  return at;
 }
 
 const char* datapt(int16_t xr) {

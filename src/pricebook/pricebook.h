@@ -3,6 +3,7 @@
 // the text stores its records point into.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -18,6 +19,11 @@ constexpr int kUnivDataSize = 4000;
 constexpr int kUnivSlots = 256;
 constexpr int kInfoTableSize = 120;
 constexpr uint8_t kNoRecord = 254;
+// Offset 255 of the text area always holds a zero: the description index of
+// an empty text, used for texts the area has no room left for.
+constexpr int16_t kEmptyText = 255;
+// Line buffer of the style file reader; the builders may rewrite a line in it.
+constexpr int kStyleLineSize = 100;
 
 struct option {
   int16_t ref;
@@ -89,6 +95,12 @@ struct PriceBookState {
   int16_t univdataflg = 0;
   int16_t infoxrtbl[kInfoTableSize] = {};
   int32_t stylefpt = 0;
+  // Where the first pass found the line of each record, so that the second
+  // pass gives every relation line to the record the first pass built.
+  long recordpos[kMaxRecords] = {};
+  // Relations the second pass left out because the price book's relation
+  // table was full (universal references can outgrow it).
+  int16_t ie_refused = 0;
 
   // Owned storage behind the pointers above.
   std::unique_ptr<bigbuf> base_block, base2_block;
@@ -107,6 +119,11 @@ void refresh_working_pricebook();
 // Allocates / releases the universal text block and empties univpt.
 bool alloc_univdata();
 void release_univdata();
+
+// Appends the first `limit` characters of text (less when it is shorter) to
+// the model text area and returns its description index; kEmptyText when
+// the area has no room for it.
+int16_t addtext(const char* text, size_t limit);
 
 // Resolves a description index to its text, or nullptr.
 const char* datapt(int16_t xr);

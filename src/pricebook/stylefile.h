@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dosfile.h"
+#include "pricebook/pricebook.h"
 
 namespace pricedesk {
 
@@ -12,5 +13,10 @@ namespace pricedesk {
 // fp when its pricefp is 0, else from byte position pricefp of fp.
 int16_t pass1(DosFile* fp);
 int16_t pass2(DosFile* fp);
+
+// Follows the universal reference u (an entry of the second pass's working
+// relation table work) for the record owner being compacted: the target's
+// "i" and "e" relations are appended to the owner's run in book.base->ie.
+int16_t adduref(iedata* work, iedata* u, int16_t owner);
 
 }  // namespace pricedesk

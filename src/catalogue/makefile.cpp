@@ -1,0 +1,118 @@
+#include "catalogue/makefile.h"
+
+#include <cstring>
+
+#include "catalogue/state.h"
+#include "pricebook/fields.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr int kMakeLineSize = 80;
+constexpr size_t kMakeName = 17;
+constexpr size_t kModelName = 19;
+constexpr size_t kListName = 13;
+
+DosFile* open_makefile() {
+  catalogue.nofile = 0;
+  if (DosFile* fp = dos_open(catalogue.makefile, "r")) return fp;
+  catalogue.nofile = 1;
+  size_t n = strnlen(catalogue.makefile, sizeof catalogue.makefile);
+  if (n + 1 < sizeof catalogue.makefile) {
+    catalogue.makefile[n] = 'b';
+    catalogue.makefile[n + 1] = 0;
+  }
+  return dos_open(catalogue.makefile, "r");
+}
+
+void read_make(const char* line, makeinfo& make, int16_t first_model) {
+  FieldReader fields(line);
+  field_copy(fields.next(), make.make, kMakeName);
+  make.modxr = first_model;
+  make.modcnt = 0;
+}
+
+// The list name is one word: leading spaces skipped, it ends at a space.
+void read_list_name(const Field& f, char* out) {
+  size_t i = 0;
+  while (i < f.n && f.p[i] == ' ') ++i;
+  Field word{f.p + i, 0, false};
+  while (i + word.n < f.n && f.p[i + word.n] != ' ') ++word.n;
+  field_copy(word, out, kListName);
+}
+
+// Returns false for a line that is no model line (no ";").
+bool read_model(const char* line, modellist& model) {
+  FieldReader fields(line + 1);  // after the leading space
+  Field name = fields.next();
+  if (!name.ended) return false;
+  model = modellist{};
+  field_copy(name, model.model, kModelName);
+  Field list = fields.next();
+  read_list_name(list, model.lstname);
+  const char* from_price = fields.rest();
+  if (!list.ended) from_price = line_end(line);
+  Field price = list.ended ? fields.next() : Field{};
+  Field position = price.ended ? fields.next() : Field{};
+  model.kprice = static_cast<int8_t>(data_number(price.p));
+  model.pricefp = data_int32(position.p);
+  const char* end = line_end(line);
+  model.aprox = std::memchr(from_price, '*', static_cast<size_t>(end - from_price)) ? '*' : ' ';
+  return true;
+}
+
+bool list_full(int count, int capacity, const char* what, const char* line) {
+  if (count < capacity) return false;
+  if (switches.debug) debugline(what, line);
+  return true;
+}
+
+}  // namespace
+
+int16_t makeinit() {
+  catalogue.Dealer = switches.List ? 1 : 0;
+  if (catalogue.makesfp) {
+    dos_close(catalogue.makesfp);
+    catalogue.makesfp = nullptr;
+  }
+  DosFile* fp = open_makefile();
+  if (!fp) {
+    dispmsg("IO error on make file.", nullptr);
+    return 0;
+  }
+  catalogue.makesfp = fp;
+  std::memset(catalogue.makelist, 0, sizeof catalogue.makelist);
+  std::memset(catalogue.models, 0, sizeof catalogue.models);
+  int16_t i = -1, j = 0;
+  bool make_taken = false;  // the current make found room in the list
+  char line[kMakeLineSize];
+  while (fgetl(line, kMakeLineSize, fp)) {
+    switch (line[0]) {
+      case '*':
+      case '\n':
+      case '\0':
+      case '#':
+      case '>': break;
+      case ' ':
+        if (i < 0 || !make_taken) break;
+        if (list_full(j, kMaxModels, "Model list full (100), model not loaded:", line)) break;
+        if (!read_model(line, catalogue.models[j])) break;
+        ++catalogue.makelist[i].modcnt;
+        ++j;
+        break;
+      default:
+        make_taken = !list_full(i + 1, kMaxMakes, "Make list full (23), make not loaded:", line);
+        if (make_taken) read_make(line, catalogue.makelist[++i], j);
+        break;
+    }
+  }
+  catalogue.makecnt = static_cast<int16_t>(i + 1);
+  catalogue.makexr = 0;
+  return catalogue.makecnt;
+}
+
+}  // namespace pricedesk

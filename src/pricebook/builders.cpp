@@ -1,0 +1,205 @@
+#include "pricebook/builders.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/state.h"
+#include "pricebook/fields.h"
+#include "pricebook/pricebook.h"
+#include "shell/diagnostics.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr size_t kCodeSize = 7;
+constexpr size_t kStyleTextSize = 42;
+constexpr size_t kOptionTextSize = 39;
+constexpr int16_t kLastUniversal = 253;
+
+// The code field's first seven characters, filled up with spaces.
+void code_of(const Field& f, char* id) {
+  std::memset(id, ' ', kCodeSize);
+  id[kCodeSize] = 0;
+  for (size_t i = 0; i < f.n && i < kCodeSize && f.p[i]; ++i) id[i] = f.p[i];
+}
+
+char model_aprox() {
+  int16_t xr = catalogue.modelxr;
+  if (xr < 0 || xr >= kMaxModels) return ' ';
+  return catalogue.models[xr].aprox == '*' ? '*' : ' ';
+}
+
+bool records_full(int16_t count, const char* line) {
+  if (count < kMaxRecords) return false;
+  if (switches.debug) debugline("Record table full (200), line not loaded:", line);
+  return true;
+}
+
+// An option's description field: plain text, a universal option text
+// ("#" and its number as the first or second character), or universal text
+// and more.
+int16_t option_description(const Field& f, const char* id) {
+  const char* hash = nullptr;
+  if (f.n > 0 && f.p[0] == '#') hash = f.p;
+  else if (f.n > 1 && f.p[1] == '#') hash = f.p + 1;
+  if (hash) {
+    int16_t n = data_int16(hash + 1);
+    size_t from_hash = static_cast<size_t>(f.p + f.n - hash);
+    if (n >= 1 && n <= kLastUniversal) {
+      if (from_hash < 8) return n;
+      char text[kStyleLineSize + 48];
+      size_t skip = from_hash < 4 ? from_hash : 4;  // "#" and three digits
+      std::snprintf(text, sizeof text, "%s%.*s", datatext(n), static_cast<int>(from_hash - skip),
+                    hash + skip);
+      return addtext(text, kOptionTextSize);
+    }
+    if (switches.debug) debugmsg(id, "invalid option number.  Hit any key to continue.");
+  }
+  char text[kStyleLineSize];
+  field_copy(f, text, sizeof text - 1);
+  return addtext(text, kOptionTextSize);
+}
+
+}  // namespace
+
+int16_t percent(int16_t high, int32_t cost, int32_t list) {
+  if (cost == 0) return list == 0 ? 100 : (book.base ? book.base->percent : 0);
+  if (list == 0) return -1;
+  // Wide enough for any 32-bit invoice price times 10000.
+  int64_t r = static_cast<int64_t>(cost) * 10000 / list;
+  int64_t t = (r + 7) / 10;
+  return static_cast<int16_t>(high == 0 ? t : t / 10);
+}
+
+// A ratio worked out from an invoice price is in tenths of a percent and is
+// always brought back to whole dollars with the last division by ten, also
+// when it is 200 or less (an invoice of a fifth of the list or less): the
+// invoice stored is then the file's, not ten times it.  The model's
+// percentage counts as tenths only when it is above 200.
+int32_t invoice_from_ratio(int32_t list, int16_t ratio, bool from_invoice) {
+  int64_t cost = (static_cast<int64_t>(list) * ratio + 50) / 100;
+  if (from_invoice || ratio > 200) cost = (cost + 5) / 10;
+  return static_cast<int32_t>(cost);
+}
+
+int16_t bldsentry(char* line) {
+  if (!book.base) return 1;
+  if (semicolons(line) < 3) return 1;
+  bigbuf& b = *book.base;
+  if (records_full(b.stylecnt, line)) return 2;
+  FieldReader fields(line);
+  Field code = fields.next(), invoice = fields.next(), listf = fields.next(), text = fields.next();
+
+  option r{};
+  code_of(code, r.id);
+  r.cost = data_int32(invoice.p);
+  r.list = data_int32(listf.p);
+  char desc[kStyleLineSize];
+  field_copy(text, desc, sizeof desc - 1);
+  r.descriptxr = addtext(desc, kStyleTextSize);
+  r.aprox = model_aprox();
+  if (r.list != 0) {
+    bool from_invoice = r.cost != 0;
+    r.costper = percent(0, r.cost, r.list);
+    if (r.costper >= 0) r.cost = invoice_from_ratio(r.list, r.costper, from_invoice);
+  } else {
+    r.costper = r.cost == 0 ? 100 : -1;
+  }
+  r.stat = r.orgstat = 'E';
+  b.options[b.stylecnt] = r;
+  ++b.stylecnt;
+  return 0;
+}
+
+int16_t bldoptline(char* line) {
+  if (data_number(line + 1) > 254) return 1;
+  FieldReader fields(line);
+  Field code = fields.next();
+  if (!code.ended) return 2;
+  Field status = fields.next();
+  if (!status.ended) return 3;
+  Field invoice = fields.next();
+  Field list = invoice.ended ? fields.next() : Field{};
+
+  char id[kCodeSize + 1], cost[kCodeSize + 1] = " 0", price[kCodeSize + 1] = " 0";
+  field_copy(code, id, kCodeSize);
+  char stat[2] = {field_letter(status, 3), 0};
+  if (invoice.ended) {
+    field_copy(invoice, cost, kCodeSize);
+    if (list.ended) field_copy(list, price, kCodeSize);
+  }
+  std::snprintf(line, kStyleLineSize, "%s; %s; %s; %s; %s;\n", id, stat, cost, price, id);
+  return 0;
+}
+
+int16_t bldoentry(char* line) {
+  if (!book.base) return 0;
+  if (line[0] == '#') {
+    int16_t refused = bldoptline(line);
+    if (refused) return refused;
+  }
+  if (semicolons(line) < 4) return 0;
+  bigbuf& b = *book.base;
+  if (records_full(b.optcnt, line)) return 0;
+  FieldReader fields(line);
+  Field code = fields.next(), status = fields.next(), invoice = fields.next(),
+        listf = fields.next(), text = fields.next();
+
+  option r{};
+  code_of(code, r.id);
+  if (switches.debug && findopt(r.id, 1) >= 0) {
+    char field[kStyleLineSize], message[kStyleLineSize + 32];
+    field_copy(code, field, 60);
+    std::snprintf(message, sizeof message, "%s is defined more than once.", field);
+    debugmsg(message, nullptr);
+  }
+  r.stat = r.orgstat = field_letter(status, 6);
+  r.cost = data_int16(invoice.p);
+  r.list = data_int16(listf.p);
+  r.descriptxr = option_description(text, r.id);
+  r.aprox = '*';
+  r.costper = (r.cost == 0 && r.list != 0) ? b.percent : percent(1, r.cost, r.list);
+  // With debug on the file's own invoice price is kept, to check the data.
+  if (!switches.debug && r.costper >= 0)
+    r.cost = static_cast<int32_t>((static_cast<int64_t>(r.list) * r.costper + 50) / 100);
+  r.discost = r.cost;
+  r.dislist = r.list;
+  int16_t k = b.optcnt;
+  r.ref = static_cast<int16_t>(k + 1);
+  b.options[k] = r;
+  b.optcnt = static_cast<int16_t>(k + 1);
+  return b.optcnt;
+}
+
+int16_t bldid(const char* in, char* out) {
+  std::memset(out, ' ', kCodeSize);
+  out[kCodeSize] = 0;
+  while (*in == ' ') ++in;
+  for (size_t n = 0; n < kCodeSize && *in && *in != ' '; ++n) out[n] = *in++;
+  return 0;
+}
+
+int16_t findopt(const char* id, int16_t expected) {
+  size_t l = strnlen(id, kCodeSize);
+  bool blank = true;
+  for (size_t i = 0; i < l; ++i)
+    if (id[i] != ' ') blank = false;
+  // A blank code would match every caption (or, empty, every record): it
+  // names no record.
+  if (!blank && book.base) {
+    int16_t count = book.base->optcnt;
+    if (count > kMaxRecords) count = kMaxRecords;
+    for (int16_t i = 0; i < count; ++i)
+      if (std::strncmp(book.base->options[i].id, id, l) == 0) return i;
+  }
+  if (switches.debug && expected == 0) {
+    char message[40];
+    std::snprintf(message, sizeof message, "Opt=%.*s not found.\n", static_cast<int>(l), id);
+    debugmsg(message, nullptr);
+  }
+  return -1;
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,77 @@
+#include "pricebook/fields.h"
+
+#include <cstring>
+
+#include "shell/diagnostics.h"
+
+namespace pricedesk {
+
+namespace {
+// Columns the message box leaves for one line of text.
+constexpr size_t kMessageWidth = 76;
+
+bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
+const char* line_end(const char* line) {
+  while (*line && *line != '\n') ++line;
+  return line;
+}
+
+int semicolons(const char* line) {
+  int count = 0;
+  for (const char* p = line; *p && *p != '\n'; ++p)
+    if (*p == ';') ++count;
+  return count;
+}
+
+Field FieldReader::next() {
+  const char* e = at_;
+  while (e < end_ && *e != ';') ++e;
+  Field f{at_, static_cast<size_t>(e - at_), e < end_};
+  at_ = f.ended ? e + 1 : e;
+  return f;
+}
+
+int64_t data_number(const char* s) {
+  while (is_white(*s)) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  uint64_t value = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) value = value * 10 + static_cast<uint64_t>(*s - '0');
+  if (negative) value = 0 - value;
+  return static_cast<int64_t>(value);
+}
+
+char field_letter(const Field& f, size_t look) {
+  for (size_t i = 0; i < f.n && i < look; ++i)
+    if (f.p[i] != ' ') return f.p[i];
+  return ' ';
+}
+
+bool field_blank(const Field& f) {
+  for (size_t i = 0; i < f.n; ++i)
+    if (f.p[i] != ' ') return false;
+  return true;
+}
+
+size_t field_copy(const Field& f, char* out, size_t limit) {
+  size_t n = 0;
+  while (n < f.n && n < limit && f.p[n]) {
+    out[n] = f.p[n];
+    ++n;
+  }
+  out[n] = 0;
+  return n;
+}
+
+int16_t debugline(const char* message, const char* line, bool line_first) {
+  char shown[kMessageWidth + 1];
+  size_t n = static_cast<size_t>(line_end(line) - line);
+  if (n > kMessageWidth) n = kMessageWidth;
+  std::memcpy(shown, line, n);
+  shown[n] = 0;
+  return line_first ? debugmsg(shown, message) : debugmsg(message, shown);
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,57 @@
+// Reading the fields of a data line: ";"-separated fields, numbers in the
+// manner of atoi/atol, status and code letters.  Shared by the style file
+// reader, the line builders and the catalogue's file readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pricedesk {
+
+// A line as handed over by fgetl ends at its newline or its terminating zero.
+const char* line_end(const char* line);
+// Number of ";" in the line, up to its end.
+int semicolons(const char* line);
+
+// One field of a line: [p, p + n), ended says whether a ";" closed it.
+struct Field {
+  const char* p = "";
+  size_t n = 0;
+  bool ended = false;
+};
+
+// Walks the fields of one line.
+class FieldReader {
+ public:
+  explicit FieldReader(const char* line) : at_(line), end_(line_end(line)) {}
+  Field next();
+  const char* rest() const { return at_; }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+// atoi/atol without their undefined overflow: leading white space, an
+// optional sign, digits up to the first other character; no digits gives
+// 0.  The value wraps instead of overflowing, so that casting it to the
+// width of a field gives what a narrower atoi would have given.
+int64_t data_number(const char* s);
+inline int16_t data_int16(const char* s) { return static_cast<int16_t>(data_number(s)); }
+inline int32_t data_int32(const char* s) { return static_cast<int32_t>(data_number(s)); }
+
+// The first character of the field that is not a space, looking at no more
+// than its first `look` characters; a space when there is none.
+char field_letter(const Field& f, size_t look);
+// True when the field is empty or holds only spaces.
+bool field_blank(const Field& f);
+// Copies at most `limit` characters of the field into out (limit + 1 bytes),
+// stopping at a zero byte, and terminates it.  Returns the length copied.
+size_t field_copy(const Field& f, char* out, size_t limit);
+
+// A debug diagnostic about one data line: the line is shown without its
+// newline and cut to what the message box can show, on the box's second
+// line, or on its first when line_first is set.
+int16_t debugline(const char* message, const char* line, bool line_first = false);
+
+}  // namespace pricedesk

@@ -1,0 +1,448 @@
+#include "pricebook/stylefile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/state.h"
+#include "pricebook/builders.h"
+#include "pricebook/fields.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/diagnostics.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr size_t kInfoTextSize = 76;
+constexpr size_t kHeadingSize = 77;
+constexpr size_t kCaptionSize = 39;
+constexpr int16_t kLastInfoUniversal = 254;
+// The ending 0 element stays inside the table: 119 lines can be stored,
+// and the ">S" line takes the last of them out again.
+constexpr int16_t kInfoLines = kInfoTableSize - 1;
+
+long model_start() {
+  int16_t xr = catalogue.modelxr;
+  if (xr < 0 || xr >= kMaxModels) return 0;
+  return catalogue.models[xr].pricefp;
+}
+
+// Reads the next line of the model's data; returns its start position, or
+// -1 at the end of the data.
+long next_line(char* buf, DosFile* fp) {
+  long pos = dos_tell(fp);
+  if (!fgetl(buf, kStyleLineSize, fp)) return -1;
+  return pos;
+}
+
+// ---------------------------------------------------------------- pass 1
+
+struct FirstPass {
+  DosFile* fp;
+  long start;
+  long last_info_end = -1;
+  bool infoflg = true;
+  bool style_seen = false;
+  char styflg = 'I';
+  int16_t infoxr = 0;
+};
+
+// A universal or composed information line names universal text n; numbers
+// outside 1..254 would end the table (0) or point into the text area
+// (255 on), so such lines are kept as plain text.
+int16_t info_universal(const char* text, const char* hash) {
+  int16_t n = data_int16(hash + 1);
+  if (n < 1 || n > kLastInfoUniversal) {
+    if (switches.debug) debugline("invalid option number.  Hit any key to continue.", text, true);
+    return addtext(text, kInfoTextSize);
+  }
+  size_t len = std::strlen(text);
+  if (len <= 9) return n;
+  size_t after = static_cast<size_t>(hash - text) + 1;
+  after += len - after < 3 ? len - after : 3;  // the three digits
+  char composed[kStyleLineSize + 64];
+  std::snprintf(composed, sizeof composed, "%s%.*s%s%s", text[1] == '#' ? "   " : "",
+                static_cast<int>(hash - text), text, datatext(n), text + after);
+  return addtext(composed, kInfoTextSize);
+}
+
+void add_info_line(FirstPass& p, const char* line) {
+  if (p.infoxr >= kInfoLines) {
+    if (switches.debug) debugline("Information table full (118 lines), line left out:", line);
+    return;
+  }
+  char text[kStyleLineSize];
+  size_t n = 0;
+  while (line[n] && line[n] != '\n' && line[n] != ';' && n < sizeof text - 1) {
+    text[n] = line[n];
+    ++n;
+  }
+  text[n] = 0;
+  const char* hash = std::strchr(text, '#');
+  int16_t element = hash ? info_universal(text, hash) : addtext(text, kInfoTextSize);
+  book.infoxrtbl[p.infoxr++] = element;
+  book.infoxrtbl[p.infoxr] = 0;
+}
+
+void drop_last_info_line(FirstPass& p) {
+  if (p.infoxr > 0) book.infoxrtbl[--p.infoxr] = 0;
+}
+
+void read_heading(const char* line) {
+  char* heading = book.stringpt + 1;
+  std::memset(heading, 0, kHeadingSize + 1);
+  size_t n = static_cast<size_t>(line_end(line + 2) - (line + 2));
+  std::memcpy(heading, line + 2, n < kHeadingSize ? n : kHeadingSize);
+  book.base->headerxr = 1;
+}
+
+void read_shipping(const char* line) {
+  if (!std::strchr(line + 2, ';')) return;
+  int16_t charge = data_int16(line + 2);
+  book.base->orgshcost = book.base->orgshlist = charge;
+}
+
+void make_caption(const char* line, long pos) {
+  bigbuf& b = *book.base;
+  if (b.optcnt >= kMaxRecords) {
+    if (switches.debug) debugline("Record table full (200), line not loaded:", line);
+    return;
+  }
+  FieldReader fields(line);
+  Field head = fields.next();
+  Field text = head.ended ? fields.next() : Field{};
+  char caption[kStyleLineSize];
+  field_copy(text, caption, kCaptionSize);
+
+  option r{};
+  std::memset(r.id, ' ', sizeof r.id - 1);
+  r.stat = r.orgstat = 'C';
+  r.aprox = ' ';
+  r.descriptxr = addtext(caption, kCaptionSize);
+  r.ref = static_cast<int16_t>(b.optcnt + 1);
+  book.recordpos[b.optcnt] = pos;
+  b.options[b.optcnt++] = r;
+}
+
+// A file may hold one ">S" and, after it, one ">O".  A ">S" after the option
+// section has begun, or a second ">O", would build records over the ones
+// already made, so both are ignored (the second pass ignores them too).
+void control_line(FirstPass& p, const char* line, long pos) {
+  bigbuf& b = *book.base;
+  switch (line[1]) {
+    case 'H': read_heading(line); break;
+    case 's': read_shipping(line); break;
+    case 'S':
+      if (p.styflg == 'O') break;
+      if (!p.style_seen) drop_last_info_line(p);
+      p.style_seen = true;
+      p.styflg = 'S';
+      break;
+    case 'O':
+      if (p.styflg == 'O') break;
+      p.styflg = 'O';
+      b.optcnt = b.stylecnt;
+      break;
+    case 'c':
+    case 'C':
+      if (p.styflg == 'O') make_caption(line, pos);
+      break;
+    default: break;
+  }
+}
+
+void record_line(FirstPass& p, char* line, long pos) {
+  bigbuf& b = *book.base;
+  if (p.styflg == 'S') {
+    int16_t k = b.stylecnt;
+    bldsentry(line);
+    if (b.stylecnt > k) book.recordpos[k] = pos;
+  } else if (p.styflg == 'O') {
+    int16_t k = b.optcnt;
+    bldoentry(line);
+    if (b.optcnt > k) book.recordpos[k] = pos;
+  }
+}
+
+void data_line(FirstPass& p, char* line, long pos) {
+  switch (line[0]) {
+    case ' ':
+    case '\n':
+    case '\f': break;
+    case '%': book.base->percent = data_int16(line + 1); break;
+    case '>': control_line(p, line, pos); break;
+    default: record_line(p, line, pos); break;
+  }
+}
+
+// ---------------------------------------------------------------- pass 2
+
+const char kRelationCodes[] = "IEOCpUieosPrNn12udD";
+const char kStyleOnlyCodes[] = "IEOCpU";
+const char kOptionOnlyCodes[] = "ieosPrNn12u";
+
+struct SecondPass {
+  iedata work[kMaxRelations];
+  int16_t iexr = 0, iecnt = 0;  // relations in the working table / in the run
+  int16_t pcxr = 0, pccnt = 0;  // price changes in pchg / in the run
+  int16_t current = -1;
+  int16_t next_record = 0;
+  char styflg = 'S';
+  bool infoflg = true;
+};
+
+void close_record(SecondPass& p) {
+  if (p.current >= 0) {
+    option& r = book.base->options[p.current];
+    r.iexr = static_cast<int16_t>(p.iexr - p.iecnt);
+    r.iecnt = p.iecnt;
+    r.prxr = static_cast<int16_t>(p.pcxr - p.pccnt);
+    r.prcnt = p.pccnt;
+  }
+  p.iecnt = p.pccnt = 0;
+}
+
+void add_relation(SecondPass& p, char code, int16_t target) {
+  if (p.iexr >= kMaxRelations) {
+    opterr(3);
+    return;
+  }
+  p.work[p.iexr++] = iedata{code, static_cast<uint8_t>(target)};
+  ++p.iecnt;
+  if (p.iexr == kMaxRelations) opterr(3);
+}
+
+void add_price_change(SecondPass& p, const pchange& change) {
+  if (p.pcxr >= kMaxPriceChanges) {
+    opterr(3);
+    return;
+  }
+  book.base->pchg[p.pcxr++] = change;
+  ++p.pccnt;
+  if (p.pcxr == kMaxPriceChanges) opterr(3);
+}
+
+int16_t find_field_code(const Field& f) {
+  char text[kStyleLineSize], id[8];
+  field_copy(f, text, sizeof text - 1);
+  bldid(text, id);
+  return findopt(id, 0);
+}
+
+// The invoice price of a price change; the ratio rule is the style lines'.
+pchange price_change(char type, int16_t invoice, int16_t list) {
+  pchange c{type, kNoRecord, invoice, list, kNoRecord, kNoRecord};
+  if (list != 0) {
+    int16_t q = percent(0, invoice, list);
+    c.ocost = static_cast<int16_t>(invoice_from_ratio(list, q, invoice != 0));
+  }
+  return c;
+}
+
+void dollar_line(SecondPass& p, FieldReader& fields) {
+  Field code = fields.next();
+  if (!code.ended) return;
+  int16_t target = find_field_code(code);
+  if (target < 0) return;
+  Field invoice = fields.next();
+  if (!invoice.ended) return;
+  Field list = fields.next();
+  pchange c = price_change('$', data_int16(invoice.p), data_int16(list.p));
+  c.ref = static_cast<uint8_t>(target);
+  add_price_change(p, c);
+}
+
+bool starts_with_three_spaces(const Field& f) {
+  return f.n >= 3 && std::strncmp(f.p, "   ", 3) == 0;
+}
+
+void condition_line(SecondPass& p, char type, FieldReader& fields) {
+  Field invoice = fields.next();
+  if (!invoice.ended) return;
+  Field list = fields.next();
+  pchange c = price_change(type, data_int16(invoice.p), data_int16(list.p));
+  uint8_t* refs[3] = {&c.ref, &c.ref1, &c.ref2};
+  for (int i = 0; i < 3 && list.ended; ++i) {
+    Field code = fields.next();
+    if (!code.ended || starts_with_three_spaces(code) || field_blank(code)) break;
+    int16_t target = find_field_code(code);
+    if (target < 0) break;
+    *refs[i] = static_cast<uint8_t>(target);
+  }
+  add_price_change(p, c);
+}
+
+void check_section(const SecondPass& p, char code, const char* line) {
+  if (!switches.debug) return;
+  if (p.styflg == 'S' && std::strchr(kOptionOnlyCodes, code))
+    debugline("Following line not valid for Style data.", line);
+  else if (p.styflg == 'O' && std::strchr(kStyleOnlyCodes, code))
+    debugline("Following line not valid for Option data.", line);
+}
+
+void relation_line(SecondPass& p, char code, FieldReader& fields, const char* line) {
+  check_section(p, code, line);
+  char stored = code == 'U' ? 'u' : code;
+  for (;;) {
+    Field target = fields.next();
+    if (field_blank(target)) break;
+    int16_t found = find_field_code(target);
+    if (found >= 0) add_relation(p, stored, found);
+  }
+}
+
+void owned_line(SecondPass& p, const char* line) {
+  if (p.current < 0) return;  // belongs to no record
+  FieldReader fields(line);
+  if (!fields.next().ended) return;
+  Field letter = fields.next();
+  if (!letter.ended) return;
+  char code = field_letter(letter, 6);
+  if (code == '$') dollar_line(p, fields);
+  else if (code == '&' || code == '|') condition_line(p, code, fields);
+  else if (code != ' ' && std::strchr(kRelationCodes, code)) relation_line(p, code, fields, line);
+  else if (switches.debug) debugline("Can not proc following line.  Press any key to continue.", line);
+}
+
+void second_pass_line(SecondPass& p, const char* line, long pos) {
+  bigbuf& b = *book.base;
+  if (p.next_record < b.optcnt && pos == book.recordpos[p.next_record]) {
+    close_record(p);
+    p.current = p.next_record++;
+    return;
+  }
+  if (line[0] == '*') return;
+  if (line[0] == '>') p.infoflg = false;
+  // The information section makes nothing here, not even a "%" line.
+  if (p.infoflg) return;
+  switch (line[0]) {
+    case '%': b.percent = data_int16(line + 1); break;
+    case '>':
+      if (line[1] == 'O' && p.styflg != 'O') {
+        close_record(p);
+        p.current = -1;
+        p.styflg = 'O';
+      }
+      break;
+    case ' ': owned_line(p, line); break;
+    default: break;
+  }
+}
+
+bool append_relation(int16_t owner, iedata r) {
+  bigbuf& b = *book.base;
+  option& o = b.options[owner];
+  int pos = o.iexr + o.iecnt;
+  if (pos >= kMaxRelations) {
+    ++book.ie_refused;
+    return false;
+  }
+  b.ie[pos] = r;
+  ++o.iecnt;
+  return true;
+}
+
+void compact(SecondPass& p) {
+  bigbuf& b = *book.base;
+  for (int16_t e = 0; e < b.optcnt; ++e) {
+    option& o = b.options[e];
+    int16_t start = o.iexr, length = o.iecnt;
+    o.iexr = e == 0 ? 0 : static_cast<int16_t>(b.options[e - 1].iexr + b.options[e - 1].iecnt);
+    o.iecnt = 0;
+    for (int16_t i = start; i < start + length; ++i) {
+      if (p.work[i].type == 'u') adduref(p.work, &p.work[i], e);
+      else append_relation(e, p.work[i]);
+    }
+  }
+  const option* last = b.optcnt > 0 ? &b.options[b.optcnt - 1] : nullptr;
+  b.iecnt = last ? static_cast<int16_t>(last->iexr + last->iecnt) : 0;
+  b.pccnt = p.pcxr;
+}
+
+void load_report() {
+  const bigbuf& b = *book.base;
+  if (switches.debug && book.ie_refused > 0) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Relation table full (1000): %d relations left out.",
+                  book.ie_refused);
+    debugmsg(text, nullptr);
+  }
+  if (!switches.meminfo && !switches.debug) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "optcnt=%d/%d  iecnt=%d/%d  pccnt=%d/%d  text=%d/%d", b.optcnt, 254,
+                b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr, kTextAreaSize);
+  debugmsg(text, nullptr);
+}
+
+}  // namespace
+
+int16_t pass1(DosFile* fp) {
+  if (!book.base || !book.stringpt) return 0;
+  bigbuf& b = *book.base;
+  FirstPass p{fp, model_start()};
+  book.stringxr = kTextAreaFirst;
+  b.stylecnt = b.optcnt = 0;
+  book.infoxrtbl[0] = 0;
+  book.stylefpt = static_cast<int32_t>(p.start);
+  if (p.start < 0 || dos_seek(fp, p.start) != 0) return 0;
+  char line[kStyleLineSize];
+  for (long pos; (pos = next_line(line, fp)) >= 0;) {
+    if (line[0] == '*') continue;
+    if (line[0] == '>') p.infoflg = false;
+    if (p.infoflg) {
+      add_info_line(p, line);
+      // The second pass starts right after the next-to-last information line.
+      book.stylefpt = static_cast<int32_t>(p.last_info_end >= 0 ? p.last_info_end : p.start);
+      p.last_info_end = dos_tell(fp);
+      continue;
+    }
+    data_line(p, line, pos);
+  }
+  // Without an option section the styles are still the records in use.
+  if (b.optcnt < b.stylecnt) b.optcnt = b.stylecnt;
+  return 0;
+}
+
+int16_t pass2(DosFile* fp) {
+  if (!book.base) return 0;
+  bigbuf& b = *book.base;
+  static_assert(sizeof(SecondPass) < 4096, "the working table lives on the stack");
+  SecondPass p;
+  book.ie_refused = 0;
+  for (int16_t i = 0; i < b.optcnt; ++i) {
+    option& r = b.options[i];
+    r.iexr = r.iecnt = r.prxr = r.prcnt = 0;
+  }
+  if (book.stylefpt >= 0 && dos_seek(fp, book.stylefpt) == 0) {
+    char line[kStyleLineSize];
+    for (long pos; (pos = next_line(line, fp)) >= 0;) second_pass_line(p, line, pos);
+  }
+  close_record(p);
+  compact(p);
+  load_report();
+  return 0;
+}
+
+int16_t adduref(iedata* work, iedata* u, int16_t owner) {
+  bigbuf& b = *book.base;
+  int16_t t = u->ref;
+  if (t >= b.optcnt) return 0;
+  const option& target = b.options[t];
+  if (target.iecnt == 0) return 0;
+  u->type = 'U';
+  // A target after the owner is not compacted yet: its run is still in the
+  // working table.  Its length is taken now, because following a reference
+  // of the owner itself appends to the very run being read.
+  iedata* from = t > owner ? work + target.iexr : b.ie + target.iexr;
+  int16_t count = target.iecnt;
+  for (int16_t i = 0; i < count; ++i) {
+    iedata r = from[i];
+    if (r.type == 'i' || r.type == 'e') append_relation(owner, r);
+    else if (r.type == 'u') adduref(work, &from[i], owner);
+  }
+  return 0;
+}
+
+}  // namespace pricedesk
