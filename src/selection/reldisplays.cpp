@@ -82,9 +82,12 @@ void run_display(const RelDisplay& d, int16_t entry) {
   ItemCursor cur = d.start;
   int line = kFirstRow, taken = 0;
   char text[kTextWidth];
+  // Only items that would be shown count: Down past the last one does nothing.
   auto items_remain = [&] {
     ItemCursor peek = cur;
-    return d.next(peek, entry, text, sizeof text);
+    while (d.next(peek, entry, text, sizeof text))
+      if (text[0]) return true;
+    return false;
   };
   for (;;) {
     while (line < kEndRow && d.next(cur, entry, text, sizeof text)) {

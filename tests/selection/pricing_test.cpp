@@ -1,0 +1,249 @@
+// Option pricing: price changes, totals, destination charges and the
+// list-price override, played on small style files with hand-worked figures.
+#include <gtest/gtest.h>
+
+#include "pricebook/pricebook.h"
+#include "selection/pricing.h"
+#include "selection/rules_steps.h"
+#include "support/loadmodel.h"
+
+namespace pricedesk::test {
+namespace {
+
+// prices.sty, options at 80 %, shipping 500:
+//   ST1 16000/20000: $ TGT 240/300, & (no conditions) 20000/25000
+//   ST2 17600/22000
+//   AMP #3 800/1000 & 480/600 if CA and CB     CA #4, CB #5 80/100
+//   BAR #6 800/1000 | 560/700 if CB or CA      DOL #7 400/500 $ TGT2 40/50
+//   TGT2 #8 320/400   AMP0 #9 & 240/300 (none)  BAR0 #10 | 240/300 (none)
+//   TGT #11 800/1000  SDOL #12 400/500 $ TGT2 48/60   SELR #13 80/100 s SDOL
+//   STYC #14 800/1000 | 640/800 if ST1   DDOL #15 (d) 720/900 $ TGT2 56/70
+//   IST #16 (I) 80/100
+constexpr const char* kPricesBase = "OOOOOOOOOOOOdI";
+const std::vector<RuleScenario> kPriceScenarios = {
+    {"ChosenStyle", "prices.sty", 0,
+     {
+         {'-', nullptr, nullptr, kPricesBase, "",
+          "ST1=16000/20000 AMP=800/1000 BAR=800/1000 AMP0=240/300 BAR0=800/1000 TGT=240/300 "
+          "STYC=640/800 TGT2=320/400",
+          0, 0, 500, 500, ""},
+     }},
+    {"OtherStyle", "prices.sty", 1,
+     {
+         {'-', nullptr, nullptr, kPricesBase, "",
+          "ST2=17600/22000 TGT=800/1000 STYC=800/1000 AMP0=240/300", 0, 0, 500, 500, ""},
+     }},
+    {"AndOrConditions", "prices.sty", 0,
+     {
+         {'A', "CA", nullptr, "OSOOOOOOOOOOdI", "BAR=4", "AMP=800/1000 BAR=560/700", 80, 100, 500,
+          500, ""},
+         {'A', "CB", nullptr, "OSSOOOOOOOOOdI", "AMP=4 BAR=5", "AMP=480/600 BAR=560/700", 160, 200,
+          500, 500, ""},
+         {'D', "CA", nullptr, "OOSOOOOOOOOOdI", "BAR=5", "AMP=800/1000 BAR=560/700", 80, 100, 500,
+          500, ""},
+         {'A', "AMP", nullptr, "SOSOOOOOOOOOdI", "BAR=5", "AMP=800/1000", 880, 1100, 500, 500, ""},
+     }},
+    {"ConditionMetByForcedInclusion", "prices.sty", 0,
+     {
+         {'i', "CA", nullptr, "OiOOOOOOOOOOdI", "CA=999 BAR=4", "BAR=560/700", 0, 0, 500, 500, ""},
+         {'A', "CB", nullptr, "OiSOOOOOOOOOdI", "AMP=4 CA=999 BAR=5", "AMP=480/600", 80, 100, 500,
+          500, ""},
+     }},
+    {"SetPriceOfSelectedOption", "prices.sty", 0,
+     {
+         {'A', "DOL", nullptr, "OOOOSOOOOOOOdI", "TGT2=7", "TGT2=40/50", 400, 500, 500, 500, ""},
+         {'A', "TGT2", nullptr, "OOOOSSOOOOOOdI", "TGT2=7", "TGT2=40/50", 440, 550, 500, 500, ""},
+         {'D', "DOL", nullptr, "OOOOOSOOOOOOdI", "", "TGT2=320/400", 320, 400, 500, 500, ""},
+     }},
+    {"SetPriceOnlyFromUserSelection", "prices.sty", 0,
+     {
+         {'A', "SELR", nullptr, "OOOOOOOOOsSOdI", "SDOL=13", "TGT2=320/400", 480, 600, 500, 500,
+          ""},
+         {'A', "DDOL", nullptr, "OOOOOOOOOsSODI", "SDOL=13", "TGT2=320/400", 480, 600, 720, 900,
+          ""},
+         {'D', "DDOL", nullptr, "OOOOOOOOOsSOdI", "SDOL=13", "", 480, 600, 500, 500, ""},
+     }},
+    {"PriceChangesReplaceAnOverride", "prices.sty", 0,
+     {
+         {'P', "BAR", "900", kPricesBase, "BAR=999", "BAR=720/900", 0, 0, 500, 500, ""},
+         {'A', "CA", nullptr, "OSOOOOOOOOOOdI", "BAR=4", "BAR=560/700", 80, 100, 500, 500, ""},
+         {'D', "CA", nullptr, kPricesBase, "", "BAR=800/1000", 0, 0, 500, 500, ""},
+         {'P', "TGT2", "1000", kPricesBase, "TGT2=999", "TGT2=800/1000", 0, 0, 500, 500, ""},
+         {'A', "DOL", nullptr, "OOOOSOOOOOOOdI", "TGT2=7", "TGT2=40/50", 400, 500, 500, 500, ""},
+         {'D', "DOL", nullptr, kPricesBase, "", "TGT2=320/400", 0, 0, 500, 500, ""},
+     }},
+};
+
+// dest.sty, options at 80 %, shipping 500: STX 875/1000 (ratio 875 tenths);
+//   DST1 #2 640/800, DST2 #3 720/900, DSTN #4 480/600 N DST2 (all "d");
+//   O90 #5 900/1000 (ratio 90), O100 #6 1000/1000 (100), ONL #7 100/0 (-1).
+const std::vector<RuleScenario> kDestinationScenarios = {
+    {"LastSelectedDestinationWins", "dest.sty", 0,
+     {
+         {'-', nullptr, nullptr, "dddOOO", "", "STX=875/1000", 0, 0, 500, 500, ""},
+         {'A', "DST1", nullptr, "DddOOO", "", "", 0, 0, 640, 800, ""},
+         {'A', "DST2", nullptr, "DDdOOO", "", "", 0, 0, 720, 900, ""},
+         {'A', "DSTN", nullptr, "DDDOOO", "", "", 0, 0, 480, 600, ""},
+         // a destination charge that is only "d" still meets a requirement
+         {'D', "DST2", nullptr, "DdDOOO", "", "", 0, 0, 480, 600, ""},
+         {'D', "DSTN", nullptr, "DddOOO", "", "", 0, 0, 640, 800, ""},
+         {'D', "DST1", nullptr, "dddOOO", "", "", 0, 0, 500, 500, ""},
+     }},
+    {"ShippingIsSixteenBits", "dest.sty", 0,
+     {
+         {'P', "DST1", "40000", "dddOOO", "DST1=999", "DST1=32000/40000", 0, 0, 500, 500, ""},
+         {'A', "DST1", nullptr, "DddOOO", "DST1=999", "", 0, 0, 32000, -25536, ""},
+     }},
+    {"Overrides", "dest.sty", 0,
+     {
+         {'P', "O90", "1000", "dddOOO", "O90=999", "O90=900/1000", 0, 0, 500, 500, ""},
+         {'P', "O100", "1000", "dddOOO", "O90=999 O100=999", "O100=1000/1000", 0, 0, 500, 500,
+          ""},
+         // no ratio: the invoice price is taken equal to the list price
+         {'P', "ONL", "500", "dddOOO", "O90=999 O100=999 ONL=999", "ONL=500/500", 0, 0, 500, 500,
+          ""},
+         {'P', "O90", "", "dddOOO", "O90=999 O100=999 ONL=999", "O90=0/0", 0, 0, 500, 500, ""},
+         {'P', "O90", "-200x", "dddOOO", "O90=999 O100=999 ONL=999", "O90=-179/-200", 0, 0, 500,
+          500, ""},
+         // at most nine characters are taken; the tenth is not
+         {'P', "O90", "1234567890", "dddOOO", "O90=999 O100=999 ONL=999",
+          "O90=111111110/123456789", 0, 0, 500, 500, ""},
+         {'A', "O90", nullptr, "dddSOO", "O90=999 O100=999 ONL=999", "", 111111110, 123456789, 500,
+          500, ""},
+     }},
+};
+
+class PriceTables : public RuleScenarioTest, public testing::WithParamInterface<RuleScenario> {};
+
+TEST_P(PriceTables, PricesAndTotalsAfterEachStep) { run(GetParam()); }
+
+std::string scenario_name(const testing::TestParamInfo<RuleScenario>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(PriceChanges, PriceTables, testing::ValuesIn(kPriceScenarios),
+                         scenario_name);
+INSTANTIATE_TEST_SUITE_P(Destinations, PriceTables, testing::ValuesIn(kDestinationScenarios),
+                         scenario_name);
+
+TEST(OverrideInvoice, RatioInPercentOrTenths) {
+  struct Row {
+    int32_t list;
+    int16_t costper;
+    int32_t invoice;
+  };
+  const Row rows[] = {{1000, 90, 900},  {1000, 875, 875}, {1000, 100, 1000}, {0, 90, 0},
+                      {999, 85, 849},   {1000, 883, 883}, {500, -1, 500},    {-100, 90, -89},
+                      {150, -13, -19}};
+  for (const Row& row : rows)
+    EXPECT_EQ(override_invoice(row.list, row.costper), row.invoice)
+        << row.list << " at " << row.costper;
+}
+
+// The style's "$" change rewrites the target's base prices for the visit;
+// a style's own conditional prices are gone after the first recomputation.
+TEST_F(RuleScenarioTest, StylePriceChangesAndTheirLifetime) {
+  load("prices.sty", 0);
+  const bigbuf& b = *book.base;
+  const option& tgt = b.options[record_index("TGT")];
+  EXPECT_EQ(tgt.cost, 240);
+  EXPECT_EQ(tgt.list, 300);
+  EXPECT_EQ(b.options[0].discost, 16000);
+  EXPECT_EQ(b.options[0].dislist, 20000);
+  EXPECT_EQ(b.options[0].cost, 16000);
+}
+
+TEST_F(RuleScenarioTest, StyleOverrideChangesBasePrices) {
+  load("dest.sty", 0);
+  recorder_.type("1000\r\r");
+  chgprice('S', 0);
+  const option& stx = book.base->options[0];
+  EXPECT_EQ(stx.list, 1000);
+  EXPECT_EQ(stx.cost, 875);
+  EXPECT_EQ(stx.aprox, '*');
+  recorder_.type("2000\r\r");
+  chgprice('S', 0);
+  priceopt();
+  EXPECT_EQ(stx.discost, 1750);
+  EXPECT_EQ(stx.dislist, 2000);
+}
+
+// The override dialog on screen: what it shows while it reads, and the
+// screen it leaves behind.
+class OverrideDialog : public ProgramTest {};
+
+class SnapshotKeys : public KeySource {
+ public:
+  explicit SnapshotKeys(std::string keys) : keys_(std::move(keys)) {}
+  int next_key() override {
+    if (pos_ >= keys_.size()) throw KeysExhausted();
+    shots.push_back(Shot{text_at(13, 21, 39), screen_state().hidden, screen_state().attr});
+    return static_cast<unsigned char>(keys_[pos_++]);
+  }
+  bool key_waiting() override { return pos_ < keys_.size(); }
+  void flush() override { ++flushes; }
+  struct Shot {
+    std::string row13;
+    int hidden;
+    uint8_t attr;
+  };
+  std::vector<Shot> shots;
+  int flushes = 0;
+
+ private:
+  std::string keys_;
+  size_t pos_ = 0;
+};
+
+TEST_F(OverrideDialog, PromptsReadsAndRestores) {
+  copy_fixture("rules/dest.sty");
+  ASSERT_TRUE(load_style_file("dest.sty"));
+  choose_style(0);
+  disp_fillbox(0x1E << 8 | 'x', 0, 0, 24, 79);
+  disp_hidecursor();
+  SnapshotKeys keys("75\r\r");
+  keyboard_set_source(&keys);
+  chgprice('O', record_index("O90"));
+  keyboard_set_source(&keys_);
+
+  ASSERT_EQ(keys.shots.size(), 4u);
+  EXPECT_EQ(keys.flushes, 1);
+  auto inside = [](std::string text) { return " " + text + std::string(38 - text.size(), ' '); };
+  EXPECT_EQ(keys.shots[0].row13, inside("Enter new List Price:  "));
+  EXPECT_EQ(keys.shots[2].row13, inside("Enter new List Price:  75"));
+  // the second prompt covers the typed figure
+  EXPECT_EQ(keys.shots[3].row13, inside("Enter to continue.         "));
+  EXPECT_EQ(keys.shots[0].hidden, 0);
+  EXPECT_EQ(keys.shots[0].attr, 0x70);
+  EXPECT_EQ(screen_state().hidden, 1);
+  EXPECT_EQ(disp_getattr(), 0x07);
+  EXPECT_TRUE(rect_has_attr(0, 0, 24, 79, 0x1E)) << screen_dump();
+  EXPECT_EQ(text_at(13, 20, 41), std::string(41, 'x'));
+  const option& o90 = book.base->options[record_index("O90")];
+  EXPECT_EQ(o90.dislist, 75);
+  EXPECT_EQ(o90.discost, 68);
+}
+
+TEST_F(OverrideDialog, FrameWhileReading) {
+  copy_fixture("rules/dest.sty");
+  ASSERT_TRUE(load_style_file("dest.sty"));
+  struct Frame : SnapshotKeys {
+    using SnapshotKeys::SnapshotKeys;
+    int next_key() override {
+      if (corners.empty())
+        corners = {char_at(12, 20), char_at(12, 60), char_at(14, 20), char_at(14, 60)};
+      ok = ok && rect_has_attr(12, 20, 14, 60, 0x70);
+      return SnapshotKeys::next_key();
+    }
+    std::vector<unsigned char> corners;
+    bool ok = true;
+  } keys("\r\r");
+  keyboard_set_source(&keys);
+  chgprice('O', record_index("O90"));
+  keyboard_set_source(&keys_);
+  EXPECT_EQ(keys.corners, (std::vector<unsigned char>{201, 187, 200, 188}));
+  EXPECT_TRUE(keys.ok);
+}
+
+}  // namespace
+}  // namespace pricedesk::test

@@ -1,0 +1,145 @@
+#include "selection/rules_steps.h"
+
+#include <sstream>
+
+#include "pricebook/pricebook.h"
+#include "selection/optionrules.h"
+#include "selection/pricing.h"
+#include "support/loadmodel.h"
+
+namespace pricedesk::test {
+
+namespace {
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  return s;
+}
+
+std::string screen_message() {
+  if (text_at(2, 30, 16) == "REQUIRMENT ERROR") return trimmed(text_at(4, 20, 50));
+  return trimmed(text_at(23, 3, 70));
+}
+
+int16_t index_of(const std::string& code) {
+  int16_t xr = record_index(code.c_str());
+  EXPECT_GE(xr, 0) << "no record " << code;
+  return xr;
+}
+
+std::string actual_stats() {
+  std::string s;
+  for (int16_t i = book.base->stylecnt; i < book.base->optcnt; ++i) s += book.base->options[i].stat;
+  return s;
+}
+
+std::string actual_reflines() {
+  std::string s;
+  for (int16_t i = book.base->stylecnt; i < book.base->optcnt; ++i) {
+    const option& rec = book.base->options[i];
+    if (rec.refline == 0) continue;
+    if (!s.empty()) s += ' ';
+    s += trimmed(std::string(rec.id, 7)) + "=" + std::to_string(rec.refline);
+  }
+  return s;
+}
+
+}  // namespace
+
+int MessageRecorder::next_key() {
+  if (!queued_.empty()) {
+    int k = queued_.front();
+    queued_.pop_front();
+    return k;
+  }
+  if (!messages_.empty()) messages_ += '|';
+  messages_ += screen_message();
+  return 27;
+}
+
+void MessageRecorder::type(const std::string& text) {
+  for (char c : text) queued_.push_back(static_cast<unsigned char>(c));
+}
+
+std::string MessageRecorder::take_messages() {
+  std::string m = messages_;
+  messages_.clear();
+  return m;
+}
+
+void RuleScenarioTest::SetUp() {
+  ProgramTest::SetUp();
+  keyboard_set_source(&recorder_);
+}
+
+void RuleScenarioTest::load(const char* fixture, int16_t style) {
+  copy_fixture(std::string("rules/") + fixture);
+  ASSERT_TRUE(load_style_file(fixture));
+  choose_style(style);
+}
+
+void RuleScenarioTest::play(const RuleStep& step) {
+  if (step.act == '-' || step.act == 'R') {
+    priceopt();
+    return;
+  }
+  int16_t xr = index_of(step.code);
+  if (xr < 0) return;
+  option& rec = book.base->options[xr];
+  switch (step.act) {
+    case 'A':
+    case 'D':
+      book.base->seloptxr = xr;
+      optsel(step.act, xr);
+      break;
+    case 'e':
+    case 'i':
+    case 's':
+      rec.stat = step.act;
+      rec.refline = 999;
+      break;
+    case 'P':
+      recorder_.type(std::string(step.typed) + "\r\r");
+      chgprice('O', xr);
+      rec.refline = 999;
+      break;
+    default:
+      ADD_FAILURE() << "unknown action " << step.act;
+  }
+  priceopt();
+}
+
+void RuleScenarioTest::check(const RuleStep& step, size_t n) {
+  SCOPED_TRACE(testing::Message() << "step " << n << " " << step.act << " "
+                                  << (step.code ? step.code : ""));
+  const bigbuf& b = *book.base;
+  EXPECT_EQ(actual_stats(), step.stats);
+  EXPECT_EQ(actual_reflines(), step.reflines);
+  std::istringstream prices(step.prices);
+  std::string item;
+  while (prices >> item) {
+    size_t eq = item.find('='), slash = item.find('/');
+    int16_t xr = index_of(item.substr(0, eq));
+    if (xr < 0) continue;
+    EXPECT_EQ(b.options[xr].discost, std::stol(item.substr(eq + 1, slash - eq - 1))) << item;
+    EXPECT_EQ(b.options[xr].dislist, std::stol(item.substr(slash + 1))) << item;
+  }
+  EXPECT_EQ(b.optcost, step.optcost);
+  EXPECT_EQ(b.optlist, step.optlist);
+  EXPECT_EQ(b.shcost, step.shcost);
+  EXPECT_EQ(b.shlist, step.shlist);
+  EXPECT_EQ(recorder_.take_messages(), step.message);
+}
+
+void RuleScenarioTest::run(const RuleScenario& scenario) {
+  load(scenario.fixture, scenario.style);
+  if (HasFatalFailure()) return;
+  recorder_.take_messages();
+  for (size_t n = 0; n < scenario.steps.size(); ++n) {
+    play(scenario.steps[n]);
+    check(scenario.steps[n], n);
+  }
+}
+
+}  // namespace pricedesk::test

@@ -1,0 +1,69 @@
+// Scenario runner of the rule and pricing tables: a style-file fixture is
+// loaded, a style chosen, and a list of user actions is played, each
+// followed by the pricing pass, as the options screen does; after every
+// step the statuses, REL figures, shown prices, totals and any message the
+// step showed are compared with the hand-worked figures of the row.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "support/harness.h"
+
+namespace pricedesk::test {
+
+struct RuleStep {
+  // 'A' select, 'D' deselect, 'e'/'i'/'s' set by hand (Alt-E/I/S),
+  // 'P' override the list price with `typed` (Alt-P), 'R' recompute only,
+  // '-' nothing (the state right after the style was chosen).
+  char act;
+  const char* code;
+  const char* typed;
+  const char* stats;     // the option records' statuses, in record order
+  const char* reflines;  // "CODE=n ..." for every record whose refline is not 0
+  const char* prices;    // "CODE=discost/dislist ..." for the records to check
+  int32_t optcost, optlist;
+  int16_t shcost, shlist;
+  const char* message;   // what the step showed ("" for nothing)
+};
+
+struct RuleScenario {
+  const char* name;
+  const char* fixture;  // under tests/fixtures/rules/
+  int16_t style;
+  std::vector<RuleStep> steps;
+};
+
+inline void PrintTo(const RuleScenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+// Answers every key the rules ask for with Esc, after noting the message
+// on screen (the requirement error box, or the message box on row 23);
+// queued keys are typed first.
+class MessageRecorder : public KeySource {
+ public:
+  int next_key() override;
+  bool key_waiting() override { return !queued_.empty(); }
+  void flush() override {}
+  void type(const std::string& text);
+  std::string take_messages();
+
+ private:
+  std::deque<int> queued_;
+  std::string messages_;
+};
+
+class RuleScenarioTest : public ProgramTest {
+ protected:
+  void SetUp() override;
+  void load(const char* fixture, int16_t style);
+  void play(const RuleStep& step);
+  void check(const RuleStep& step, size_t n);
+  void run(const RuleScenario& scenario);
+  MessageRecorder recorder_;
+};
+
+}  // namespace pricedesk::test
