@@ -1,0 +1,236 @@
+// The price summary printout: the three print forms, the show-all and
+// list-prices-only variants, and the print menu around them.  The expected
+// texts in tests/fixtures/screens were worked out from the print formats.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/state.h"
+#include "output/printout.h"
+#include "output/screen_fixture.h"
+#include "pricebook/pricebook.h"
+#include "selection/optionrules.h"
+#include "selection/pricing.h"
+#include "selection/state.h"
+#include "shell/state.h"
+#include "support/loadmodel.h"
+
+namespace pricedesk {
+namespace {
+
+using test::attr_at;
+using test::text_at;
+
+std::string fixture_text(const std::string& name) {
+  std::ifstream in(std::string(PRICEDESK_FIXTURES) + "/screens/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string summary(int16_t form) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  print_summary(out, form);
+  fclose(out);
+  std::string text(buffer, size);
+  free(buffer);
+  return text;
+}
+
+class PrintoutTest : public test::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    copy_fixture("screens/sedan.sty");
+    ASSERT_TRUE(test::load_screen_model("sedan.sty"));
+    choose_style(0);
+    // A package with its contents, an option that excludes another, one
+    // with a class requirement and a price change, and a destination charge.
+    for (const char* code : {"PKG", "WHEELS", "SEATS", "DEST-X"}) select(code);
+  }
+  void choose_style(int16_t k) {
+    bigbuf& b = *book.base;
+    b.selstyxr = k;
+    b.options[k].stat = b.options[k].orgstat = 'S';
+    if (b.options[k].iecnt > 0) modstat(k);
+    if (b.options[k].prcnt > 0) modprice(k);
+    delpkgopt();
+    priceopt();
+  }
+  void select(const char* code) {
+    int16_t xr = test::record_index(code);
+    ASSERT_GE(xr, 0) << code;
+    book.base->seloptxr = xr;
+    optsel('A', xr);
+    priceopt();
+  }
+};
+
+TEST_F(PrintoutTest, StateBeforePrintingIsTheOneTheExpectedFormsAssume) {
+  const bigbuf& b = *book.base;
+  EXPECT_EQ(b.optcost, 1700);
+  EXPECT_EQ(b.optlist, 2000);
+  EXPECT_EQ(b.shcost, 553);
+  EXPECT_EQ(b.shlist, 650);
+  EXPECT_EQ(b.options[test::record_index("DEST-X")].stat, 'D');
+  EXPECT_EQ(b.options[test::record_index("CHROME")].stat, 'e');
+  EXPECT_EQ(b.options[test::record_index("AC")].stat, 'i');
+}
+
+TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
+  struct Case {
+    int16_t form;
+    int16_t eover;
+    char dealer;
+    const char* expected;
+  } cases[] = {
+      {1, 0, 0, "sedan_form1.txt"},
+      {2, 0, 0, "sedan_form2.txt"},
+      {3, 0, 0, "sedan_form3.txt"},
+      {3, 1, 0, "sedan_form3_showall.txt"},
+      {1, 0, 1, "sedan_form1_listonly.txt"},
+  };
+  for (const Case& c : cases) {
+    selection.Eover = c.eover;
+    catalogue.Dealer = c.dealer;
+    std::string expected = fixture_text(c.expected);
+    ASSERT_FALSE(expected.empty()) << c.expected;
+    EXPECT_EQ(summary(c.form), expected) << c.expected;
+  }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  for (std::string line; std::getline(ss, line);) lines.push_back(line);
+  return lines;
+}
+
+// In every form, list-prices-only mode blanks exactly the invoice columns
+// (60-66 in the box, 62-68 in the list head, 63-68 in the option lines).
+TEST_F(PrintoutTest, ListPricesOnlyBlanksOnlyTheInvoiceColumnsInEveryForm) {
+  selection.Eover = 1;
+  for (int16_t form : {1, 2, 3}) {
+    catalogue.Dealer = 0;
+    std::vector<std::string> normal = lines_of(summary(form));
+    catalogue.Dealer = 1;
+    std::vector<std::string> listonly = lines_of(summary(form));
+    ASSERT_EQ(listonly.size(), normal.size()) << form;
+    int changed = 0;
+    for (size_t i = 0; i < normal.size(); ++i) {
+      ASSERT_EQ(listonly[i].size(), normal[i].size()) << form << ": " << normal[i];
+      for (size_t c = 0; c < normal[i].size(); ++c) {
+        if (listonly[i][c] == normal[i][c]) continue;
+        ++changed;
+        EXPECT_EQ(listonly[i][c], ' ') << form << ": " << listonly[i];
+        EXPECT_TRUE(c >= 60 && c <= 68) << form << " column " << c << ": " << listonly[i];
+      }
+    }
+    EXPECT_GT(changed, 0) << form;
+  }
+}
+
+class PrintMenuTest : public PrintoutTest {
+ protected:
+  void SetUp() override {
+    PrintoutTest::SetUp();
+    disp_setattr(0x1E);
+    disp_fillbox(0x1E << 8 | '.', 0, 0, 24, 79);
+    disp_setattr(0x07);
+    before_ = test::screen_dump();
+  }
+  std::string before_;
+};
+
+TEST_F(PrintMenuTest, MenuLayoutWithTheFirstLineHighlighted) {
+  keys({Flush});
+  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_EQ(test::char_at(13, 15), 201);
+  EXPECT_EQ(test::char_at(18, 60), 188);
+  EXPECT_EQ(text_at(13, 30, 19), "SELECT PRINT OPTION");
+  const char* lines[] = {"Print with Selected Options", "Print with Selected and Included Options",
+                         "Print with All Options", "Exit"};
+  for (int k = 0; k < 4; ++k) {
+    std::string want = std::string(lines[k]) + std::string(40 - std::string(lines[k]).size(), ' ');
+    EXPECT_EQ(text_at(14 + k, 17, 40), want);
+    EXPECT_TRUE(test::rect_has_attr(14 + k, 17, 14 + k, 56, k == 0 ? 0x70 : 0x07)) << k;
+  }
+  EXPECT_TRUE(test::rect_has_attr(14, 16, 17, 16, 0x07));
+  EXPECT_EQ(text_at(12, 15, 3), "...");  // nothing outside the menu is touched
+  EXPECT_EQ(text_at(19, 15, 3), "...");
+}
+
+TEST_F(PrintMenuTest, ChosenLineIsPrintedAndTheScreenComesBack) {
+  struct Case {
+    std::initializer_list<int> keys;
+    const char* expected;  // nullptr: nothing printed
+  } cases[] = {
+      {{key::Enter}, "sedan_form1.txt"},
+      {{key::Down, key::F12}, "sedan_form2.txt"},
+      {{key::Down, key::Down, key::Enter}, "sedan_form3.txt"},
+      {{key::Up, key::Enter}, "sedan_form1.txt"},
+      {{key::Down, key::Down, key::Down, key::Down, key::Down, key::Up, key::Enter},
+       "sedan_form3.txt"},
+      {{key::Down, key::Down, key::Down, key::Enter}, nullptr},
+      {{key::Down, key::Esc}, nullptr},
+      {{key::Backspace}, nullptr},
+  };
+  for (const Case& c : cases) {
+    clear_printed();
+    keys({Flush});
+    for (int k : c.keys) keys({k});
+    EXPECT_EQ(printprice(), 0);
+    EXPECT_EQ(keys_left(), 0u);
+    EXPECT_EQ(printed(), c.expected ? with_crlf(fixture_text(c.expected)) : "");
+    EXPECT_EQ(test::screen_dump(), before_);
+    EXPECT_EQ(disp_getattr(), 0x07);
+  }
+}
+
+TEST_F(PrintMenuTest, NoPrinterIsReportedBeforeAnyChoice) {
+  printer_unavailable();
+  keys({Flush});
+  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
+  EXPECT_EQ(text_at(14, 17, 27), "Print with Selected Options");  // menu still under the box
+
+  screen_reset();
+  disp_fillbox(0x1E << 8 | '.', 0, 0, 24, 79);
+  std::string before = test::screen_dump();
+  keys({Flush, 'x'});
+  EXPECT_EQ(printprice(), 0);
+  EXPECT_EQ(test::screen_dump(), before);
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(PrintMenuTest, FailedDeliveryOfAPrintedFormIsReported) {
+  // A command that cannot take the job: the printer opens, closing fails.
+  ::setenv("PRICEDESK_PRINTER", "|false", 1);
+  keys({Flush, key::Enter});
+  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
+}
+
+TEST_F(PrintMenuTest, SizeInformationComesFirst) {
+  switches.meminfo = 1;
+  keys({Flush});
+  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_EQ(text_at(23, 3, 23), " Bytes left in stack = ");
+}
+
+}  // namespace
+}  // namespace pricedesk
