@@ -98,6 +98,9 @@ struct PriceBookState {
   // Where the first pass found the line of each record, so that the second
   // pass gives every relation line to the record the first pass built.
   long recordpos[kMaxRecords] = {};
+  // The first line the first pass refused for lack of room (-1: none): the
+  // relation lines after it belong to no record.
+  long fullpos = -1;
   // Relations the second pass left out because the price book's relation
   // table was full (universal references can outgrow it).
   int16_t ie_refused = 0;

@@ -104,10 +104,15 @@ void read_shipping(const char* line) {
   book.base->orgshcost = book.base->orgshlist = charge;
 }
 
+void note_table_full(long pos) {
+  if (book.fullpos < 0) book.fullpos = pos;
+}
+
 void make_caption(const char* line, long pos) {
   bigbuf& b = *book.base;
   if (b.optcnt >= kMaxRecords) {
     if (switches.debug) debugline("Record table full (200), line not loaded:", line);
+    note_table_full(pos);
     return;
   }
   FieldReader fields(line);
@@ -155,15 +160,13 @@ void control_line(FirstPass& p, const char* line, long pos) {
 
 void record_line(FirstPass& p, char* line, long pos) {
   bigbuf& b = *book.base;
-  if (p.styflg == 'S') {
-    int16_t k = b.stylecnt;
-    bldsentry(line);
-    if (b.stylecnt > k) book.recordpos[k] = pos;
-  } else if (p.styflg == 'O') {
-    int16_t k = b.optcnt;
-    bldoentry(line);
-    if (b.optcnt > k) book.recordpos[k] = pos;
-  }
+  if (p.styflg != 'S' && p.styflg != 'O') return;
+  int16_t& count = p.styflg == 'S' ? b.stylecnt : b.optcnt;
+  int16_t k = count;
+  if (p.styflg == 'S') bldsentry(line);
+  else bldoentry(line);
+  if (count > k) book.recordpos[k] = pos;
+  else if (k >= kMaxRecords) note_table_full(pos);
 }
 
 void data_line(FirstPass& p, char* line, long pos) {
@@ -313,6 +316,12 @@ void second_pass_line(SecondPass& p, const char* line, long pos) {
     p.current = p.next_record++;
     return;
   }
+  if (pos == book.fullpos) {
+    close_record(p);
+    p.current = -1;
+    p.next_record = b.optcnt;
+    return;
+  }
   if (line[0] == '*') return;
   if (line[0] == '>') p.infoflg = false;
   // The information section makes nothing here, not even a "%" line.
@@ -385,6 +394,7 @@ int16_t pass1(DosFile* fp) {
   book.stringxr = kTextAreaFirst;
   b.stylecnt = b.optcnt = 0;
   book.infoxrtbl[0] = 0;
+  book.fullpos = -1;
   book.stylefpt = static_cast<int32_t>(p.start);
   if (p.start < 0 || dos_seek(fp, p.start) != 0) return 0;
   char line[kStyleLineSize];

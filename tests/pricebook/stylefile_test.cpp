@@ -1,0 +1,494 @@
+#include <chrono>
+#include <cstring>
+#include <iostream>
+
+#include "book_fixture.h"
+#include "pricebook/builders.h"
+#include "pricebook/stylefile.h"
+
+namespace pricedesk::test {
+namespace {
+
+class StyleFile : public BookTest {
+ protected:
+  void SetUp() override {
+    BookTest::SetUp();
+    static char twelve[] = "Power sunroof";
+    static char fortyfive[] = "Cruise control";
+    book.univpt[12] = twelve;
+    book.univpt[45] = fortyfive;
+  }
+  const pchange& pc(int i) { return b().pchg[i]; }
+};
+
+TEST_F(StyleFile, SmallFileBothPasses) {
+  load(
+      "Info line A\n"
+      "Info line B\n"
+      "\n"
+      ">HSample heading\n"
+      ">s500;\n"
+      "%85\n"
+      ">S\n"
+      "S1;15000;17000;Sedan\n"
+      " rel; I; A1; B1\n"
+      ">O\n"
+      "A1;O;100;120;Mats\n"
+      " rel; i; B1\n"
+      "B1;O;0;150;Rack\n");
+  EXPECT_EQ(b().stylecnt, 1);
+  EXPECT_EQ(b().optcnt, 3);
+  EXPECT_EQ(relations(0), "I1 I2");
+  EXPECT_EQ(relations(1), "i2");
+  EXPECT_EQ(relations(2), "");
+  EXPECT_EQ(b().iecnt, 3);
+  EXPECT_EQ(text(book.infoxrtbl[0]), "Info line A");
+  EXPECT_EQ(text(book.infoxrtbl[1]), "Info line B");
+  EXPECT_EQ(book.infoxrtbl[2], 0) << "the blank line is taken out at >S";
+  EXPECT_STREQ(book.stringpt + 1, "Sample heading");
+  EXPECT_EQ(b().headerxr, 1);
+  EXPECT_EQ(b().orgshcost, 500);
+  EXPECT_EQ(b().orgshlist, 500);
+  EXPECT_EQ(rec(1).ref, 2);
+  EXPECT_EQ(rec(1).cost, 100);
+}
+
+TEST_F(StyleFile, SectionsControlLinesCaptionsAndPriceChanges) {
+  load_fixture("sections.s");
+  // ">s600" has no ";" and is skipped; ">s700;" counts.
+  EXPECT_EQ(b().orgshcost, 700);
+  EXPECT_EQ(b().orgshlist, 700);
+  EXPECT_STREQ(book.stringpt + 1, "second heading");
+  EXPECT_EQ(b().percent, 85);
+  ASSERT_EQ(b().stylecnt, 2);
+  EXPECT_EQ(rec(0).cost, 15011);
+  EXPECT_EQ(rec(1).cost, 14450);
+  // The second ">O" and the late ">S" are ignored: B and C are options.
+  ASSERT_EQ(b().optcnt, 6);
+  EXPECT_EQ(id(2), "       ");
+  EXPECT_EQ(rec(2).stat, 'C');
+  EXPECT_EQ(rec(2).orgstat, 'C');
+  EXPECT_EQ(rec(2).ref, 3);
+  EXPECT_EQ(rec(2).aprox, ' ');
+  EXPECT_EQ(text(rec(2).descriptxr), "Interior");
+  EXPECT_EQ(id(3), "A      ");
+  EXPECT_EQ(rec(3).ref, 4);
+  EXPECT_EQ(id(4), "B      ");
+  EXPECT_EQ(id(5), "C      ");
+  EXPECT_EQ(rec(5).stat, 'O');
+  // Orphan relation lines (information section, before the first style,
+  // right after ">O") are dropped; the caption owns the line after it.
+  EXPECT_EQ(relations(0), "");
+  EXPECT_EQ(relations(1), "O3");
+  EXPECT_EQ(relations(2), "i3");
+  EXPECT_EQ(relations(3), "");
+  EXPECT_EQ(b().iecnt, 2);
+  ASSERT_EQ(b().pccnt, 3);
+  EXPECT_EQ(rec(3).prxr, 0);
+  EXPECT_EQ(rec(3).prcnt, 3);
+  EXPECT_EQ(pc(0).type, '$');
+  EXPECT_EQ(pc(0).ref, 4);
+  EXPECT_EQ(pc(0).ocost, 170);
+  EXPECT_EQ(pc(0).olist, 200);
+  EXPECT_EQ(pc(0).ref1, kNoRecord);
+  EXPECT_EQ(pc(0).ref2, kNoRecord);
+  EXPECT_EQ(pc(1).type, '&');
+  EXPECT_EQ(pc(1).ref, 3);
+  EXPECT_EQ(pc(1).ref1, 4);
+  EXPECT_EQ(pc(1).ref2, kNoRecord) << "the list ends at a code not found";
+  EXPECT_EQ(pc(1).ocost, 10);
+  EXPECT_EQ(pc(1).olist, 20);
+  EXPECT_EQ(pc(2).type, '|');
+  EXPECT_EQ(pc(2).ref, 4);
+  for (int i : {4, 5}) EXPECT_EQ(rec(i).prcnt, 0);
+  // Information: "Info", the orphan line cut at ";"; the blank one taken out.
+  EXPECT_EQ(text(book.infoxrtbl[0]), "Info");
+  EXPECT_EQ(text(book.infoxrtbl[1]), " orphan info line starting with a space");
+  EXPECT_EQ(book.infoxrtbl[2], 0);
+}
+
+struct PriceChangeCase {
+  const char* line;
+  int count;  // price changes made
+  char type;
+  int ref, ref1, ref2, ocost, olist;
+};
+
+TEST_F(StyleFile, PriceChangeLines) {
+  const PriceChangeCase cases[] = {
+      {" x; $; B; 0; 200", 1, '$', 1, 254, 254, 170, 200},
+      {" x; $; B; 150; 200", 1, '$', 1, 254, 254, 150, 200},
+      {" x; $; B; 20; 200", 1, '$', 1, 254, 254, 20, 200},  // a tenth of the list
+      {" x; $; B; 75; 0", 1, '$', 1, 254, 254, 75, 0},
+      {" x; $; NOSUCH; 0; 200", 0, 0, 0, 0, 0, 0, 0},
+      {" x; $; B", 0, 0, 0, 0, 0, 0, 0},
+      {" x; $; B; 0", 0, 0, 0, 0, 0, 0, 0},
+      {" x; &; 10; 20; A; B; C; D;", 1, '&', 0, 1, 2, 10, 20},
+      {" x; |; 10; 20; A; B;", 1, '|', 0, 1, 254, 10, 20},
+      {" x; |; 10; 20; A; B", 1, '|', 0, 254, 254, 10, 20},  // B not ended by ";"
+      {" x; &; 10; 20; NOSUCH; A;", 1, '&', 254, 254, 254, 10, 20},
+      {" x; &; 10; 20;    A; B;", 1, '&', 254, 254, 254, 10, 20},
+      {" x; &; 10; 20; A;; B;", 1, '&', 0, 254, 254, 10, 20},
+      {" x; &; 10", 0, 0, 0, 0, 0, 0, 0},
+      {" x; &; 0; 200", 1, '&', 254, 254, 254, 170, 200},
+  };
+  for (const PriceChangeCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    load(std::string(">S\n>O\nA;O;0;10;A\n") + c.line + "\nB;O;0;10;B\nC;O;0;10;C\nD;O;0;10;D\n");
+    ASSERT_EQ(b().pccnt, c.count);
+    EXPECT_EQ(rec(0).prcnt, c.count);
+    if (c.count == 0) continue;
+    EXPECT_EQ(pc(0).type, c.type);
+    EXPECT_EQ(pc(0).ref, c.ref);
+    EXPECT_EQ(pc(0).ref1, c.ref1);
+    EXPECT_EQ(pc(0).ref2, c.ref2);
+    EXPECT_EQ(pc(0).ocost, c.ocost);
+    EXPECT_EQ(pc(0).olist, c.olist);
+  }
+}
+
+TEST_F(StyleFile, RelationListsAndCodeLetters) {
+  struct Case {
+    const char* line;
+    const char* relations;
+  } cases[] = {
+      {" list; i; B; NOSUCH; C;; D", "i1 i2"},
+      {" list;   n; B ; C", "n1 n2"},
+      {" list; U; B", ""},  // a "u" to B: B has no relations to take over
+      {" list; N; B;", "N1"},
+      {" list; i", ""},            // no second ";"
+      {" list i; B", ""},          // no second ";" either
+      {" list; X; B", ""},         // not a code letter
+      {" list;       i; B", ""},   // six spaces: the letter is a space
+      {" list; d; B; D", "d1 d3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    load(std::string(">S\n>O\nA;O;0;10;A\n") + c.line + "\nB;O;0;10;B\nC;O;0;10;C\nD;O;0;10;D\n");
+    EXPECT_EQ(relations(0), c.relations);
+  }
+}
+
+TEST_F(StyleFile, DebugReportsUnknownCodesAndWrongSections) {
+  switches.debug = 1;
+  load(
+      ">S\nS1;0;100;Sedan\n"
+      " bad; i; A\n"
+      " stylish; U; A\n"
+      ">O\nA;O;0;10;A\n"
+      " wrong; I; A\n"
+      " what; X; A\n"
+      " list; i; NOSUCH; A\n");
+  EXPECT_TRUE(diag_has("Following line not valid for Style data."));
+  EXPECT_TRUE(diag_has("Following line not valid for Option data."));
+  EXPECT_TRUE(diag_has("Can not proc following line.  Press any key to continue."));
+  EXPECT_TRUE(diag_has("Opt=NOSUCH  not found.\n"));
+  EXPECT_TRUE(diag_has(" what; X; A"));
+  EXPECT_TRUE(diag_has("optcnt=2/254  iecnt=4/1000  pccnt=0/130"));
+  // Reported, then stored all the same; the style's "U" follows A and
+  // takes over its "i" (not its "I").
+  EXPECT_EQ(relations(0), "i1 i1");
+  EXPECT_EQ(relations(1), "I1 i1");
+}
+
+TEST_F(StyleFile, UniversalReferences) {
+  load_fixture("chain.s");
+  // S1 0, A 1, B 2, C 3, D 4, X 5, Y 6, Z 7
+  EXPECT_EQ(relations(1), "i5 e6") << "A takes B's i and e, not its N";
+  EXPECT_EQ(relations(2), "i5 e6 N7");
+  // C follows D, whose "u" back to C copies what C holds so far; D's own
+  // "u", already followed, stays as a "U" on which no rule acts.
+  EXPECT_EQ(relations(3), "i5 e6 i5 e6");
+  EXPECT_EQ(relations(4), "e6 U3");
+  EXPECT_EQ(b().iecnt, 11);
+  for (int i = 1; i < b().optcnt; ++i)
+    EXPECT_EQ(rec(i).iexr, rec(i - 1).iexr + rec(i - 1).iecnt) << i;
+}
+
+TEST_F(StyleFile, ReferenceToItselfEnds) {
+  load(">S\n>O\nA;O;0;10;A\n r; i; B\n r; u; A\n r; u; A\nB;O;0;10;B\n");
+  EXPECT_EQ(relations(0), "i1 i1 i1 i1");
+}
+
+TEST_F(StyleFile, ListEndAndRefusedOptionFixtures) {
+  load_fixture("listend.s");
+  EXPECT_EQ(relations(1), "i2 i3");
+  load_fixture("fewfields.s");
+  EXPECT_EQ(b().optcnt, 3);
+  EXPECT_EQ(id(2), "B      ");
+  EXPECT_EQ(relations(1), "i2") << "the refused line's relation stays with A";
+}
+
+TEST_F(StyleFile, RefusedStyleLineTakesNoRelations) {
+  load(">S\nS1;0;100;One\nS2;0;100\n r; O; A\n>O\nA;O;0;10;A\n");
+  EXPECT_EQ(b().stylecnt, 1);
+  EXPECT_EQ(relations(0), "O1");
+}
+
+TEST_F(StyleFile, InformationLineForms) {
+  load_fixture("infolines.s");
+  const char* shown[] = {
+      "Plain text line",
+      nullptr,  // universal 45
+      "Before Power sunroof after",
+      "    Power sunroof lead",
+      "Last shown",
+      "0123456789012345678901234567890123456789012345678901234567890123456789012345",
+  };
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    if (shown[i]) {
+      EXPECT_GE(book.infoxrtbl[i], 256);
+      EXPECT_EQ(text(book.infoxrtbl[i]), shown[i]);
+    }
+  }
+  EXPECT_EQ(book.infoxrtbl[1], 45);
+  EXPECT_EQ(book.infoxrtbl[6], 0);
+  // The second pass starts at the last information line (the blank one).
+  std::string content = read_file("FIXTURE");
+  EXPECT_EQ(book.stylefpt, static_cast<int32_t>(content.find("\n\n>HInfo") + 1));
+}
+
+TEST_F(StyleFile, InformationUniversalNumbersOutOfRangeStayText) {
+  switches.debug = 1;
+  load("#0\n#255\n#254\nx #300 longer text\n#12\n\n>S\n");
+  EXPECT_EQ(text(book.infoxrtbl[0]), "#0");
+  EXPECT_EQ(text(book.infoxrtbl[1]), "#255");
+  EXPECT_EQ(book.infoxrtbl[2], 254);
+  EXPECT_EQ(text(book.infoxrtbl[3]), "x #300 longer text");
+  EXPECT_EQ(book.infoxrtbl[4], 12);
+  EXPECT_EQ(book.infoxrtbl[5], 0);
+  EXPECT_TRUE(diag_has("invalid option number.  Hit any key to continue."));
+}
+
+TEST_F(StyleFile, SecondPassStartsAtTheOnlyInformationLineOrAtTheStart) {
+  load("Only\n>S\nS1;0;1;x\n");
+  EXPECT_EQ(book.stylefpt, 0);
+  EXPECT_EQ(book.infoxrtbl[0], 0);
+  load("* comment\nA\n* c2\nB\n>S\n");
+  EXPECT_EQ(book.stylefpt, 12) << "right after A: the comment before B";
+}
+
+TEST_F(StyleFile, PercentInTheLastInformationLineChangesNothing) {
+  load("Info\n%5 off\n>S\n>O\nA;O;0;100;A\n r; $; A; 0; 200\n");
+  EXPECT_EQ(b().percent, 85);
+  EXPECT_EQ(pc(0).ocost, 170);
+}
+
+TEST_F(StyleFile, HeadingAndModelFiguresKeptFromTheModelBefore) {
+  load(">HFirst model\n>s400;\n%80\n>S\nS1;0;1000;x\n");
+  load(">S\nS1;0;1000;x\n");
+  EXPECT_STREQ(book.stringpt + 1, "First model");
+  EXPECT_EQ(b().headerxr, 1);
+  EXPECT_EQ(b().orgshcost, 400);
+  EXPECT_EQ(b().percent, 80);
+  EXPECT_EQ(rec(0).cost, 800);
+  load(">HA much shorter\n>S\n");
+  EXPECT_STREQ(book.stringpt + 1, "A much shorter");
+  std::string long_heading(90, 'h');
+  load(">H" + long_heading + "\n>S\n");
+  EXPECT_EQ(std::string(book.stringpt + 1), long_heading.substr(0, 77));
+  EXPECT_EQ(book.stringpt[79], 0);
+}
+
+TEST_F(StyleFile, LongLineIsReadInTwoPieces) {
+  std::string first = "A;O;0;100;" + std::string(89, 'x');  // 99 characters
+  load(">S\n>O\n" + first + " r; i; A\n");
+  ASSERT_EQ(b().optcnt, 1);
+  EXPECT_EQ(relations(0), "i0") << "the rest of the line is a relation line of its own";
+  EXPECT_EQ(text(rec(0).descriptxr), std::string(39, 'x'));
+}
+
+TEST_F(StyleFile, CaptionOnlyInOptionSection) {
+  load(">S\n>cStyle caption;x\nS1;0;1;x\n>O\n>c;Seats\nA;O;0;1;A\n>Cno semicolon\nB;O;0;1;B\n");
+  ASSERT_EQ(b().optcnt, 5);
+  EXPECT_EQ(b().stylecnt, 1);
+  EXPECT_EQ(text(rec(1).descriptxr), "Seats");
+  EXPECT_EQ(rec(1).ref, 2);
+  EXPECT_EQ(rec(2).ref, 3);
+  EXPECT_EQ(rec(3).stat, 'C');
+  EXPECT_EQ(text(rec(3).descriptxr), "");
+}
+
+TEST_F(StyleFile, ScrambledCrlfAndCtrlZFixtures) {
+  load_fixture("scrambled.s");
+  ASSERT_EQ(b().optcnt, 2);
+  EXPECT_EQ(id(0), "SC1    ");
+  EXPECT_EQ(text(rec(0).descriptxr), "Scrambled sedan");
+  EXPECT_EQ(rec(0).cost, 15011);
+  EXPECT_EQ(relations(0), "I1");
+
+  load_fixture("crlf.s");
+  EXPECT_STREQ(book.stringpt + 1, "Crlf heading");
+  EXPECT_EQ(b().orgshcost, 450);
+  ASSERT_EQ(b().optcnt, 2);
+  EXPECT_EQ(text(rec(1).descriptxr), "Mats");
+  EXPECT_EQ(relations(1), "i1");
+  EXPECT_EQ(text(book.infoxrtbl[0]), "Info");
+
+  load_fixture("ctrlz.s");
+  EXPECT_EQ(b().optcnt, 2);
+}
+
+TEST_F(StyleFile, EndMarkerEndsTheData) {
+  load(">S\n>O\nA;O;0;1;A\n*eof\nB;O;0;1;B\n r; i; A\n");
+  EXPECT_EQ(b().optcnt, 1);
+  EXPECT_EQ(b().iecnt, 0);
+}
+
+TEST_F(StyleFile, BadInputLoadsAsFarAsItCan) {
+  std::string nul("A;O;0;1;Nul\0here\n", 18);
+  load(">S\n>O\n" + nul + std::string("\0B;O;0;1;B\n", 11) + "C;O;0;1;C\n" +
+       std::string(300, ';') + "\n" + std::string(250, 'Z') + "\n");
+  EXPECT_EQ(text(rec(0).descriptxr), "Nul");
+  EXPECT_EQ(id(1), "C      ");
+  EXPECT_LE(b().optcnt, kMaxRecords);
+  load("");
+  EXPECT_EQ(b().optcnt, 0);
+  EXPECT_EQ(book.infoxrtbl[0], 0);
+}
+
+TEST_F(StyleFile, OnlyStylesStillCountAsRecordsInUse) {
+  load(">S\nS1;0;1;x\n r; O; S2\nS2;0;1;y\n");
+  EXPECT_EQ(b().stylecnt, 2);
+  EXPECT_EQ(b().optcnt, 2);
+  EXPECT_EQ(relations(0), "O1");
+}
+
+TEST_F(StyleFile, LoadReportOnlyWithMeminfoOrDebug) {
+  load(">S\nS1;0;1;x\n>O\nA;O;0;1;Mats\n r; i; A\n");
+  EXPECT_TRUE(diags().empty());
+  switches.meminfo = 1;
+  load(">S\nS1;0;1;x\n>O\nA;O;0;1;Mats\n r; i; A\n");
+  ASSERT_EQ(diags().size(), 1u);
+  EXPECT_EQ(diags()[0].first, "optcnt=2/254  iecnt=1/1000  pccnt=0/130  text=263/6000");
+  EXPECT_EQ(diags()[0].second, "");
+}
+
+// ------------------------------------------------------------- capacities
+
+std::string options(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "O" + std::to_string(i) + ";O;0;10;Opt\n";
+  return s;
+}
+
+std::string relation_lines(int count, const char* target) {
+  std::string s;
+  while (count > 0) {
+    std::string line = " r; i";
+    for (int k = 0; k < 20 && count > 0; ++k, --count) line += std::string("; ") + target;
+    s += line + "\n";
+  }
+  return s;
+}
+
+TEST_F(StyleFile, RelationTableFullAtTheThousandth) {
+  keys({13, 13});
+  load(">S\n>O\nA;O;0;1;A\n" + relation_lines(1001, "A"));
+  EXPECT_EQ(keys_left(), 0u) << "message at the 1000th and at the dropped 1001st";
+  EXPECT_EQ(b().iecnt, kMaxRelations);
+  EXPECT_EQ(rec(0).iecnt, kMaxRelations);
+}
+
+TEST_F(StyleFile, PriceChangeTableFullAt130) {
+  std::string lines;
+  for (int i = 0; i < 131; ++i) lines += " p; $; A; 1; 2\n";
+  keys({13, 13, 13});
+  load(">S\n>O\nA;O;0;1;A\n" + lines + "B;O;0;1;B\n p; $; A; 1; 2\n");
+  EXPECT_EQ(keys_left(), 0u) << "at the 130th, and for each of the two dropped";
+  EXPECT_EQ(b().pccnt, kMaxPriceChanges);
+  EXPECT_EQ(rec(1).prcnt, 0);
+  EXPECT_EQ(rec(1).prxr, kMaxPriceChanges);
+}
+
+TEST_F(StyleFile, UniversalReferencesCannotOutgrowTheRelationTable) {
+  switches.debug = 1;
+  load(">S\n>O\nA;O;0;1;A\n r; u; B\n r; u; B\nB;O;0;1;B\n" + relation_lines(600, "A"));
+  EXPECT_EQ(rec(0).iecnt, kMaxRelations);
+  EXPECT_EQ(rec(1).iexr, kMaxRelations);
+  EXPECT_EQ(rec(1).iecnt, 0);
+  EXPECT_EQ(b().iecnt, kMaxRelations);
+  EXPECT_EQ(book.ie_refused, 800);
+  EXPECT_TRUE(diag_has("Relation table full (1000): 800 relations left out."));
+}
+
+TEST_F(StyleFile, RecordTableFullRefusesTheRestAndTheirRelations) {
+  switches.debug = 1;
+  load(">S\n>O\n" + options(200) + " r; i; O0\nLATE;O;0;1;Late\n r; i; O1\n>c;Late caption\n");
+  EXPECT_EQ(b().optcnt, kMaxRecords);
+  EXPECT_EQ(relations(199), "i0");
+  EXPECT_EQ(b().iecnt, 1) << "the refused option's relation belongs to no record";
+  EXPECT_TRUE(diag_has("Record table full (200)"));
+}
+
+TEST_F(StyleFile, InformationTableKeepsItsEndingZero) {
+  std::string info;
+  for (int i = 0; i < 130; ++i) info += "line " + std::to_string(i) + "\n";
+  load(info + ">S\n");
+  EXPECT_EQ(text(book.infoxrtbl[117]), "line 117");
+  EXPECT_EQ(book.infoxrtbl[118], 0) << "119 stored, the last taken out at >S";
+  EXPECT_EQ(book.infoxrtbl[119], 0);
+}
+
+TEST_F(StyleFile, TextAreaFullGivesEmptyTexts) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "O" + std::to_string(i) + ";O;0;1;" + std::string(39, 'd') + "\n";
+  load(">S\n>O\n" + lines);
+  EXPECT_EQ(b().optcnt, 200);
+  EXPECT_LE(book.stringxr, kTextAreaSize);
+  EXPECT_EQ(rec(199).descriptxr, kEmptyText);
+  EXPECT_EQ(text(rec(199).descriptxr), "");
+  EXPECT_EQ(text(rec(0).descriptxr), std::string(39, 'd'));
+}
+
+TEST_F(StyleFile, DataAtAPositionBeyondTheEndOfTheFile) {
+  write_file("MAKE", ">S\nS1;0;1;x\n");
+  catalogue.models[0].pricefp = 5000;
+  DosFile* fp = dos_open("MAKE", "r");
+  pass1(fp);
+  pass2(fp);
+  dos_close(fp);
+  EXPECT_EQ(b().optcnt, 0);
+  catalogue.models[0].pricefp = -3;
+  fp = dos_open("MAKE", "r");
+  pass1(fp);
+  pass2(fp);
+  dos_close(fp);
+  EXPECT_EQ(b().optcnt, 0);
+}
+
+// Not a pass/fail measure of speed: it shows the figure, with a bound far
+// above it to catch a pass that has gone quadratic or worse.
+TEST_F(StyleFile, FullCapacityLoadTime) {
+  std::string body = ">HFull\n%85\n>S\n";
+  for (int i = 0; i < 10; ++i) body += "S" + std::to_string(i) + ";15000;17000;Style\n r; O; O20\n";
+  body += ">O\n";
+  int pcs = 0;
+  for (int i = 10; i < 200; ++i) {
+    body += "O" + std::to_string(i) + ";O;127;150;Option description\n";
+    body += relation_lines(i < 50 ? 6 : 5, "O150");
+    if (pcs < 130) {
+      body += " p; $; O12; 0; 200\n";
+      ++pcs;
+    }
+  }
+  write_file("FULL", body);
+  keys({13, 13});  // the 1000th relation and the 130th price change
+  DosFile* fp = dos_open("FULL", "r");
+  auto start = std::chrono::steady_clock::now();
+  pass1(fp);
+  pass2(fp);
+  auto took = std::chrono::steady_clock::now() - start;
+  dos_close(fp);
+  EXPECT_EQ(b().optcnt, 200);
+  EXPECT_EQ(b().iecnt, kMaxRelations);
+  EXPECT_EQ(b().pccnt, kMaxPriceChanges);
+  EXPECT_EQ(keys_left(), 0u);
+  double us = std::chrono::duration<double, std::micro>(took).count();
+  std::cout << "[ timing ] full-capacity style file, both passes: " << us << " us\n";
+  EXPECT_LT(us, 50000.0);
+}
+
+}  // namespace
+}  // namespace pricedesk::test
