@@ -126,7 +126,7 @@ struct Sequence {
   bool malformed = false;
 };
 
-constexpr size_t kLongestSequence = 24;
+constexpr size_t kLongestSequence = 64;
 
 // Reads "[private] digits ; digits ... final" from input[start].
 Sequence read_sequence(const char32_t* input, size_t n, size_t start) {

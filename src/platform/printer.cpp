@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,17 @@ bool deliver_to_file(const std::string& path, const std::string& data) {
   return ok;
 }
 
+// Whether a job could be appended to the file, without creating it: a job
+// with nothing in it must leave no trace.
+bool file_writable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 int job_close(void* cookie) {
   Job* job = static_cast<Job*>(cookie);
   bool ok = true;
@@ -99,10 +111,8 @@ FILE* prn_open() {
   std::string destination = prn_destination();
   if (destination[0] == '|') {
     if (!command_available(destination.substr(1))) return nullptr;
-  } else {
-    FILE* probe = std::fopen(destination.c_str(), "ab");
-    if (!probe) return nullptr;
-    std::fclose(probe);
+  } else if (!file_writable(destination)) {
+    return nullptr;
   }
   Job* job = new Job{destination, {}};
   cookie_io_functions_t io{};

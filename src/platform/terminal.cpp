@@ -383,7 +383,7 @@ void Terminal::decode() {
       input_.pop_front();
       continue;
     }
-    char32_t text[32];
+    char32_t text[80];
     size_t n = 0;
     while (n < input_.size() && n < std::size(text) && !input_[n].named)
       text[n] = static_cast<char32_t>(input_[n].code), ++n;

@@ -1,0 +1,106 @@
+#include "platform/dosfile.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+
+namespace pricedesk::test {
+namespace {
+
+class DosFiles : public ProgramTest {
+ protected:
+  // Every line dos_gets gives, in order.
+  std::vector<std::string> lines_of(const char* name, int size = 256) {
+    std::vector<std::string> lines;
+    DosFile* f = dos_open(name, "r");
+    if (!f) return {"<not opened>"};
+    std::vector<char> buf(static_cast<size_t>(size));
+    while (dos_gets(buf.data(), size, f)) lines.emplace_back(buf.data());
+    dos_close(f);
+    return lines;
+  }
+};
+
+TEST_F(DosFiles, NamesResolveWhateverTheCaseOfEachComponent) {
+  write_file("Data/Sub/FILE.TXT", "found\n");
+  using L = std::vector<std::string>;
+  EXPECT_EQ(lines_of("Data/Sub/FILE.TXT"), L{"found\n"});
+  EXPECT_EQ(lines_of("data\\sub\\file.txt"), L{"found\n"});
+  EXPECT_EQ(lines_of("DATA\\SUB\\File.Txt"), L{"found\n"});
+  EXPECT_EQ(lines_of("data/missing/file.txt"), L{"<not opened>"});
+  EXPECT_EQ(dos_resolve("data\\SUB\\file.txt"), "Data/Sub/FILE.TXT");
+}
+
+TEST_F(DosFiles, AnExactNameWinsOverOneDifferingInCase) {
+  write_file("guide.txt", "lower\n");
+  write_file("GUIDE.TXT", "upper\n");
+  using L = std::vector<std::string>;
+  EXPECT_EQ(lines_of("GUIDE.TXT"), L{"upper\n"});
+  EXPECT_EQ(lines_of("guide.txt"), L{"lower\n"});
+}
+
+TEST_F(DosFiles, TextModeDropsCarriageReturnsAndStopsAtCtrlZ) {
+  write_file("a.txt", "one\r\nt\rwo\r\r\nthree\x1a" "after\nmore\n");
+  using L = std::vector<std::string>;
+  EXPECT_EQ(lines_of("a.txt"), (L{"one\n", "two\n", "three"}));
+  write_file("b.txt", "\x1a" "hidden\n");
+  EXPECT_TRUE(lines_of("b.txt").empty());
+  write_file("c.txt", "no newline at end");
+  EXPECT_EQ(lines_of("c.txt"), L{"no newline at end"});
+}
+
+TEST_F(DosFiles, LongLinesComeInPiecesOfTheBufferSize) {
+  write_file("a.txt", "abcde\r\nfgh\r\n");
+  using L = std::vector<std::string>;
+  EXPECT_EQ(lines_of("a.txt", 4), (L{"abc", "de\n", "fgh", "\n"}));
+}
+
+TEST_F(DosFiles, PositionsAreRawByteOffsets) {
+  write_file("m.dat", "first\r\nsecond\r\nthird\x1a");
+  DosFile* f = dos_open("M.DAT", "r");
+  ASSERT_NE(f, nullptr);
+  char buf[64];
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_EQ(dos_tell(f), 7);  // "first\r\n" is 7 bytes on disk
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  long third = dos_tell(f);
+  EXPECT_EQ(third, 15);
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "third");
+  EXPECT_EQ(dos_gets(buf, sizeof buf, f), nullptr);  // ended by Ctrl-Z
+  // Going back to a remembered position reads on from there, Ctrl-Z or not.
+  ASSERT_EQ(dos_seek(f, 7), 0);
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "second\n");
+  ASSERT_EQ(dos_seek(f, third), 0);
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "third");
+  dos_close(f);
+}
+
+TEST_F(DosFiles, DirectoriesAndMissingFilesAreNotOpened) {
+  ::mkdir("folder", 0755);
+  EXPECT_EQ(dos_open("folder", "r"), nullptr);
+  EXPECT_EQ(dos_open("FOLDER", "r"), nullptr);
+  EXPECT_EQ(dos_open("nothing.txt", "r"), nullptr);
+  EXPECT_EQ(dos_open("", "r"), nullptr);
+}
+
+TEST_F(DosFiles, AppendCreatesAMissingFileAndResolvesTheName) {
+  write_file("CONFIG.93", "X\n");
+  DosFile* f = dos_open("config.93", "a");
+  ASSERT_NE(f, nullptr);
+  std::fputs("Zowner\n", f->fp);
+  dos_close(f);
+  EXPECT_EQ(read_file("CONFIG.93"), "X\nZowner\n");
+  f = dos_open("new.txt", "a");
+  ASSERT_NE(f, nullptr);
+  dos_close(f);
+  EXPECT_TRUE(file_exists("new.txt"));
+}
+
+}  // namespace
+}  // namespace pricedesk::test
