@@ -1,0 +1,56 @@
+#include "lib/catalogue_run.h"
+
+#include <cstdio>
+
+#include "catalogue/makefile.h"
+#include "catalogue/state.h"
+#include "catalogue/univfile.h"
+#include "lib/session.h"
+#include "platform/dosfile.h"
+#include "pricebook/pricebook.h"
+#include "shell/state.h"
+
+namespace pricedesk::tools {
+
+bool open_catalogue(std::string& why) {
+  if (!read_configuration()) {
+    why = "cannot open " + config_file_name();
+    return false;
+  }
+  bool univ = load_univfile();
+  forget_last_line();
+  if (!univ) {
+    why = std::string("cannot load ") + catalogue.optionfile;
+    return false;
+  }
+  if (!alloc_pricebooks()) {
+    why = "out of memory";
+    return false;
+  }
+  return true;
+}
+
+void close_catalogue() {
+  if (catalogue.makesfp) {
+    dos_close(catalogue.makesfp);
+    catalogue.makesfp = nullptr;
+  }
+  forget_last_line();
+  release_pricebooks();
+  release_univdata();
+}
+
+std::string make_file_name(int k) {
+  char name[sizeof catalogue.makefile];
+  std::snprintf(name, sizeof name, "%.25s%.3s", config.makelst[k].filename, config.autoyear);
+  return name;
+}
+
+int open_make_file(int k) {
+  std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s", make_file_name(k).c_str());
+  int n = makeinit();
+  forget_last_line();
+  return n;
+}
+
+}  // namespace pricedesk::tools

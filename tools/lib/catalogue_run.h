@@ -1,0 +1,20 @@
+// Loading the catalogue of the current directory as the program does:
+// configuration, universal texts, price books, make files and models.
+#pragma once
+
+#include <string>
+
+namespace pricedesk::tools {
+
+// Reads the configuration, loads the universal option file and allocates
+// the price books.  False, with why, when that cannot be done.
+bool open_catalogue(std::string& why);
+void close_catalogue();
+
+// Sets the make file name of configuration entry k (from 0) with its year
+// suffix and reads it with makeinit.  Returns makeinit's result.
+int open_make_file(int k);
+// The make file's name as the program opened it ("luxury.93").
+std::string make_file_name(int k);
+
+}  // namespace pricedesk::tools

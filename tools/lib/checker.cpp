@@ -1,0 +1,241 @@
+// check: loads the whole catalogue with the debug switch on and reports
+// every diagnostic the readers give, with the file and line it concerns.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogue/state.h"
+#include "lib/catalogue_run.h"
+#include "lib/commands.h"
+#include "lib/datalines.h"
+#include "lib/session.h"
+#include "catalogue/modelload.h"
+#include "platform/dosfile.h"
+#include "pricebook/pricebook.h"
+#include "shell/config.h"
+#include "shell/state.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+struct CheckRun {
+  std::vector<Report> problems;
+  std::vector<Report> figures;  // load figures, shown with --verbose
+
+  void take(std::vector<Report> reports) {
+    for (Report& r : reports) {
+      if (r.text.empty()) continue;
+      (is_load_figures(r.text) ? figures : problems).push_back(r);
+    }
+  }
+  void collect() {
+    take(take_reports());
+    take(take_message_boxes());
+  }
+  void add(const std::string& where, const std::string& text) { problems.push_back({where, text}); }
+};
+
+// The configuration reader takes five make-file entries and four screen
+// messages and passes over the rest without a word.
+void check_config_capacity(CheckRun& run) {
+  std::string path = dos_resolve(config_file_name().c_str());
+  std::string raw;
+  if (!read_bytes(path, raw)) return;
+  DataFile file = split_lines(raw);
+  int makes = 0, messages = 0;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    std::string t = file.lines[i].text();
+    if (t.rfind("*eof", 0) == 0) break;
+    std::string where = path + ":" + std::to_string(i + 1);
+    if (!t.empty() && t[0] == 'M' && ++makes > 5)
+      run.add(where, "Make-file entry left out: the configuration holds 5.");
+    if (!t.empty() && t[0] == 'm' && ++messages > 4)
+      run.add(where, "Screen message left out: the configuration holds 4.");
+  }
+}
+
+// Where the configuration's k-th make-file entry (from 0) stands.
+std::string config_entry_where(int k) {
+  std::string path = dos_resolve(config_file_name().c_str());
+  std::string raw;
+  if (!read_bytes(path, raw)) return path;
+  DataFile file = split_lines(raw);
+  int seen = -1;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    std::string t = file.lines[i].text();
+    if (t.rfind("*eof", 0) == 0) break;
+    if (!t.empty() && t[0] == 'M' && ++seen == k) return path + ":" + std::to_string(i + 1);
+  }
+  return path;
+}
+
+// A model's data lies in its own style file or inside the make file.
+std::string model_file(const modellist& m) {
+  if (m.pricefp != 0) return catalogue.makesfp ? catalogue.makesfp->name : catalogue.makefile;
+  char name[sizeof catalogue.stylefile];
+  std::snprintf(name, sizeof name, "%.16s%.12sS", config.stylefilepfx, m.lstname);
+  return name;
+}
+
+// Start positions of the model's information lines, in table order, read
+// the way the first pass reads them.
+std::vector<long> info_line_starts(const std::string& file, long start) {
+  std::vector<long> starts;
+  DosFile* fp = dos_open(file.c_str(), "r");
+  if (!fp) return starts;
+  char line[kStyleLineSize];
+  if (dos_seek(fp, start) == 0) {
+    for (long pos = dos_tell(fp); fgetl(line, kStyleLineSize, fp); pos = dos_tell(fp)) {
+      if (line[0] == '*') continue;
+      if (line[0] == '>') break;
+      starts.push_back(pos);
+    }
+  }
+  dos_close(fp);
+  forget_last_line();
+  return starts;
+}
+
+std::string undefined_universal(int n) {
+  return "Error for " + std::to_string(n) + " on info data. (universal option " +
+         std::to_string(n) + " is not in the universal option file)";
+}
+
+// Descriptions and information lines that name a universal text the
+// universal option file does not define: the screens would report them
+// (with the debug switch) each time they show them.
+void check_universal_refs(CheckRun& run, const modellist& m) {
+  const bigbuf& b = *book.base2;
+  std::string file = model_file(m);
+  for (int k = 0; k < b.optcnt && k < kMaxRecords; ++k) {
+    int16_t xr = b.options[k].descriptxr;
+    if (xr >= 1 && xr <= 254 && !book.univpt[xr])
+      run.add(where_in(file, book.recordpos[k]), undefined_universal(xr));
+  }
+  std::vector<long> starts;
+  for (int k = 0; k < kInfoTableSize && book.infoxrtbl[k] != 0; ++k) {
+    int16_t xr = book.infoxrtbl[k];
+    if (xr < 1 || xr > 254 || book.univpt[xr]) continue;
+    if (starts.empty()) starts = info_line_starts(file, m.pricefp);
+    std::string where = k < static_cast<int>(starts.size()) ? where_in(file, starts[k])
+                                                            : dos_resolve(file.c_str());
+    run.add(where, undefined_universal(xr));
+  }
+}
+
+// Where the model line of model j stands in the make file: the j-th model
+// line of the lists, counted as the make file reader counts them.
+std::string model_line_where(int k, int j) {
+  std::string path = dos_resolve(catalogue.makefile);
+  std::string raw;
+  if (!read_bytes(path, raw)) return path;
+  DataFile file = split_lines(raw);
+  int seen = -1;
+  bool make = false;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    std::string t = file.lines[i].text();
+    if (t.rfind("*eof", 0) == 0) break;
+    if (t.empty() || t[0] == '*' || t[0] == '#' || t[0] == '>') continue;
+    if (t[0] != ' ') {
+      make = true;
+      continue;
+    }
+    if (make && t.find(';') != std::string::npos && ++seen == j)
+      return path + ":" + std::to_string(i + 1);
+  }
+  (void)k;
+  return path;
+}
+
+void check_model(CheckRun& run, int k, int j) {
+  const modellist m = catalogue.models[j];
+  bool loaded = load_model(static_cast<int16_t>(j));
+  forget_last_line();
+  run.collect();
+  if (!loaded) {
+    // The box only says there is no information; say where it should be.
+    if (!run.problems.empty() && run.problems.back().text == "NO INFORMATION FOR THIS MODEL")
+      run.problems.pop_back();
+    std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
+                                      : "make file is not open";
+    run.add(model_line_where(k, j), std::string("NO INFORMATION FOR THIS MODEL ") + m.model +
+                                        ": " + what);
+    return;
+  }
+  if (book.base2->stylecnt == 0)
+    run.add(model_line_where(k, j), std::string("model ") + m.model + " has no styles");
+  check_universal_refs(run, m);
+}
+
+void check_make_file(CheckRun& run, int k) {
+  int makes = open_make_file(k);
+  run.collect();
+  if (!catalogue.makesfp) {
+    if (!run.problems.empty() && run.problems.back().text == "IO error on make file.")
+      run.problems.pop_back();
+    run.add(config_entry_where(k), "IO error on make file. " + make_file_name(k) +
+                                    " (nor " + make_file_name(k) + "b) cannot be opened");
+    return;
+  }
+  int models = 0;
+  for (int i = 0; i < makes; ++i) models += catalogue.makelist[i].modcnt;
+  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, k, j);
+}
+
+void print_reports(const std::vector<Report>& reports, FILE* out) {
+  for (const Report& r : reports) {
+    if (r.where.empty())
+      std::fprintf(out, "%s\n", r.text.c_str());
+    else
+      std::fprintf(out, "%s: %s\n", r.where.c_str(), r.text.c_str());
+  }
+}
+
+}  // namespace
+
+int run_check(const Args& args, FILE* out, FILE* err) {
+  std::string dir = ".";
+  bool verbose = false;
+  for (const std::string& a : args) {
+    if (a == "-v" || a == "--verbose")
+      verbose = true;
+    else if (!a.empty() && a[0] == '-') {
+      std::fprintf(err, "pricedesk-data check: unknown option %s\n", a.c_str());
+      return 2;
+    } else
+      dir = a;
+  }
+  std::string why;
+  if (!enter_data_dir(dir, why)) {
+    std::fprintf(err, "pricedesk-data check: %s\n", why.c_str());
+    return 2;
+  }
+  start_headless();
+  switches.debug = 1;
+  CheckRun run;
+  if (!read_configuration()) {
+    stop_headless();
+    std::fprintf(err, "pricedesk-data check: cannot open %s in %s\n", config_file_name().c_str(),
+                 dir.c_str());
+    return 2;
+  }
+  check_config_capacity(run);
+  if (!open_catalogue(why)) {
+    run.collect();
+    run.add("", why);
+  } else {
+    run.collect();
+    for (int k = 0; k < config.makefilecnt; ++k) check_make_file(run, k);
+  }
+  close_catalogue();
+  stop_headless();
+  print_reports(run.problems, out);
+  if (verbose) print_reports(run.figures, out);
+  if (verbose || !run.problems.empty())
+    std::fprintf(err, "%zu problem%s reported\n", run.problems.size(),
+                 run.problems.size() == 1 ? "" : "s");
+  return run.problems.empty() ? 0 : 1;
+}
+
+}  // namespace pricedesk::tools

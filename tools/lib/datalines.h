@@ -1,0 +1,62 @@
+// Data files as the publisher's tool handles them: raw bytes split into
+// lines that keep their own line ends, each line's text as the program's
+// line reader sees it, the scrambling of one line, and safe rewriting.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pricedesk::tools {
+
+// The bytes a scrambled line must never hold once scrambled: they would
+// end the line or the file (newline, carriage return, Ctrl-Z) or the text
+// (NUL) for the line reader.
+bool unsafe_scrambled_byte(unsigned char b);
+
+// The longest line text (without its line end) that may be scrambled: the
+// shortest limit of the program's readers, so that every reader gets a
+// scrambled line whole.
+constexpr size_t kMaxScrambledText = 78;
+
+// Scrambles or unscrambles bytes in place with the program's running key.
+void xor_with_key(std::string& bytes);
+
+// Why text cannot be stored scrambled, or nullopt when it can; on success
+// out holds the scrambled bytes.
+std::optional<std::string> scramble_text(const std::string& text, std::string& out);
+// Why a scrambled line's text cannot be stored plain, or nullopt when it can.
+std::optional<std::string> plain_problem(const std::string& text);
+
+struct DataLine {
+  std::string body;  // raw bytes before the line end
+  std::string eol;   // "\n", "\r\n" or "" (last line without a line end)
+  long start = 0;    // raw byte position of the line's first byte
+
+  // First byte with its top bit set: the reader unscrambles the line.
+  bool scrambled() const;
+  // The line's text as the reader returns it, without its line end:
+  // carriage returns dropped, unscrambled when scrambled.
+  std::string text() const;
+};
+
+// Splits raw file bytes into lines.  A Ctrl-Z ends what the program reads;
+// the bytes from it on are kept in tail, untouched.
+struct DataFile {
+  std::vector<DataLine> lines;
+  std::string tail;
+  std::string bytes() const;  // the file again, byte for byte
+};
+DataFile split_lines(const std::string& raw);
+
+// Reads a whole file; false when it cannot be read.
+bool read_bytes(const std::string& path, std::string& out);
+// Writes a file safely: a temporary file beside it, flushed, then renamed
+// over it (keeping its permissions).  Empty string on success, else why not.
+std::string write_bytes_safely(const std::string& path, const std::string& bytes);
+
+// Replaces a line's text, keeping its form: scrambled lines stay scrambled.
+// Returns why it cannot, or nullopt on success.
+std::optional<std::string> set_text(DataLine& line, const std::string& text);
+
+}  // namespace pricedesk::tools

@@ -1,0 +1,262 @@
+// quote: prices one vehicle the way the style list and the options screen
+// do, without the screen, and prints the price summary on standard output.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogue/modelload.h"
+#include "catalogue/state.h"
+#include "lib/catalogue_run.h"
+#include "lib/commands.h"
+#include "lib/session.h"
+#include "output/printout.h"
+#include "pricebook/builders.h"
+#include "pricebook/pricebook.h"
+#include "selection/optionrules.h"
+#include "selection/pricing.h"
+#include "selection/state.h"
+#include "shell/state.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+struct QuoteRequest {
+  std::string dir = ".";
+  int make_file = 0;  // from 1
+  std::string make, model, style;
+  std::vector<std::string> selects;
+  int form = 1;
+  bool show_all = false, list_only = false;
+};
+
+// Returns an empty string, or what is wrong with the arguments.
+std::string parse_request(const Args& args, QuoteRequest& q) {
+  bool dir_given = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--show-all") {
+      q.show_all = true;
+    } else if (a == "--list-only") {
+      q.list_only = true;
+    } else if (a == "--make-file" || a == "--form") {
+      if (!value(v)) return a + " needs a number";
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (*end != 0 || v.empty()) return a + " needs a number";
+      (a == "--form" ? q.form : q.make_file) = static_cast<int>(n);
+    } else if (a == "--make" || a == "--model" || a == "--style" || a == "--select") {
+      if (!value(v)) return a + " needs a value";
+      if (a == "--make") q.make = v;
+      if (a == "--model") q.model = v;
+      if (a == "--style") q.style = v;
+      if (a == "--select") q.selects.push_back(v);
+    } else if (!a.empty() && a[0] == '-') {
+      return "unknown option " + a;
+    } else if (!dir_given) {
+      q.dir = a;
+      dir_given = true;
+    } else {
+      return "unexpected argument " + a;
+    }
+  }
+  if (q.make_file < 1) return "--make-file N (from 1) is required";
+  if (q.make.empty() || q.model.empty() || q.style.empty())
+    return "--make, --model and --style are required";
+  if (q.form < 1 || q.form > 3) return "--form must be 1, 2 or 3";
+  return "";
+}
+
+std::string trimmed(const char* s) {
+  std::string t = s;
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
+  size_t b = t.find_first_not_of(' ');
+  return b == std::string::npos ? "" : t.substr(b);
+}
+
+bool same_name(const char* stored, const std::string& wanted) {
+  std::string a = trimmed(stored);
+  if (a.size() != wanted.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(wanted[i])))
+      return false;
+  return true;
+}
+
+int find_make(const std::string& name) {
+  for (int i = 0; i < catalogue.makecnt && i < kMaxMakes; ++i)
+    if (same_name(catalogue.makelist[i].make, name)) return i;
+  return -1;
+}
+
+int find_model(int make, const std::string& name) {
+  const makeinfo& m = catalogue.makelist[make];
+  for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j)
+    if (same_name(catalogue.models[j].model, name) || same_name(catalogue.models[j].lstname, name))
+      return j;
+  return -1;
+}
+
+// The record carrying code, among records [from, to), or -1.
+int find_code(const std::string& code, int from, int to) {
+  char id[8];
+  bldid(code.c_str(), id);
+  for (int i = from; i < to && i < kMaxRecords; ++i)
+    if (std::strncmp(book.base->options[i].id, id, 7) == 0) return i;
+  return -1;
+}
+
+const char* status_meaning(char s) {
+  switch (s) {
+    case 'S': return "it is already selected";
+    case 's': return "it is selected with another option";
+    case 'I': return "it is standard equipment";
+    case 'i': return "it is included in a selected option";
+    case 'E': return "it is not available with this style";
+    case 'e': return "it is excluded by a selected option";
+    case 'p': return "it is available only in a package";
+    case 'D': return "it is the chosen destination charge";
+    case 'C': return "it is a caption";
+    case 'P': return "it is a hidden record";
+    case 'c': return "it is a note, not an option";
+    default: return "its status does not allow selecting it";
+  }
+}
+
+// What the requirement error box said, with the code of the option it
+// names; empty when no box was shown.
+std::string requirement_reason() {
+  for (const std::string& row : last_wait_screen()) {
+    size_t at = row.find("Option #");
+    if (at != std::string::npos && row.find("is required.", at) != std::string::npos) {
+      std::string text = trimmed(row.substr(at, row.find("is required.", at) + 12 - at).c_str());
+      int n = std::atoi(row.c_str() + at + 8);
+      if (n >= 1 && n <= book.base->optcnt)
+        text += " (" + trimmed(book.base->options[n - 1].id) + ")";
+      return text;
+    }
+    at = row.find("At lest one option in class");
+    if (at != std::string::npos) return trimmed(row.substr(at).c_str());
+  }
+  return "";
+}
+
+// The style list's choice and the options screen's opening.
+void choose_style(int stxr) {
+  option& style = book.base->options[stxr];
+  book.base->selstyxr = static_cast<int16_t>(stxr);
+  style.orgstat = style.stat = 'S';
+  if (style.iecnt > 0) modstat(static_cast<int16_t>(stxr));
+  if (style.prcnt > 0) modprice(static_cast<int16_t>(stxr));
+  delpkgopt();
+  priceopt();
+}
+
+// Ins on the options screen.  Returns an empty string, or why the option
+// was not selected.
+std::string select_option(int xr) {
+  option& rec = book.base->options[xr];
+  char before = rec.stat;
+  book.base->seloptxr = static_cast<int16_t>(xr);
+  take_message_boxes();
+  optsel('A', static_cast<int16_t>(xr));
+  bool refused = rec.stat == before;
+  std::string req = requirement_reason();
+  priceopt();
+  if (refused) {
+    if (before == 'O' || before == 'o' || before == 'd')
+      return req.empty() ? "its requirements are not met" : "requirement: " + req;
+    return std::string(status_meaning(before)) + " (status '" + before + "')";
+  }
+  if (rec.stat != 'S' && rec.stat != 'D')
+    return std::string("the recomputation dropped it again (status '") + rec.stat + "')";
+  return "";
+}
+
+int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
+  std::string why;
+  if (!open_catalogue(why)) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+    return 2;
+  }
+  if (q.make_file > config.makefilecnt) {
+    std::fprintf(err, "pricedesk-data quote: the configuration names %d make file%s\n",
+                 config.makefilecnt, config.makefilecnt == 1 ? "" : "s");
+    return 2;
+  }
+  open_make_file(q.make_file - 1);
+  if (!catalogue.makesfp) {
+    std::fprintf(err, "pricedesk-data quote: cannot open make file %s\n",
+                 make_file_name(q.make_file - 1).c_str());
+    return 2;
+  }
+  int make = find_make(q.make);
+  int model = make < 0 ? -1 : find_model(make, q.model);
+  if (make < 0 || model < 0) {
+    std::fprintf(err, "pricedesk-data quote: no %s %s in %s\n", make < 0 ? "make" : "model",
+                 (make < 0 ? q.make : q.model).c_str(), catalogue.makefile);
+    return 2;
+  }
+  catalogue.makexr = static_cast<int16_t>(make);
+  bool loaded = load_model(static_cast<int16_t>(model));
+  forget_last_line();
+  if (!loaded) {
+    std::fprintf(err, "pricedesk-data quote: NO INFORMATION FOR THIS MODEL (%s)\n",
+                 q.model.c_str());
+    return 2;
+  }
+  refresh_working_pricebook();
+  int status = 0;
+  int style = find_code(q.style, 0, book.base->stylecnt);
+  if (style < 0) {
+    std::fprintf(err, "pricedesk-data quote: %s: no style carries this code\n", q.style.c_str());
+    return 1;
+  }
+  choose_style(style);
+  if (q.show_all) selection.Eover = 1;
+  for (const std::string& code : q.selects) {
+    int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
+    std::string refused = xr < 0 ? "no option carries this code" : select_option(xr);
+    if (!refused.empty()) {
+      std::fprintf(err, "pricedesk-data quote: %s: not selected: %s\n", code.c_str(),
+                   refused.c_str());
+      status = 1;
+    }
+  }
+  print_summary(out, static_cast<int16_t>(q.form));
+  return status;
+}
+
+}  // namespace
+
+int run_quote(const Args& args, FILE* out, FILE* err) {
+  QuoteRequest q;
+  std::string bad = parse_request(args, q);
+  if (!bad.empty()) {
+    std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad.c_str());
+    return 2;
+  }
+  std::string why;
+  if (!enter_data_dir(q.dir, why)) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+    return 2;
+  }
+  start_headless();
+  switches.debug = 0;
+  switches.List = q.list_only ? 1 : 0;
+  int status = price_vehicle(q, out, err);
+  close_catalogue();
+  stop_headless();
+  return status;
+}
+
+}  // namespace pricedesk::tools

@@ -1,0 +1,138 @@
+// scramble / unscramble: lines of data files in the program's scrambled
+// form and back, refusing any line the line reader would not read back
+// exactly.
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "lib/commands.h"
+#include "lib/datalines.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+// "3,5-9": line numbers from 1.  Returns false for a malformed list.
+bool parse_line_list(const std::string& list, std::set<size_t>& lines) {
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t comma = list.find(',', at);
+    std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    size_t dash = item.find('-');
+    char* end = nullptr;
+    unsigned long from = std::strtoul(item.c_str(), &end, 10);
+    unsigned long to = from;
+    if (dash != std::string::npos) {
+      if (end != item.c_str() + dash) return false;
+      to = std::strtoul(item.c_str() + dash + 1, &end, 10);
+    }
+    if (*end != 0 || from == 0 || to < from || item.empty()) return false;
+    for (unsigned long n = from; n <= to; ++n) lines.insert(n);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return !lines.empty();
+}
+
+struct LineEdit {
+  bool scramble;  // else unscramble
+  std::set<size_t> only;  // empty: every line
+};
+
+// Changes the lines of one file in memory; returns the number of problems
+// (each reported on err), changed counts the lines changed.
+int edit_lines(DataFile& file, const LineEdit& edit, const std::string& path, FILE* err,
+               int& changed) {
+  int problems = 0;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    if (!edit.only.empty() && !edit.only.count(i + 1)) continue;
+    DataLine& line = file.lines[i];
+    std::string text = line.text();
+    std::optional<std::string> why;
+    if (edit.scramble) {
+      if (line.scrambled()) continue;
+      if (text.empty()) {
+        if (edit.only.empty()) continue;
+        why = "an empty line cannot be scrambled";
+      } else {
+        std::string bytes;
+        why = scramble_text(text, bytes);
+        if (!why) line.body = bytes;
+      }
+    } else {
+      if (!line.scrambled()) continue;
+      why = plain_problem(text);
+      if (!why) line.body = text;
+    }
+    if (why) {
+      std::fprintf(err, "%s:%zu: cannot %s this line: %s\n", path.c_str(), i + 1,
+                   edit.scramble ? "scramble" : "unscramble", why->c_str());
+      ++problems;
+    } else {
+      ++changed;
+    }
+  }
+  return problems;
+}
+
+int run_line_edit(const Args& args, FILE* out, FILE* err, bool scramble) {
+  const char* name = scramble ? "scramble" : "unscramble";
+  LineEdit edit{scramble, {}};
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--lines" && i + 1 < args.size()) {
+      if (!parse_line_list(args[++i], edit.only)) {
+        std::fprintf(err, "pricedesk-data %s: bad line list %s\n", name, args[i].c_str());
+        return 2;
+      }
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      std::fprintf(err, "pricedesk-data %s: unknown option %s\n", name, args[i].c_str());
+      return 2;
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(err, "pricedesk-data %s: no file given (see --help)\n", name);
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& path : files) {
+    std::string raw;
+    if (!read_bytes(path, raw)) {
+      std::fprintf(err, "pricedesk-data %s: cannot read %s\n", name, path.c_str());
+      status = 2;
+      continue;
+    }
+    DataFile file = split_lines(raw);
+    int changed = 0;
+    if (edit_lines(file, edit, path, err, changed) > 0) {
+      std::fprintf(err, "%s: left unchanged\n", path.c_str());
+      if (status == 0) status = 1;
+      continue;
+    }
+    if (changed > 0) {
+      std::string why = write_bytes_safely(path, file.bytes());
+      if (!why.empty()) {
+        std::fprintf(err, "pricedesk-data %s: %s: %s\n", name, path.c_str(), why.c_str());
+        status = 2;
+        continue;
+      }
+    }
+    std::fprintf(out, "%s: %d line%s %sd\n", path.c_str(), changed, changed == 1 ? "" : "s",
+                 name);
+  }
+  return status;
+}
+
+}  // namespace
+
+int run_scramble(const Args& args, FILE* out, FILE* err) {
+  return run_line_edit(args, out, err, true);
+}
+
+int run_unscramble(const Args& args, FILE* out, FILE* err) {
+  return run_line_edit(args, out, err, false);
+}
+
+}  // namespace pricedesk::tools
