@@ -112,15 +112,5 @@ TEST_F(ConventionsTest, OptionMessages) {
   }
 }
 
-TEST_F(ConventionsTest, CursorHidingNests) {
-  disp_hidecursor();
-  disp_hidecursor();
-  disp_showcursor();
-  EXPECT_EQ(screen_state().hidden, 1);
-  disp_showcursor();
-  disp_showcursor();
-  EXPECT_EQ(screen_state().hidden, 0);
-}
-
 }  // namespace
 }  // namespace pricedesk

@@ -3,19 +3,13 @@
 #include <vector>
 
 #include "shell/config.h"
+#include "shell/scramble.h"
 #include "support/harness.h"
 
 namespace pricedesk {
 namespace {
 
-// A line as a data publisher scrambles it: each byte combined with the
-// running key, which starts at the fixed value and counts down.
-std::string scrambled(const std::string& plain) {
-  std::string out;
-  uint8_t k = kScrambleKeyStart;
-  for (char c : plain) out += static_cast<char>(static_cast<uint8_t>(c) ^ k--);
-  return out;
-}
+using test::scrambled;
 
 struct LineCase {
   const char* name;

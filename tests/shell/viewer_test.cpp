@@ -2,6 +2,7 @@
 #include "shell/config.h"
 #include "shell/state.h"
 #include "shell/viewer.h"
+#include "shell/scramble.h"
 #include "shell/watching_keys.h"
 
 namespace pricedesk {
@@ -13,13 +14,6 @@ std::string numbered(int from, int to) {
   std::string s;
   for (int k = from; k <= to; ++k) s += "line " + std::to_string(k) + "\n";
   return s;
-}
-
-std::string scrambled(const std::string& plain) {
-  std::string out;
-  uint8_t k = kScrambleKeyStart;
-  for (char c : plain) out += static_cast<char>(static_cast<uint8_t>(c) ^ k--);
-  return out;
 }
 
 class ViewerTest : public ProgramTest {
