@@ -5,6 +5,7 @@
 #include "book_fixture.h"
 #include "pricebook/builders.h"
 #include "pricebook/stylefile.h"
+#include "shell/watching_keys.h"
 
 namespace pricedesk::test {
 namespace {
@@ -384,9 +385,15 @@ std::string relation_lines(int count, const char* target) {
 }
 
 TEST_F(StyleFile, RelationTableFullAtTheThousandth) {
-  keys({13, 13});
+  WatchingKeys watch;
+  watch.push(13);
+  watch.push(13);
+  keyboard_set_source(&watch);
   load(">S\n>O\nA;O;0;1;A\n" + relation_lines(1001, "A"));
-  EXPECT_EQ(keys_left(), 0u) << "message at the 1000th and at the dropped 1001st";
+  keyboard_set_source(&keys_);
+  ASSERT_EQ(watch.snapshots.size(), 2u) << "message at the 1000th and at the dropped 1001st";
+  for (const Snapshot& shot : watch.snapshots)
+    EXPECT_EQ(shot.text(23, 3, 44), "Prog/data error.  Over max ie or pc entries.");
   EXPECT_EQ(b().iecnt, kMaxRelations);
   EXPECT_EQ(rec(0).iecnt, kMaxRelations);
 }

@@ -1,0 +1,113 @@
+#include <string>
+
+#include "catalogue/state.h"
+#include "catalogue/univfile.h"
+#include "pricebook/pricebook.h"
+#include "shell/diagnostics.h"
+#include "shell/state.h"
+#include "shell/watching_keys.h"
+#include "support/harness.h"
+
+namespace pricedesk::test {
+namespace {
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+Lines& messages() {
+  static Lines m;
+  return m;
+}
+void collect(const char* a, const char* b) { messages().emplace_back(a ? a : "", b ? b : ""); }
+
+class UnivFile : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    messages().clear();
+    set_diagnostic_sink(collect);
+  }
+  void TearDown() override {
+    set_diagnostic_sink(nullptr);
+    ProgramTest::TearDown();
+  }
+  std::string text(int n) { return book.univpt[n] ? book.univpt[n] : "(none)"; }
+};
+
+TEST_F(UnivFile, TextsDuplicatesAndNumbers) {
+  switches.debug = 1;
+  copy_fixture("makefiles/option.93");
+  ASSERT_TRUE(load_univfile());
+  EXPECT_STREQ(catalogue.optionfile, "option.93");
+  EXPECT_EQ(book.univdataflg, 1);
+  EXPECT_EQ(text(12), "Second twelve");
+  EXPECT_EQ(text(0), "(none)");
+  EXPECT_EQ(text(254), "(none)");
+  EXPECT_EQ(text(253), "last");
+  EXPECT_EQ(text(7), "") << "no \";\": an empty text";
+  EXPECT_EQ(text(20), "12345678901234567890123456789012345678901234");
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[0].first, "#12;Second twelve");
+  EXPECT_EQ(messages()[0].second, "is a duplicate.  Hit any key to continue");
+  // 13 + 14 + 5 + 1 + 61: each text counts with its full length.
+  EXPECT_EQ(messages()[1].first, " Global opt size = 94, MAX = 4000");
+}
+
+TEST_F(UnivFile, QuietWithoutDebug) {
+  copy_fixture("makefiles/option.93");
+  ASSERT_TRUE(load_univfile());
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(text(12), "Second twelve");
+}
+
+TEST_F(UnivFile, NameRebuiltWithTheYearInForce) {
+  write_file("option.94", "#5;Ninety-four\n");
+  std::snprintf(config.autoyear, sizeof config.autoyear, ".94 ");
+  ASSERT_TRUE(load_univfile());
+  EXPECT_STREQ(catalogue.optionfile, "option.94");
+  EXPECT_EQ(text(5), "Ninety-four");
+  write_file("option.95", "#5;Ninety-five\n");
+  std::snprintf(config.autoyear, sizeof config.autoyear, ".95");
+  ASSERT_TRUE(load_univfile());
+  EXPECT_STREQ(catalogue.optionfile, "option.95");
+  EXPECT_EQ(text(5), "Ninety-five");
+}
+
+TEST_F(UnivFile, MissingFileIsReported) {
+  WatchingKeys watch;
+  watch.push(13);
+  keyboard_set_source(&watch);
+  EXPECT_FALSE(load_univfile());
+  keyboard_set_source(&keys_);
+  ASSERT_EQ(watch.snapshots.size(), 1u);
+  EXPECT_EQ(watch.at(0).text(23, 3, 27), "IO error on option.YR file.");
+  EXPECT_EQ(watch.at(0).text(24, 3, 24), "Hit any key to continue.");
+  EXPECT_EQ(book.univdataflg, 0);
+  EXPECT_EQ(book.univdata, nullptr);
+}
+
+TEST_F(UnivFile, BlockCapacityIsEnforced) {
+  switches.debug = 1;
+  std::string file;
+  for (int n = 1; n <= 70; ++n) file += "#" + std::to_string(n) + ";" + std::string(60, 'a') + "\n";
+  write_file("option.93", file);
+  ASSERT_TRUE(load_univfile());
+  EXPECT_NE(book.univpt[65], nullptr);  // 65 x 61 = 3965
+  EXPECT_EQ(book.univpt[66], nullptr);
+  EXPECT_EQ(messages().back().first, " Global opt size = 3965, MAX = 4000");
+  EXPECT_EQ(messages().size(), 6u);
+}
+
+TEST_F(UnivFile, ScrambledAndLongLines) {
+  std::string scrambled;
+  unsigned char key = 0xE7;
+  for (char c : std::string("#9;Hidden text")) scrambled += static_cast<char>(c ^ key--);
+  // A line longer than 79 characters is read in pieces; the piece after the
+  // first does not begin with "#" and counts for nothing.
+  write_file("option.93", scrambled + "\n#10;" + std::string(90, 'b') + "#11;x\n");
+  ASSERT_TRUE(load_univfile());
+  EXPECT_EQ(text(9), "Hidden text");
+  EXPECT_EQ(text(10), std::string(44, 'b'));
+  EXPECT_EQ(text(11), "(none)");
+}
+
+}  // namespace
+}  // namespace pricedesk::test
