@@ -1,7 +1,9 @@
 #include "output/dump.h"
 
 #include "pricebook/pricebook.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "shell/state.h"
 
 namespace pricedesk {
 
@@ -74,6 +76,12 @@ void dbugprint(int16_t key) {
   write_dump(prn, key);
   fputc(12, prn);
   prn_close(prn);
+}
+
+bool dump_key(int16_t key) {
+  if (key != key::CtrlF8 && key != key::CtrlF9) return false;
+  if (switches.debug) dbugprint(key);
+  return true;
 }
 
 }  // namespace pricedesk

@@ -343,7 +343,7 @@ int16_t selopt() {
   for (;;) {
     kb_flush();
     int16_t k = getkey();
-    if (w.has_entry() && record_key(w, k)) continue;
+    if (dump_key(k) || (w.has_entry() && record_key(w, k))) continue;
     switch (k) {
       case key::Up: w.up(); break;
       case key::Down: w.down(); break;
@@ -363,10 +363,6 @@ int16_t selopt() {
       case key::Esc:
       case key::Backspace:
         return 0;
-      case key::CtrlF8:
-      case key::CtrlF9:
-        if (switches.debug) dbugprint(k);
-        break;
       default:
         break;
     }

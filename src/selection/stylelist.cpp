@@ -139,16 +139,13 @@ int16_t selectstyle() {
   }
   for (;;) {
     int16_t k = getkey();
+    if (dump_key(k)) continue;
     switch (k) {
       case key::Esc:
       case key::Backspace:
         return 0;
       case key::F2:
         dispinfo();
-        break;
-      case key::CtrlF8:
-      case key::CtrlF9:
-        if (switches.debug) dbugprint(k);
         break;
       default:
         break;

@@ -1,7 +1,5 @@
 // The diagnostic dump: every record with its relations (Ctrl-F8) or its
 // price changes (Ctrl-F9), asked for from the style list.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "output/dump.h"
@@ -12,21 +10,6 @@
 namespace pricedesk {
 namespace {
 
-std::string fixture_text(const std::string& name) {
-  std::ifstream in(std::string(PRICEDESK_FIXTURES) + "/screens/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 class DumpTest : public test::ProgramTest {
  protected:
@@ -48,15 +31,15 @@ TEST_F(DumpTest, EachKeyPrintsItsDumpFromTheStyleList) {
     clear_printed();
     keys({c.key, key::Esc});
     EXPECT_EQ(selectstyle(), 0);
-    EXPECT_EQ(printed(), with_crlf(fixture_text(c.expected))) << c.expected;
+    EXPECT_EQ(printed(), test::with_crlf(test::screens_fixture_text(c.expected))) << c.expected;
   }
 }
 
 TEST_F(DumpTest, TwoDumpsInARowBothReachThePrinter) {
   keys({key::CtrlF8, key::CtrlF9, key::Esc});
   selectstyle();
-  EXPECT_EQ(printed(), with_crlf(fixture_text("sedan_dump_relations.txt") +
-                                 fixture_text("sedan_dump_pricechanges.txt")));
+  EXPECT_EQ(printed(), test::with_crlf(test::screens_fixture_text("sedan_dump_relations.txt") +
+                                 test::screens_fixture_text("sedan_dump_pricechanges.txt")));
 }
 
 TEST_F(DumpTest, NothingWithoutTheDebugSwitch) {

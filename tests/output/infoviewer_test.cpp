@@ -41,6 +41,18 @@ class InfoViewerTest : public test::ProgramTest {
     for (int i = 0; i < n; ++i) book.infoxrtbl[i] = model_text("line " + std::to_string(i));
     book.infoxrtbl[n] = 0;
   }
+  // Model texts and the universal texts 127, 160 and 12 in one table.
+  void margin_table() {
+    universal_text(127, "margin on paper");
+    universal_text(160, "margin on screen");
+    universal_text(12, "indented note");
+    book.infoxrtbl[0] = model_text("first line");
+    book.infoxrtbl[1] = 127;
+    book.infoxrtbl[2] = 160;
+    book.infoxrtbl[3] = 12;
+    book.infoxrtbl[4] = model_text("model text");
+    book.infoxrtbl[5] = 0;
+  }
   void viewer_keys(std::initializer_list<int> codes) {
     keys({Flush});
     keys(codes);
@@ -124,15 +136,7 @@ TEST_F(InfoViewerTest, HundredElementsPageEndHomeAndUp) {
 }
 
 TEST_F(InfoViewerTest, UniversalTextsIndentExceptTheTwoMarginTexts) {
-  universal_text(127, "margin on paper");
-  universal_text(160, "margin on screen");
-  universal_text(12, "indented note");
-  book.infoxrtbl[0] = model_text("first line");
-  book.infoxrtbl[1] = 127;
-  book.infoxrtbl[2] = 160;
-  book.infoxrtbl[3] = 12;
-  book.infoxrtbl[4] = model_text("model text");
-  book.infoxrtbl[5] = 0;
+  margin_table();
   auto screen = run_and_capture({});
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen[1].substr(2, 19), "    margin on paper");
@@ -143,14 +147,7 @@ TEST_F(InfoViewerTest, UniversalTextsIndentExceptTheTwoMarginTexts) {
 }
 
 TEST_F(InfoViewerTest, PrintsEveryElementIncludingTheFirstThenAFormFeed) {
-  universal_text(127, "margin on paper");
-  universal_text(160, "margin on screen");
-  universal_text(12, "indented note");
-  book.infoxrtbl[0] = model_text("first line");
-  book.infoxrtbl[1] = 127;
-  book.infoxrtbl[2] = 160;
-  book.infoxrtbl[3] = 12;
-  book.infoxrtbl[4] = 0;
+  margin_table();
   viewer_keys({key::F8});
   dispinfo();
   EXPECT_EQ(printed(),
@@ -158,6 +155,7 @@ TEST_F(InfoViewerTest, PrintsEveryElementIncludingTheFirstThenAFormFeed) {
             "margin on paper\r\n"
             "    margin on screen\r\n"
             "    indented note\r\n"
+            "model text\r\n"
             "\f");
 }
 

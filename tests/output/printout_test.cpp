@@ -3,8 +3,6 @@
 // texts in tests/fixtures/screens were worked out from the print formats.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,21 +22,6 @@ namespace {
 using test::attr_at;
 using test::text_at;
 
-std::string fixture_text(const std::string& name) {
-  std::ifstream in(std::string(PRICEDESK_FIXTURES) + "/screens/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::string summary(int16_t form) {
   char* buffer = nullptr;
@@ -107,7 +90,7 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
   for (const Case& c : cases) {
     selection.Eover = c.eover;
     catalogue.Dealer = c.dealer;
-    std::string expected = fixture_text(c.expected);
+    std::string expected = test::screens_fixture_text(c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
     EXPECT_EQ(summary(c.form), expected) << c.expected;
   }
@@ -195,7 +178,7 @@ TEST_F(PrintMenuTest, ChosenLineIsPrintedAndTheScreenComesBack) {
     for (int k : c.keys) keys({k});
     EXPECT_EQ(printprice(), 0);
     EXPECT_EQ(keys_left(), 0u);
-    EXPECT_EQ(printed(), c.expected ? with_crlf(fixture_text(c.expected)) : "");
+    EXPECT_EQ(printed(), c.expected ? test::with_crlf(test::screens_fixture_text(c.expected)) : "");
     EXPECT_EQ(test::screen_dump(), before_);
     EXPECT_EQ(disp_getattr(), 0x07);
   }

@@ -2,6 +2,9 @@
 // price book the way model loading does, for the screen and printout tests.
 #pragma once
 
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "catalogue/state.h"
@@ -44,6 +47,34 @@ inline void push_each_after_flush(ScriptedKeys& keys, std::initializer_list<int>
     keys.push(ScriptedKeys::kFlushBarrier);
     keys.push(k);
   }
+}
+
+// A text of tests/fixtures/screens, as its bytes.
+inline std::string screens_fixture_text(const std::string& name) {
+  std::ifstream in(std::string(PRICEDESK_FIXTURES) + "/screens/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// What the printer stream makes of a text written with "\n".
+inline std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The one row of first..last whose cell at col has one of the highlight
+// attributes: -1 when no row has, -2 when more than one has.
+inline int highlighted_row(int first, int last, int col, std::initializer_list<uint8_t> highlights) {
+  int found = -1;
+  for (int r = first; r <= last; ++r)
+    for (uint8_t a : highlights)
+      if (attr_at(r, col) == a) found = found == -1 ? r : -2;
+  return found;
 }
 
 }  // namespace pricedesk::test

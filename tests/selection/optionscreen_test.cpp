@@ -62,23 +62,26 @@ class OptionScreenTest : public test::ProgramTest {
   // the keys, each after the screen has flushed; the screen is inspected
   // where the keys run out.
   void run(std::initializer_list<int> codes) {
+    test::push_each_after_flush(keys_, codes);
+    run_scripted();
+  }
+  void run(const std::vector<int>& codes) {
+    for (int k : codes) keys({Flush, k});
+    run_scripted();
+  }
+  // Runs the screen on the keys already scripted.
+  void run_scripted() {
+    choose_first_style();
+    EXPECT_THROW(procoptions(0), KeysExhausted);
+  }
+  static void choose_first_style() {
     bigbuf& b = *book.base;
     b.selstyxr = 0;
     b.options[0].stat = b.options[0].orgstat = 'S';
-    test::push_each_after_flush(keys_, codes);
-    EXPECT_THROW(procoptions(0), KeysExhausted);
   }
-  // Types keys into the screen that is already running (after run()).
   option& rec(const char* code) { return book.base->options[test::record_index(code)]; }
   static std::string row(int r) { return text_at(r, 1, 78); }
-  static int highlighted_row() {
-    int found = -1;
-    for (int r = 10; r <= 23; ++r) {
-      uint8_t a = attr_at(r, 1);
-      if (a == kSelHigh || a == kIncHigh) found = found == -1 ? r : -2;
-    }
-    return found;
-  }
+  static int highlighted_row() { return test::highlighted_row(10, 23, 1, {kSelHigh, kIncHigh}); }
 };
 
 TEST_F(OptionScreenTest, SummaryBoxCellByCell) {
@@ -212,12 +215,9 @@ TEST_F(OptionScreenTest, ChangesByHandShowTheLetterAnd999) {
 TEST_F(OptionScreenTest, PriceOverrideOfAnOption) {
   load("sedan.sty");
   // costper 85: (1000 * 85 + 50) / 100 = 850
-  bigbuf& b = *book.base;
-  b.selstyxr = 0;
-  b.options[0].stat = b.options[0].orgstat = 'S';
   keys({Flush, key::Down, Flush, key::Down, Flush, key::Down, Flush, key::AltP, Flush});
   type("1000\r\r");
-  EXPECT_THROW(procoptions(0), KeysExhausted);
+  run_scripted();
   EXPECT_EQ(row(13), option_row(6, "MATS", 'O', "999", "Floor mats", 850, 1000));
   EXPECT_EQ(highlighted_row(), 13);
   EXPECT_TRUE(rect_has_attr(12, 1, 12, 78, kOptSel));
@@ -269,13 +269,7 @@ TEST_F(OptionScreenTest, EachVisitStartsWithShowAllOff) {
 
 TEST_F(OptionScreenTest, DownOnTheBottomRowScrollsByOne) {
   load("long.sty");
-  std::vector<int> downs(13, key::Down);
-  bigbuf& b = *book.base;
-  b.selstyxr = 0;
-  b.options[0].stat = b.options[0].orgstat = 'S';
-  for (int k : downs) keys({Flush, k});
-  keys({Flush, key::Down});
-  EXPECT_THROW(procoptions(0), KeysExhausted);
+  run(std::vector<int>(14, key::Down));
   EXPECT_EQ(text_at(8, 66, 6), "31 REF");
   for (int r = 10; r <= 23; ++r) EXPECT_EQ(row(r), long_row(r - 8)) << r;
   EXPECT_EQ(highlighted_row(), 23);
@@ -310,11 +304,7 @@ TEST_F(OptionScreenTest, MovementAndPagingAtTheEdges) {
   };
   for (const Case& c : cases) {
     refresh_working_pricebook();
-    bigbuf& b = *book.base;
-    b.selstyxr = 0;
-    b.options[0].stat = b.options[0].orgstat = 'S';
-    for (int k : c.keys) keys({Flush, k});
-    EXPECT_THROW(procoptions(0), KeysExhausted);
+    run(c.keys);
     SCOPED_TRACE(testing::Message() << "keys " << c.keys.size() << " first " << c.first);
     EXPECT_EQ(row(10), long_row(c.first));
     EXPECT_EQ(highlighted_row(), c.row);
@@ -327,12 +317,7 @@ TEST_F(OptionScreenTest, MovementAndPagingAtTheEdges) {
 
 TEST_F(OptionScreenTest, DownToTheVeryEndStopsOnTheLastOption) {
   load("long.sty");
-  std::vector<int> downs(30, key::Down);
-  bigbuf& b = *book.base;
-  b.selstyxr = 0;
-  b.options[0].stat = b.options[0].orgstat = 'S';
-  for (int k : downs) keys({Flush, k});
-  EXPECT_THROW(procoptions(0), KeysExhausted);
+  run(std::vector<int>(30, key::Down));
   EXPECT_EQ(row(10), long_row(17));
   EXPECT_EQ(row(23), long_row(30));
   EXPECT_EQ(highlighted_row(), 23);
@@ -343,13 +328,10 @@ TEST_F(OptionScreenTest, DownToTheVeryEndStopsOnTheLastOption) {
 TEST_F(OptionScreenTest, ScrollingWithAnUnlistedFirstRecordKeepsTheWindow) {
   load("long.sty");
   selection.dispincl = 0;  // O01 is standard equipment: hidden
-  bigbuf& b = *book.base;
-  b.selstyxr = 0;
-  b.options[0].stat = b.options[0].orgstat = 'S';
-  for (int i = 0; i < 14; ++i) keys({Flush, key::Down});
-  keys({Flush, key::Ins});
-  EXPECT_THROW(procoptions(0), KeysExhausted);
-  EXPECT_EQ(b.options[16].stat, 'S');
+  std::vector<int> codes(14, key::Down);
+  codes.push_back(key::Ins);
+  run(codes);
+  EXPECT_EQ(book.base->options[16].stat, 'S');
   EXPECT_EQ(row(10), long_row(3));
   EXPECT_EQ(row(22), long_row(15));
   EXPECT_EQ(row(23), option_row(17, "O16", 'S', "", "Option number 16", 85, 100));
@@ -396,13 +378,34 @@ TEST_F(OptionScreenTest, NothingListedMeansNoHighlight) {
   EXPECT_EQ(row(11), option_row(3, "GONE2", 'E', "", "Gone two", 170, 200));
 }
 
+TEST_F(OptionScreenTest, KeysTypedAheadAreDiscardedBeforeEachKey) {
+  load("sedan.sty");
+  keys({Flush, key::Down, key::Down, Flush, key::Down});  // the second Down was typed ahead
+  run_scripted();
+  EXPECT_EQ(highlighted_row(), 12);
+}
+
+TEST_F(OptionScreenTest, RelationDisplaysGiveTheListBackWithItsHighlight) {
+  load("sedan.sty");
+  run({key::Down});
+  std::string before = test::screen_dump();
+  for (int display : {key::F4, key::F5, key::F6}) {
+    refresh_working_pricebook();
+    run({key::Down, display, key::Esc});
+    EXPECT_EQ(test::screen_dump(), before) << display;
+    EXPECT_EQ(highlighted_row(), 11);
+    EXPECT_EQ(selection.dispreqopt, 1);
+  }
+  refresh_working_pricebook();
+  run({key::Down, key::F4});  // stopped inside the change display
+  EXPECT_EQ(selection.dispreqopt, 0);
+}
+
 TEST_F(OptionScreenTest, LeavingReturnsZero) {
   load("sedan.sty");
   for (int leave : {key::Esc, key::Backspace}) {
     refresh_working_pricebook();
-    bigbuf& b = *book.base;
-    b.selstyxr = 0;
-    b.options[0].stat = b.options[0].orgstat = 'S';
+    choose_first_style();
     keys({Flush, key::Down, Flush, leave});
     EXPECT_EQ(procoptions(0), 0);
     EXPECT_EQ(keys_left(), 0u);

@@ -45,12 +45,7 @@ class StyleListTest : public test::ProgramTest {
     return selectstyle();
   }
   // Row of the highlight: the one row of 4..23 drawn reversed.
-  static int highlighted_row() {
-    int found = -1;
-    for (int r = 4; r <= 23; ++r)
-      if (attr_at(r, 3) == kHighlight) found = found == -1 ? r : -2;
-    return found;
-  }
+  static int highlighted_row() { return test::highlighted_row(4, 23, 3, {kHighlight}); }
 };
 
 TEST_F(StyleListTest, ScreenLayoutCellByCell) {
