@@ -172,28 +172,7 @@ TEST_F(RuleScenarioTest, StyleOverrideChangesBasePrices) {
 // screen it leaves behind.
 class OverrideDialog : public ProgramTest {};
 
-class SnapshotKeys : public KeySource {
- public:
-  explicit SnapshotKeys(std::string keys) : keys_(std::move(keys)) {}
-  int next_key() override {
-    if (pos_ >= keys_.size()) throw KeysExhausted();
-    shots.push_back(Shot{text_at(13, 21, 39), screen_state().hidden, screen_state().attr});
-    return static_cast<unsigned char>(keys_[pos_++]);
-  }
-  bool key_waiting() override { return pos_ < keys_.size(); }
-  void flush() override { ++flushes; }
-  struct Shot {
-    std::string row13;
-    int hidden;
-    uint8_t attr;
-  };
-  std::vector<Shot> shots;
-  int flushes = 0;
-
- private:
-  std::string keys_;
-  size_t pos_ = 0;
-};
+std::vector<int> typed(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST_F(OverrideDialog, PromptsReadsAndRestores) {
   copy_fixture("rules/dest.sty");
@@ -201,20 +180,27 @@ TEST_F(OverrideDialog, PromptsReadsAndRestores) {
   choose_style(0);
   disp_fillbox(0x1E << 8 | 'x', 0, 0, 24, 79);
   disp_hidecursor();
-  SnapshotKeys keys("75\r\r");
+  ScreenShotKeys keys(typed("75\r\r"));
   keyboard_set_source(&keys);
   chgprice('O', record_index("O90"));
   keyboard_set_source(&keys_);
 
-  ASSERT_EQ(keys.shots.size(), 4u);
+  ASSERT_EQ(keys.shots(), 4u);
   EXPECT_EQ(keys.flushes, 1);
   auto inside = [](std::string text) { return " " + text + std::string(38 - text.size(), ' '); };
-  EXPECT_EQ(keys.shots[0].row13, inside("Enter new List Price:  "));
-  EXPECT_EQ(keys.shots[2].row13, inside("Enter new List Price:  75"));
+  EXPECT_EQ(keys.text(0, 13, 21, 39), inside("Enter new List Price:  "));
+  EXPECT_EQ(keys.text(2, 13, 21, 39), inside("Enter new List Price:  75"));
   // the second prompt covers the typed figure
-  EXPECT_EQ(keys.shots[3].row13, inside("Enter to continue.         "));
-  EXPECT_EQ(keys.shots[0].hidden, 0);
-  EXPECT_EQ(keys.shots[0].attr, 0x70);
+  EXPECT_EQ(keys.text(3, 13, 21, 39), inside("Enter to continue.         "));
+  const unsigned char corners[] = {keys.chr(0, 12, 20), keys.chr(0, 12, 60), keys.chr(0, 14, 20),
+                                   keys.chr(0, 14, 60)};
+  EXPECT_EQ(std::vector<unsigned char>(corners, corners + 4),
+            (std::vector<unsigned char>{201, 187, 200, 188}));
+  for (int row = 12; row <= 14; ++row)
+    for (int col = 20; col <= 60; ++col) ASSERT_EQ(keys.attr(0, row, col), 0x70) << row << "," << col;
+  EXPECT_EQ(keys.hidden(0), 0);
+  EXPECT_EQ(keys.current_attr(0), 0x70);
+
   EXPECT_EQ(screen_state().hidden, 1);
   EXPECT_EQ(disp_getattr(), 0x07);
   EXPECT_TRUE(rect_has_attr(0, 0, 24, 79, 0x1E)) << screen_dump();
@@ -222,27 +208,6 @@ TEST_F(OverrideDialog, PromptsReadsAndRestores) {
   const option& o90 = book.base->options[record_index("O90")];
   EXPECT_EQ(o90.dislist, 75);
   EXPECT_EQ(o90.discost, 68);
-}
-
-TEST_F(OverrideDialog, FrameWhileReading) {
-  copy_fixture("rules/dest.sty");
-  ASSERT_TRUE(load_style_file("dest.sty"));
-  struct Frame : SnapshotKeys {
-    using SnapshotKeys::SnapshotKeys;
-    int next_key() override {
-      if (corners.empty())
-        corners = {char_at(12, 20), char_at(12, 60), char_at(14, 20), char_at(14, 60)};
-      ok = ok && rect_has_attr(12, 20, 14, 60, 0x70);
-      return SnapshotKeys::next_key();
-    }
-    std::vector<unsigned char> corners;
-    bool ok = true;
-  } keys("\r\r");
-  keyboard_set_source(&keys);
-  chgprice('O', record_index("O90"));
-  keyboard_set_source(&keys_);
-  EXPECT_EQ(keys.corners, (std::vector<unsigned char>{201, 187, 200, 188}));
-  EXPECT_TRUE(keys.ok);
 }
 
 }  // namespace

@@ -68,6 +68,31 @@ std::string MessageRecorder::take_messages() {
   return m;
 }
 
+int ScreenShotKeys::next_key() {
+  const ScreenState& screen = screen_state();
+  shots_.emplace_back(&screen.cells[0][0], &screen.cells[0][0] + kScreenRows * kScreenCols);
+  hidden_.push_back(screen.hidden);
+  attrs_.push_back(screen.attr);
+  if (keys_.empty()) throw KeysExhausted();
+  int k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+std::string ScreenShotKeys::text(size_t shot, int row, int col, int length) const {
+  std::string s;
+  for (int c = col; c < col + length && c < kScreenCols; ++c) s += static_cast<char>(chr(shot, row, c));
+  return s;
+}
+
+uint8_t ScreenShotKeys::attr(size_t shot, int row, int col) const {
+  return static_cast<uint8_t>(shots_.at(shot).at(static_cast<size_t>(row * kScreenCols + col)) >> 8);
+}
+
+unsigned char ScreenShotKeys::chr(size_t shot, int row, int col) const {
+  return static_cast<unsigned char>(shots_.at(shot).at(static_cast<size_t>(row * kScreenCols + col)) & 0xFF);
+}
+
 void RuleScenarioTest::SetUp() {
   ProgramTest::SetUp();
   keyboard_set_source(&recorder_);

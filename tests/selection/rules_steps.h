@@ -56,6 +56,29 @@ class MessageRecorder : public KeySource {
   std::string messages_;
 };
 
+// Plays a key script and keeps the screen as it was each time a key was
+// read, so that a test can look at a box the code removes again.
+class ScreenShotKeys : public KeySource {
+ public:
+  explicit ScreenShotKeys(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
+  int next_key() override;
+  bool key_waiting() override { return !keys_.empty(); }
+  void flush() override { ++flushes; }
+  size_t shots() const { return shots_.size(); }
+  std::string text(size_t shot, int row, int col, int length) const;
+  uint8_t attr(size_t shot, int row, int col) const;
+  unsigned char chr(size_t shot, int row, int col) const;
+  int hidden(size_t shot) const { return hidden_.at(shot); }
+  uint8_t current_attr(size_t shot) const { return attrs_.at(shot); }
+  int flushes = 0;
+
+ private:
+  std::deque<int> keys_;
+  std::vector<std::vector<cell_t>> shots_;
+  std::vector<int> hidden_;
+  std::vector<uint8_t> attrs_;
+};
+
 class RuleScenarioTest : public ProgramTest {
  protected:
   void SetUp() override;
