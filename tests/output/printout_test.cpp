@@ -3,6 +3,7 @@
 // texts in tests/fixtures/screens were worked out from the print formats.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,22 +140,58 @@ class PrintMenuTest : public PrintoutTest {
   std::string before_;
 };
 
-TEST_F(PrintMenuTest, MenuLayoutWithTheFirstLineHighlighted) {
-  keys({Flush});
-  EXPECT_THROW(printprice(), KeysExhausted);
-  EXPECT_EQ(test::char_at(13, 15), 201);
-  EXPECT_EQ(test::char_at(18, 60), 188);
-  EXPECT_EQ(text_at(13, 30, 19), "SELECT PRINT OPTION");
+// Looks at the screen each time the program waits for a key, then answers
+// with the next key of its list: the printer stays open while the menu
+// waits, so the menu must be left normally.
+class LookingKeys : public KeySource {
+ public:
+  LookingKeys(std::function<void()> look, std::vector<int> answers)
+      : look_(std::move(look)), answers_(std::move(answers)) {}
+  int next_key() override {
+    look_();
+    if (next_ >= answers_.size()) throw KeysExhausted();
+    return answers_[next_++];
+  }
+  bool key_waiting() override { return false; }
+  void flush() override {}
+
+ private:
+  std::function<void()> look_;
+  std::vector<int> answers_;
+  size_t next_ = 0;
+};
+
+TEST_F(PrintMenuTest, MenuLayoutAndItsHighlight) {
   const char* lines[] = {"Print with Selected Options", "Print with Selected and Included Options",
                          "Print with All Options", "Exit"};
-  for (int k = 0; k < 4; ++k) {
-    std::string want = std::string(lines[k]) + std::string(40 - std::string(lines[k]).size(), ' ');
-    EXPECT_EQ(text_at(14 + k, 17, 40), want);
-    EXPECT_TRUE(test::rect_has_attr(14 + k, 17, 14 + k, 56, k == 0 ? 0x70 : 0x07)) << k;
-  }
-  EXPECT_TRUE(test::rect_has_attr(14, 16, 17, 16, 0x07));
-  EXPECT_EQ(text_at(12, 15, 3), "...");  // nothing outside the menu is touched
-  EXPECT_EQ(text_at(19, 15, 3), "...");
+  int highlighted = 0, looks = 0;
+  auto look = [&] {
+    ++looks;
+    EXPECT_EQ(test::char_at(13, 15), 201);
+    EXPECT_EQ(test::char_at(18, 60), 188);
+    EXPECT_EQ(text_at(13, 30, 19), "SELECT PRINT OPTION");
+    for (int k = 0; k < 4; ++k) {
+      std::string want = std::string(lines[k]) + std::string(40 - std::string(lines[k]).size(), ' ');
+      EXPECT_EQ(text_at(14 + k, 17, 40), want);
+      EXPECT_TRUE(test::rect_has_attr(14 + k, 17, 14 + k, 56, k == highlighted ? 0x70 : 0x07)) << k;
+    }
+    EXPECT_TRUE(test::rect_has_attr(14, 16, 17, 16, 0x07));
+    EXPECT_TRUE(test::rect_has_attr(14, 57, 17, 59, 0x07));
+    EXPECT_EQ(text_at(12, 15, 3), "...");  // nothing outside the menu is touched
+    EXPECT_EQ(text_at(19, 15, 3), "...");
+    EXPECT_EQ(disp_getattr(), 0x07);
+  };
+  LookingKeys keys_and_looks(
+      [&] {
+        look();
+        highlighted = looks == 1 ? 1 : 0;  // Down, then Up
+      },
+      {key::Down, key::Up, key::Esc});
+  keyboard_set_source(&keys_and_looks);
+  EXPECT_EQ(printprice(), 0);
+  keyboard_set_source(&keys_);
+  EXPECT_EQ(looks, 3);
+  EXPECT_EQ(printed(), "");
 }
 
 TEST_F(PrintMenuTest, ChosenLineIsPrintedAndTheScreenComesBack) {
