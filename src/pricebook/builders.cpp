@@ -189,10 +189,18 @@ int16_t findopt(const char* id, int16_t expected) {
   // A blank code would match every caption (or, empty, every record): it
   // names no record.
   if (!blank && book.base) {
+    // The first l characters, compared as one word: every relation of a
+    // file is looked up this way, through up to 200 codes each.
+    uint64_t key = 0, mask = 0;
+    std::memcpy(&key, id, l);
+    std::memset(&mask, 0xFF, l);
     int16_t count = book.base->optcnt;
     if (count > kMaxRecords) count = kMaxRecords;
-    for (int16_t i = 0; i < count; ++i)
-      if (std::strncmp(book.base->options[i].id, id, l) == 0) return i;
+    for (int16_t i = 0; i < count; ++i) {
+      uint64_t code;
+      std::memcpy(&code, book.base->options[i].id, sizeof code);
+      if ((code & mask) == key) return i;
+    }
   }
   if (switches.debug && expected == 0) {
     char message[40];

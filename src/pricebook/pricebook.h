@@ -81,6 +81,7 @@ struct bigbuf {
 
 static_assert(std::is_trivially_copyable_v<bigbuf>, "a working copy is one block copy");
 static_assert(std::is_standard_layout_v<bigbuf>);
+static_assert(sizeof(option::id) == 8, "codes are compared as one 8-byte word");
 
 // The stores of one pricing run and the figures the readers keep between
 // the two passes.  The blocks belong to the pricing driver, which allocates
