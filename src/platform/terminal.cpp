@@ -75,9 +75,13 @@ void append_capability(const char* name) {
   }
 }
 
-void prepare_signal_restore(int fd) {
+// The modes must be taken before curses changes them.
+void save_terminal_modes(int fd) {
   saved.fd = fd;
   tcgetattr(fd, &saved.modes);
+}
+
+void prepare_signal_restore() {
   saved.reset_length = 0;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
 }
@@ -169,6 +173,7 @@ bool Terminal::open() {
   // Figures are the program's own business: always a decimal point.
   std::setlocale(LC_NUMERIC, "C");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  save_terminal_modes(STDOUT_FILENO);
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
     std::fprintf(stderr, "pricedesk: cannot use terminal type \"%s\"\n",
@@ -186,7 +191,7 @@ bool Terminal::open() {
   set_up_colours();
   choose_glyphs();
 
-  prepare_signal_restore(STDOUT_FILENO);
+  prepare_signal_restore();
   saved.active = true;
   install_signal_handlers();
 

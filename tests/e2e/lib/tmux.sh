@@ -46,30 +46,50 @@ e2e_copy_data() {
 # once it has ended, records its exit status and the terminal's modes, then
 # shows a marker line and stays open.
 e2e_start() {
+  _e2e_write_run_script "$@"
+  _e2e_new_session "sh '$E2E_TMP/run.sh'"
+}
+
+# The same from an interactive shell with job control, as a user starts it,
+# so that Ctrl-Z stops the program and "fg" brings it back.
+e2e_start_from_shell() {
+  _e2e_write_run_script "$@"
+  _e2e_new_session "env PS1='e2e-shell\$ ' bash --norc --noprofile -i"
+  e2e_wait_for 'e2e-shell$'
+  e2e_type "sh '$E2E_TMP/run.sh'"
+  e2e_keys Enter
+}
+
+_e2e_write_run_script() {
   mkdir -p "$E2E_DATA"
   local a args=""
   for a in "$@"; do args="$args '$a'"; done
   {
+    # Ctrl-C reaches the whole foreground group: the script must outlive the
+    # program to report on it.  A trap, unlike an ignored signal, is not
+    # passed on to the program.
+    echo "trap : INT"
     echo "'$E2E_BIN'$args"
     echo "echo \$? > '$E2E_AFTER.status'"
     echo "stty -a > '$E2E_AFTER.stty' 2>&1"
     echo "echo 'E2E PROGRAM ENDED'"
     echo "exec sleep 3600"
   } > "$E2E_TMP/run.sh"
+}
+
+_e2e_new_session() {
   e2e_tmux start-server \; \
     set -g default-terminal tmux-256color \; \
     set -g status off \; \
     new-session -d -x 80 -y 25 -c "$E2E_DATA" \
       -e "LANG=C.UTF-8" -e "LC_ALL=C.UTF-8" -e "PRICEDESK_PRINTER=$E2E_PRINTER" \
-      "sh '$E2E_TMP/run.sh'" \
+      "$1" \
     || e2e_fail "tmux would not start"
 }
 
-# The program's process id.
+# The program's process id: the pane is a session of its own.
 e2e_program_pid() {
-  local shell_pid
-  shell_pid=$(e2e_tmux display-message -p '#{pane_pid}')
-  pgrep -P "$shell_pid" | head -1
+  pgrep -s "$(e2e_tmux display-message -p '#{pane_pid}')" -f -x "$E2E_BIN( .*)?" | head -1
 }
 
 # The screen as text, 25 rows with their trailing blanks.
@@ -234,5 +254,32 @@ e2e_expect_sane_terminal() {
   modes=$(cat "$E2E_AFTER.stty") || e2e_fail "no terminal modes recorded"
   for flag in icanon echo isig icrnl opost; do
     printf '%s\n' $modes | grep -qx -- "$flag" || e2e_fail "terminal left with -$flag: $modes"
+  done
+}
+
+# The way to the main menu from a fresh copy of the data: the owner-name
+# dialog when the configuration has no owner yet, then the title screen.
+e2e_start_at_menu() {
+  ${E2E_START:-e2e_start} "$@"
+  e2e_wait_for_one_of "Enter Your/Company Name" "Hit any key to continue."
+  if e2e_screen | grep -qF "Enter Your/Company Name"; then
+    e2e_type "Acme Motors"
+    e2e_keys Enter
+  fi
+  e2e_wait_for "Hit any key to continue."
+  e2e_keys Space
+  e2e_wait_for "SELECT OPTION"
+}
+
+# Waits until any of the texts shows.
+e2e_wait_for_one_of() {
+  local deadline=$((SECONDS + E2E_TIMEOUT)) text screen
+  while :; do
+    screen=$(e2e_screen 2> /dev/null)
+    for text in "$@"; do
+      case $screen in *"$text"*) return 0 ;; esac
+    done
+    [ $SECONDS -lt $deadline ] || e2e_fail "timed out waiting for one of: $*"
+    sleep 0.05
   done
 }

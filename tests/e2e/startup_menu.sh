@@ -1,0 +1,56 @@
+# First start on a fresh copy of the data: owner-name dialog, title screen
+# with the owner, main menu drawn in its box lines and colours; Ctrl-F10
+# ends the program and leaves the terminal as it was.  The next start knows
+# the owner and asks no more.
+. "$(dirname "$0")/lib/tmux.sh"
+e2e_init "$@"
+e2e_copy_data
+sed -i '/^U;/d' "$E2E_DATA/config.93" 2> /dev/null  # as shipped: no owner yet
+
+e2e_start
+e2e_wait_for "Enter Your/Company Name"
+e2e_expect_at 12 20 "╔═══"
+e2e_type "Acme"
+e2e_keys Enter  # too short
+e2e_wait_for "Name must be over 5 non blank characters."
+e2e_keys Space
+e2e_wait_gone "Name must be over 5 non blank characters."
+e2e_wait_for "Enter Your/Company Name"
+e2e_type "Acme Motors"
+e2e_keys Enter
+e2e_wait_for "Hit any key to continue."
+e2e_wait_for "Property of  Acme Motors"
+e2e_expect_at 24 30 "Hit any key to continue."
+e2e_keys Space
+
+e2e_wait_for "SELECT OPTION"
+e2e_expect_at 0 0 "╔══"
+e2e_expect_at 24 79 "╝"
+e2e_expect_at 6 30 " Users Guide  "
+e2e_expect_at 7 30 " Price Auto   "
+e2e_expect_at 12 27 "Up/Down=move  ENTER=choice"
+# The highlighted entry is drawn in the reverse of the others.
+plain=$(e2e_sgr_at 7 31)
+lit=$(e2e_sgr_at 6 31)
+[ -n "$lit" ] && [ "$lit" != "$plain" ] || e2e_fail "highlight \"$lit\" against plain \"$plain\""
+e2e_keys Down
+sleep 0.2
+[ "$(e2e_sgr_at 7 31)" = "$lit" ] || e2e_fail "Down did not move the highlight"
+[ "$(e2e_sgr_at 6 31)" = "$plain" ] || e2e_fail "Down left the first entry lit"
+
+e2e_keys C-F10
+e2e_wait_ended
+[ "$(cat "$E2E_AFTER.status")" = 0 ] || e2e_fail "exit status $(cat "$E2E_AFTER.status")"
+e2e_expect_sane_terminal
+grep -q '^U; ' "$E2E_DATA/config.93" || e2e_fail "no owner line written"
+
+# Second start: straight to the title screen with the same owner.
+e2e_tmux kill-server
+e2e_start
+e2e_wait_for "Hit any key to continue."
+e2e_wait_for "Property of  Acme Motors"
+e2e_keys Enter
+e2e_wait_for "SELECT OPTION"
+e2e_keys C-F10
+e2e_wait_ended
+echo "startup_menu: ok"
