@@ -61,6 +61,13 @@ class MakeScreen : public CatalogueScenario {
     EXPECT_FALSE(recorder_.screens.empty());
     return recorder_.screens.back();
   }
+  // A double-line frame with these corners is on the screen.
+  static void expect_frame(int top, int left, int bottom, int right) {
+    EXPECT_EQ(char_at(top, left), kTopLeft);
+    EXPECT_EQ(char_at(top, right), kTopRight);
+    EXPECT_EQ(char_at(bottom, left), kBottomLeft);
+    EXPECT_EQ(char_at(bottom, right), kBottomRight);
+  }
   uint8_t highlight() const { return revatr(static_cast<uint8_t>(colours.selectatr)); }
 
   int16_t next_model_ = 0;
@@ -73,10 +80,7 @@ TEST_F(MakeScreen, MakeFileMenuWithThreeEntriesSpansRowsNineToThirteen) {
   keys({key::Esc});
   EXPECT_EQ(detmake(), -1);
   const ShownScreen& s = last_shown();
-  EXPECT_EQ(static_cast<unsigned char>(s.rows[9][25]), kTopLeft);
-  EXPECT_EQ(static_cast<unsigned char>(s.rows[9][55]), kTopRight);
-  EXPECT_EQ(static_cast<unsigned char>(s.rows[13][25]), kBottomLeft);
-  EXPECT_EQ(static_cast<unsigned char>(s.rows[13][55]), kBottomRight);
+  expect_frame(9, 25, 13, 55);
   EXPECT_EQ(s.rows[10].substr(27, 13), "Domestic Cars");
   EXPECT_EQ(s.rows[11].substr(27, 11), "Import Cars");
   EXPECT_EQ(s.rows[12].substr(27, 6), "Trucks");
@@ -174,8 +178,7 @@ TEST_F(MakeScreen, FrameShowsTitleHelpAndTheMessageOfTheMakeFile) {
   bldmakescr();
   EXPECT_EQ(text_at(0, 25, 27), "SELECT MAKE AND MODEL  1993");
   EXPECT_EQ(text_at(24, 10, 56), "UP/Down=Select    ENTER=choice    Esc/Left=previous menu");
-  EXPECT_EQ(char_at(0, 0), kTopLeft);
-  EXPECT_EQ(char_at(24, 79), kBottomRight);
+  expect_frame(0, 0, 24, 79);
   // 42 characters as stored, newline included: column 40 - 21
   EXPECT_EQ(text_at(2, 19, 41), "Domestic prices effective October 1, 1992");
   EXPECT_EQ(text_at(15, 1, 10), "          ");
@@ -201,8 +204,7 @@ TEST_F(MakeScreen, MakeBoxIsCentredAndTheFirstMakeHighlighted) {
   draw_screen();
   // three makes: first = (26 - 3) / 2 = 11, frame rows 10 and 14
   EXPECT_EQ(catalogue.mktop, 11);
-  EXPECT_EQ(char_at(10, 10), kTopLeft);
-  EXPECT_EQ(char_at(14, 30), kBottomRight);
+  expect_frame(10, 10, 14, 30);
   EXPECT_EQ(text_at(10, 18, 4), "MAKE");
   EXPECT_EQ(text_at(11, 12, 6), "Avalon");
   EXPECT_EQ(text_at(13, 12, 10), "Brightline");
@@ -218,8 +220,7 @@ TEST_F(MakeScreen, ModelBoxListsTheModelsOfTheHighlightedMake) {
   // three models: modtop = 11, frame rows 10 and 14, columns 45 and 70
   EXPECT_EQ(catalogue.modtop, 11);
   EXPECT_EQ(catalogue.modelxr, 0);
-  EXPECT_EQ(char_at(10, 45), kTopLeft);
-  EXPECT_EQ(char_at(14, 70), kBottomRight);
+  expect_frame(10, 45, 14, 70);
   EXPECT_EQ(text_at(10, 53, 5), "MODEL");
   EXPECT_EQ(text_at(11, 46, 24), "Sedan 4dr            15K");
   EXPECT_EQ(text_at(13, 46, 24), "Roadster             22K");
@@ -236,7 +237,7 @@ TEST_F(MakeScreen, AMakeWithoutModelsShowsNoModels) {
   EXPECT_EQ(dispmodel(), 0);
   EXPECT_EQ(text_at(12, 50, 9), "NO MODELS");
   EXPECT_EQ(text_at(13, 49, 10), "AVAILABLEL");
-  EXPECT_EQ(char_at(10, 45), kTopLeft);
+  expect_frame(10, 45, 15, 70);
   EXPECT_EQ(attr_at(10, 45), colours.selectatr);
   EXPECT_EQ(attr_at(12, 50), colours.selectboxatr);
   EXPECT_EQ(text_at(11, 46, 10), "          ");  // Brightline's box is gone
@@ -244,8 +245,7 @@ TEST_F(MakeScreen, AMakeWithoutModelsShowsNoModels) {
 
 TEST_F(MakeScreen, MakeFileWithoutMakesDrawsNothingOverTheFrame) {
   draw_screen();
-  EXPECT_EQ(char_at(12, 10), kTopLeft);
-  EXPECT_EQ(char_at(13, 30), kBottomRight);
+  expect_frame(12, 10, 13, 30);
   EXPECT_EQ(char_at(13, 12), kHorizontal);
   keys({key::Down, Flush, key::Up, Flush, key::Enter});
   EXPECT_EQ(selmake(), 13);
@@ -398,8 +398,7 @@ class BigMake : public MakeScreen {
 TEST_F(BigMake, ShowsTheFirstTwentyThreeInTheLargestBox) {
   EXPECT_EQ(dispmodel(), 30);
   EXPECT_EQ(catalogue.modtop, 1);
-  EXPECT_EQ(char_at(0, 45), kTopLeft);
-  EXPECT_EQ(char_at(24, 70), kBottomRight);
+  expect_frame(0, 45, 24, 70);
   EXPECT_EQ(text_at(1, 46, 8), "Model 1 ");
   EXPECT_EQ(text_at(23, 46, 8), "Model 23");
 }

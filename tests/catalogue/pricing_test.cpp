@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {key::Down, key::Enter, key::Backspace, key::Esc}, 2, 1},
                       LeaveCase{"OneMakeFileEscEndsAtOnce", 1, {key::Esc}, 0, 1},
                       LeaveCase{"OneMakeFileBackspaceEndsAtOnce", 1, {key::Backspace}, 0, 1},
+                      // Enter on the empty make leaves the keys with the make list
+                      LeaveCase{"EnterOnAMakeWithoutModels", 1, {key::Down, key::Enter, key::Esc}, 0, 3},
                       LeaveCase{"BackFromTheModelListToTheMakeList", 1,
                                 {key::Enter, key::Esc, key::Esc}, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
