@@ -97,6 +97,15 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
   }
 }
 
+TEST_F(PrintoutTest, StyleWithAQuestionMarkCodePrintsABlankCode) {
+  refresh_working_pricebook();
+  choose_style(1);
+  std::string text = summary(1);
+  std::string want = "* " + std::string(10, ' ') + " " + "Wagon" + std::string(41, ' ') + " " +
+                     " 15300 " + "  " + " 18000" + "  *\n";
+  EXPECT_NE(text.find("\n" + want), std::string::npos) << text;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::stringstream ss(text);

@@ -349,6 +349,24 @@ TEST_F(OptionScreenTest, LongDescriptionsAreCutToTheirColumn) {
   EXPECT_EQ(row(13), option_row(6, "MATS", 'O', "", std::string(text, 40), 85, 100));
 }
 
+TEST_F(OptionScreenTest, CodeColumnForEachKindOfCode) {
+  load("sedan.sty");
+  run({});
+  struct Case {
+    const char* id;
+    const char* shown;
+  } cases[] = {
+      {"#012   ", ""},       {"iCODE  ", ""},     {"?UNK   ", ""},    {"AB-CD  ", "AB"},
+      {"SUNROOF", "SUNROO"}, {"DEST-X ", "DEST"}, {"ABCDEF-", "ABCDEF"},
+  };
+  const int16_t mats = test::record_index("MATS");
+  for (const Case& c : cases) {
+    std::snprintf(book.base->options[mats].id, sizeof book.base->options[mats].id, "%s", c.id);
+    dispopline('N', 13, mats);
+    EXPECT_EQ(text_at(13, 7, 6), pad(c.shown, 6)) << c.id;
+  }
+}
+
 TEST_F(OptionScreenTest, ListPricesOnly) {
   catalogue.Dealer = 1;
   load("sedan.sty");
