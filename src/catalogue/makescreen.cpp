@@ -88,7 +88,7 @@ bool choose_makefile(int n) {
 void build_makefile_name(int16_t entry) {
   char suffix[sizeof config.autoyear];
   std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
-  suffix[std::strcspn(suffix, " ")] = '\0';
+  for (size_t n = std::strlen(suffix); n > 0 && suffix[n - 1] == ' '; --n) suffix[n - 1] = '\0';
   const char* name = entry < kMakeFileEntries ? config.makelst[entry].filename : "";
   int len = std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s%s", name, suffix);
   if (len < 0 || len >= static_cast<int>(sizeof catalogue.makefile)) catalogue.makefile[0] = '\0';
