@@ -202,7 +202,7 @@ void printopt(char srchtype, int16_t outtype, FILE* prn) {
 }
 
 void print_summary(FILE* out, int16_t form) {
-  if (!book.base) return;
+  if (!book.base || book.base->selstyxr < 0 || book.base->selstyxr >= kMaxRecords) return;
   print_box(out);
   fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
   printopt('S', form, out);
