@@ -93,11 +93,8 @@ char failing_class(const RequirementResult& r) {
 }
 
 void show_requirement_error(int16_t entry, const RequirementResult& r) {
-  constexpr unsigned top = 2, left = 10, bottom = 6, right = 70;
-  cell_t saved[(bottom - top + 1) * (right - left + 1)];
-  disp_peekbox(saved, top, left, bottom, right);
-  disp_fillbox(0x07 << 8 | ' ', top, left, bottom, right);
-  disp_box(2, 0x07, top, left, bottom, right);
+  SavedRect saved;
+  open_box(saved, 2, 0x07, 2, 10, 6, 70);
   disp_setattr(0x70);
   disp_move(2, 30);
   disp_puts("REQUIRMENT ERROR");
@@ -108,8 +105,7 @@ void show_requirement_error(int16_t entry, const RequirementResult& r) {
   else
     disp_printf("At lest one option in class '%c' is required.", failing_class(r));
   dispoptreq(entry);
-  disp_pokebox(saved, top, left, bottom, right);
-  disp_setattr(0x07);
+  close_box(saved);
 }
 
 }  // namespace

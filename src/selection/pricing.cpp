@@ -6,6 +6,7 @@
 
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
+#include "selection/reldisplays.h"
 #include "shell/conventions.h"
 
 namespace pricedesk {
@@ -112,12 +113,8 @@ int32_t override_invoice(int32_t list, int16_t costper) {
 int16_t chgprice(int16_t type, int16_t entry) {
   option* rec = record_at(static_cast<uint16_t>(entry));
   if (!rec) return 0;
-  constexpr unsigned top = 12, left = 20, bottom = 14, right = 60;
-  cell_t saved[(bottom - top + 1) * (right - left + 1)];
-  disp_peekbox(saved, top, left, bottom, right);
-  disp_setattr(0x70);
-  disp_box(0, 0x70, top, left, bottom, right);
-  disp_fillbox(0x70 << 8 | ' ', 13, 21, 13, 59);
+  SavedRect saved;
+  open_box(saved, 0, 0x70, 12, 20, 14, 60);
   kb_flush();
   disp_showcursor();
 
@@ -142,8 +139,7 @@ int16_t chgprice(int16_t type, int16_t entry) {
   }
   rec->aprox = '*';
   disp_hidecursor();
-  disp_pokebox(saved, top, left, bottom, right);
-  disp_setattr(0x07);
+  close_box(saved);
   return 0;
 }
 

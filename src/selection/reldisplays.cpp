@@ -258,13 +258,23 @@ bool show_help_page(DosFile* fp, bool ended) {
 
 }  // namespace
 
+void open_box(SavedRect& saved, int style, uint8_t atr, unsigned top, unsigned left,
+              unsigned bottom, unsigned right) {
+  saved = SavedRect{top, left, bottom, right, {}};
+  disp_peekbox(saved.cells, top, left, bottom, right);
+  disp_setattr(atr);
+  disp_fillbox(static_cast<unsigned>(atr << 8 | ' '), top + 1, left + 1, bottom - 1, right - 1);
+  disp_box(style, atr, top, left, bottom, right);
+}
+
+void close_box(const SavedRect& saved) {
+  disp_pokebox(saved.cells, saved.top, saved.left, saved.bottom, saved.right);
+  disp_setattr(0x07);
+}
+
 int16_t opthelp() {
-  constexpr unsigned top = 12, left = 10, bottom = 22, right = 70;
-  cell_t saved[(bottom - top + 1) * (right - left + 1)];
-  disp_peekbox(saved, top, left, bottom, right);
-  disp_setattr(0x70);
-  disp_box(0, 0x70, top, left, bottom, right);
-  disp_fillbox(0x70 << 8 | ' ', 13, 11, 21, 69);
+  SavedRect saved;
+  open_box(saved, 0, 0x70, 12, 10, 22, 70);
   disp_move(22, 25);
   disp_puts("Home/PgDn=scrol    Esc=exit");
   DosFile* fp = dos_open("helpfile.txt", "r");
@@ -288,8 +298,7 @@ int16_t opthelp() {
     }
     dos_close(fp);
   }
-  disp_pokebox(saved, top, left, bottom, right);
-  disp_setattr(0x07);
+  close_box(saved);
   return 0;
 }
 

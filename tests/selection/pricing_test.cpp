@@ -113,17 +113,9 @@ const std::vector<RuleScenario> kDestinationScenarios = {
      }},
 };
 
-class PriceTables : public RuleScenarioTest, public testing::WithParamInterface<RuleScenario> {};
-
-TEST_P(PriceTables, PricesAndTotalsAfterEachStep) { run(GetParam()); }
-
-std::string scenario_name(const testing::TestParamInfo<RuleScenario>& info) {
-  return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(PriceChanges, PriceTables, testing::ValuesIn(kPriceScenarios),
+INSTANTIATE_TEST_SUITE_P(PriceChanges, RuleTables, testing::ValuesIn(kPriceScenarios),
                          scenario_name);
-INSTANTIATE_TEST_SUITE_P(Destinations, PriceTables, testing::ValuesIn(kDestinationScenarios),
+INSTANTIATE_TEST_SUITE_P(Destinations, RuleTables, testing::ValuesIn(kDestinationScenarios),
                          scenario_name);
 
 TEST(OverrideInvoice, RatioInPercentOrTenths) {
@@ -155,6 +147,7 @@ TEST_F(RuleScenarioTest, StylePriceChangesAndTheirLifetime) {
 
 TEST_F(RuleScenarioTest, StyleOverrideChangesBasePrices) {
   load("dest.sty", 0);
+  ASSERT_NE(book.base->options[0].aprox, '*');
   recorder_.type("1000\r\r");
   chgprice('S', 0);
   const option& stx = book.base->options[0];

@@ -75,55 +75,59 @@ class RelDisplays : public ProgramTest {
   std::unique_ptr<ScreenShotKeys> shots_;
 };
 
-TEST_F(RelDisplays, InclusionListsScrollsAndRestarts) {
-  play({key::Down, key::Down, key::Down, key::Home, key::Esc});
-  dispincinfo(record_index("HUB"));
-  ASSERT_EQ(shots_->shots(), 5u);
-  EXPECT_EQ(shots_->text(0, 10, 15, 44), "DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION");
-  EXPECT_EQ(shots_->text(0, 11, 15, 54), "Option  #  2  " + pad("Hub option", 40));
-  EXPECT_EQ(shots_->text(0, 23, 25, 26), "DOWN/HOME=more  ESC=return");
-  EXPECT_EQ(shots_->chr(0, 10, 1), 218);
-  EXPECT_EQ(shots_->chr(0, 23, 78), 217);
-  EXPECT_EQ(shots_->attr(0, 10, 15), 0x71);
-  EXPECT_EQ(shots_->attr(0, 23, 25), 0x71);
-  EXPECT_EQ(shots_->attr(0, 11, 15), 0x17);
-  EXPECT_EQ(shots_->attr(0, 12, 3), 0x17);
-  expect_rows(0, 3, lines(1, 11, lister));
-  expect_rows(1, 3, lines(2, 12, lister));
-  EXPECT_EQ(shots_->attr(1, 22, 2), 0x07) << "the row freed by the scroll";
-  expect_rows(2, 3, lines(3, 13, lister));
-  // nothing left to show: Down does nothing; the unavailable LE is not listed
-  expect_rows(3, 3, lines(3, 13, lister));
-  expect_rows(4, 3, lines(1, 11, lister));
-}
-
-TEST_F(RelDisplays, RequirementListsScrollsAndRestarts) {
-  play({key::Down, key::Down, key::Down, key::Up, key::Esc});
-  dispoptreq(record_index("REQ"));
-  ASSERT_EQ(shots_->shots(), 5u);
-  EXPECT_EQ(shots_->text(0, 10, 25, 28), "DISPLAY REQUIRED INFORMATION");
-  EXPECT_EQ(shots_->text(0, 11, 10, 64), "Selecting option  # 31  " + pad("Requires many", 40));
-  expect_rows(0, 2, lines(1, 11, requirement));
-  expect_rows(1, 2, lines(2, 12, requirement));
-  expect_rows(2, 2, lines(3, 13, requirement));
-  expect_rows(3, 2, lines(3, 13, requirement));
-  expect_rows(4, 2, lines(1, 11, requirement));
-}
-
-TEST_F(RelDisplays, ChangeListsTheTrialAndScrollsPastTheEnd) {
-  selection.dispreqopt = 0;
-  play({key::Down, key::Down, key::Down, key::Home, key::Esc});
-  dispinclopt(record_index("BIG"));
-  ASSERT_EQ(shots_->shots(), 5u);
-  EXPECT_EQ(shots_->text(0, 10, 25, 27), "DISPLAY OPTIONS INFORMATION");
-  EXPECT_EQ(shots_->text(0, 11, 10, 64), "Selecting option  # 30  " + pad("Changes many", 40));
-  expect_rows(0, 2, lines(1, 11, change));
-  expect_rows(1, 2, lines(2, 12, change));
-  expect_rows(2, 2, lines(3, 13, change));
-  // Down scrolls even with nothing left, leaving row 22 blank
-  expect_rows(3, 2, lines(4, 13, change));
-  EXPECT_EQ(shots_->text(3, 22, 2, 76), std::string(76, ' '));
-  expect_rows(4, 2, lines(1, 11, change));
+// Each display with 13 entries: Down, Down, Down, Home (Up for F6), Esc.
+TEST_F(RelDisplays, ListScrollAndRestart) {
+  struct Row {
+    int16_t (*display)(int16_t);
+    const char* subject;
+    int restart_key;
+    std::string title;
+    int titlecol;
+    std::string subject_line;
+    int subjectcol, col;
+    std::string (*entry)(int);
+    bool down_scrolls_past_end;
+  };
+  const Row rows[] = {
+      {dispincinfo, "HUB", key::Home, "DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION", 15,
+       "Option  #  2  " + pad("Hub option", 40), 15, 3, lister, false},
+      {dispoptreq, "REQ", key::Up, "DISPLAY REQUIRED INFORMATION", 25,
+       "Selecting option  # 31  " + pad("Requires many", 40), 10, 2, requirement, false},
+      {dispinclopt, "BIG", key::Home, "DISPLAY OPTIONS INFORMATION", 25,
+       "Selecting option  # 30  " + pad("Changes many", 40), 10, 2, change, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    // the options screen holds the requirement display off around F4
+    selection.dispreqopt = row.display == dispinclopt ? 0 : 1;
+    play({key::Down, key::Down, key::Down, row.restart_key, key::Esc});
+    row.display(record_index(row.subject));
+    ASSERT_EQ(shots_->shots(), 5u);
+    EXPECT_EQ(shots_->text(0, 10, row.titlecol, static_cast<int>(row.title.size())), row.title);
+    EXPECT_EQ(shots_->text(0, 11, row.subjectcol, static_cast<int>(row.subject_line.size())),
+              row.subject_line);
+    EXPECT_EQ(shots_->text(0, 23, 25, 26), "DOWN/HOME=more  ESC=return");
+    EXPECT_EQ(shots_->chr(0, 10, 1), 218);
+    EXPECT_EQ(shots_->chr(0, 23, 78), 217);
+    EXPECT_EQ(shots_->attr(0, 10, row.titlecol), 0x71);
+    EXPECT_EQ(shots_->attr(0, 23, 25), 0x71);
+    EXPECT_EQ(shots_->attr(0, 11, row.subjectcol), 0x17);
+    EXPECT_EQ(shots_->attr(0, 12, row.col), 0x17);
+    expect_rows(0, row.col, lines(1, 11, row.entry));
+    expect_rows(1, row.col, lines(2, 12, row.entry));
+    const int after_text = row.col + static_cast<int>(row.entry(12).size());
+    if (after_text <= 77)
+      EXPECT_EQ(shots_->attr(1, 22, after_text), 0x07) << "the row freed by the scroll";
+    expect_rows(2, row.col, lines(3, 13, row.entry));
+    if (row.down_scrolls_past_end) {
+      expect_rows(3, row.col, lines(4, 13, row.entry));
+      EXPECT_EQ(shots_->text(3, 22, 2, 76), std::string(76, ' '));
+    } else {
+      // nothing left to show (F5 passes over the unavailable LE): Down does nothing
+      expect_rows(3, row.col, lines(3, 13, row.entry));
+    }
+    expect_rows(4, row.col, lines(1, 11, row.entry));
+  }
 }
 
 TEST_F(RelDisplays, NoEntries) {
@@ -180,6 +184,26 @@ TEST_F(RelDisplays, ChangeDisplayOfAnOptionWithUnmetRequirements) {
   ASSERT_EQ(shots_->shots(), 1u);
   EXPECT_EQ(shots_->text(0, 12, 2, 76), " Changes status of  # 29  to  's'  " + target(13) + " ");
   EXPECT_EQ(shots_->text(0, 4, 10, 61), std::string(61, ' ')) << "error box removed at once";
+}
+
+// The trial starts from the statuses as loaded: an option the user's
+// selections have excluded lists the same changes as with nothing selected.
+TEST_F(RelDisplays, ChangeDisplayStartsFromTheLoadedStatuses) {
+  load("exclude.sty");
+  selection.dispreqopt = 0;
+  const int16_t ylo = record_index("YLO");
+  const std::string expected = " Changes status of  #  4  to  's'  " + pad("Selected with low", 40) + " ";
+  for (bool excluded : {false, true}) {
+    if (excluded) {
+      optsel('A', record_index("XHI"));
+      priceopt();
+      ASSERT_EQ(book.base->options[ylo].stat, 'e');
+    }
+    play({key::Esc});
+    dispinclopt(ylo);
+    EXPECT_EQ(shots_->text(0, 12, 2, 76), expected) << "excluded " << excluded;
+    EXPECT_EQ(shots_->text(0, 13, 2, 76), std::string(76, ' ')) << "excluded " << excluded;
+  }
 }
 
 struct Snapshot {
@@ -239,7 +263,6 @@ TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
 }
 
 TEST_F(RelDisplays, RequirementErrorBoxSavesAndRestoresItsRectangle) {
-  book.base->stylecnt = 0;  // load a fresh model over the display one
   load("require.sty");
   disp_fillbox(0x1E << 8 | 'x', 0, 0, 24, 79);
   selection.dispreqopt = 1;

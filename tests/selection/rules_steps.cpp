@@ -167,4 +167,6 @@ void RuleScenarioTest::run(const RuleScenario& scenario) {
   }
 }
 
+TEST_P(RuleTables, StatusesPricesAndMessagesAfterEachStep) { run(GetParam()); }
+
 }  // namespace pricedesk::test

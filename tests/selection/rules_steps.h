@@ -89,4 +89,11 @@ class RuleScenarioTest : public ProgramTest {
   MessageRecorder recorder_;
 };
 
+// The tables of the rule and pricing tests instantiate this one test.
+class RuleTables : public RuleScenarioTest, public testing::WithParamInterface<RuleScenario> {};
+
+inline std::string scenario_name(const testing::TestParamInfo<RuleScenario>& info) {
+  return info.param.name;
+}
+
 }  // namespace pricedesk::test

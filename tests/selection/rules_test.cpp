@@ -153,14 +153,6 @@ const std::vector<RuleScenario> kPackageScenarios = {
      }},
 };
 
-class RuleTables : public RuleScenarioTest, public testing::WithParamInterface<RuleScenario> {};
-
-TEST_P(RuleTables, StatusesPricesAndMessagesAfterEachStep) { run(GetParam()); }
-
-std::string scenario_name(const testing::TestParamInfo<RuleScenario>& info) {
-  return info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Exclusions, RuleTables, testing::ValuesIn(kExclusionScenarios),
                          scenario_name);
 INSTANTIATE_TEST_SUITE_P(Requirements, RuleTables, testing::ValuesIn(kRequirementScenarios),
