@@ -2,9 +2,9 @@
 
 #include "catalogue/makefile.h"
 #include "catalogue/state.h"
+#include "pricebook/collecting_test.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
-#include "shell/diagnostics.h"
 #include "shell/state.h"
 #include "shell/watching_keys.h"
 #include "support/harness.h"
@@ -12,23 +12,8 @@
 namespace pricedesk::test {
 namespace {
 
-std::vector<std::string>& messages() {
-  static std::vector<std::string> m;
-  return m;
-}
-void collect(const char* line1, const char*) { messages().push_back(line1 ? line1 : ""); }
-
-class MakeFile : public ProgramTest {
+class MakeFile : public CollectingTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    messages().clear();
-    set_diagnostic_sink(collect);
-  }
-  void TearDown() override {
-    set_diagnostic_sink(nullptr);
-    ProgramTest::TearDown();
-  }
   int16_t read(const char* name) {
     std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s", name);
     return makeinit();
@@ -176,13 +161,9 @@ TEST_F(MakeFile, CapacitiesAreEnforced) {
   EXPECT_EQ(make(19).modcnt, 5);
   EXPECT_EQ(make(20).modcnt, 0) << "the model list was full";
   EXPECT_EQ(make(22).modxr, kMaxModels);
-  bool make_msg = false, model_msg = false;
-  for (auto& m : messages()) {
-    make_msg |= m.find("Make list full") != std::string::npos;
-    model_msg |= m.find("Model list full") != std::string::npos;
-  }
-  EXPECT_TRUE(make_msg);
-  EXPECT_TRUE(model_msg);
+  EXPECT_TRUE(diag_has("Make list full (23), make not loaded:"));
+  EXPECT_TRUE(diag_has("Make23"));
+  EXPECT_TRUE(diag_has("Model list full (100), model not loaded:"));
 }
 
 }  // namespace

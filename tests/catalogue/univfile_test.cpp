@@ -2,8 +2,8 @@
 
 #include "catalogue/state.h"
 #include "catalogue/univfile.h"
+#include "pricebook/collecting_test.h"
 #include "pricebook/pricebook.h"
-#include "shell/diagnostics.h"
 #include "shell/state.h"
 #include "shell/watching_keys.h"
 #include "support/harness.h"
@@ -11,24 +11,8 @@
 namespace pricedesk::test {
 namespace {
 
-using Lines = std::vector<std::pair<std::string, std::string>>;
-Lines& messages() {
-  static Lines m;
-  return m;
-}
-void collect(const char* a, const char* b) { messages().emplace_back(a ? a : "", b ? b : ""); }
-
-class UnivFile : public ProgramTest {
+class UnivFile : public CollectingTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    messages().clear();
-    set_diagnostic_sink(collect);
-  }
-  void TearDown() override {
-    set_diagnostic_sink(nullptr);
-    ProgramTest::TearDown();
-  }
   std::string text(int n) { return book.univpt[n] ? book.univpt[n] : "(none)"; }
 };
 
@@ -44,17 +28,17 @@ TEST_F(UnivFile, TextsDuplicatesAndNumbers) {
   EXPECT_EQ(text(253), "last");
   EXPECT_EQ(text(7), "") << "no \";\": an empty text";
   EXPECT_EQ(text(20), "12345678901234567890123456789012345678901234");
-  ASSERT_EQ(messages().size(), 2u);
-  EXPECT_EQ(messages()[0].first, "#12;Second twelve");
-  EXPECT_EQ(messages()[0].second, "is a duplicate.  Hit any key to continue");
+  ASSERT_EQ(diags().size(), 2u);
+  EXPECT_EQ(diags()[0].first, "#12;Second twelve");
+  EXPECT_EQ(diags()[0].second, "is a duplicate.  Hit any key to continue");
   // 13 + 14 + 5 + 1 + 61: each text counts with its full length.
-  EXPECT_EQ(messages()[1].first, " Global opt size = 94, MAX = 4000");
+  EXPECT_EQ(diags()[1].first, " Global opt size = 94, MAX = 4000");
 }
 
 TEST_F(UnivFile, QuietWithoutDebug) {
   copy_fixture("makefiles/option.93");
   ASSERT_TRUE(load_univfile());
-  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(diags().empty());
   EXPECT_EQ(text(12), "Second twelve");
 }
 
@@ -92,8 +76,8 @@ TEST_F(UnivFile, BlockCapacityIsEnforced) {
   ASSERT_TRUE(load_univfile());
   EXPECT_NE(book.univpt[65], nullptr);  // 65 x 61 = 3965
   EXPECT_EQ(book.univpt[66], nullptr);
-  EXPECT_EQ(messages().back().first, " Global opt size = 3965, MAX = 4000");
-  EXPECT_EQ(messages().size(), 6u);
+  EXPECT_EQ(diags().back().first, " Global opt size = 3965, MAX = 4000");
+  EXPECT_EQ(diags().size(), 6u);
 }
 
 TEST_F(UnivFile, ScrambledAndLongLines) {

@@ -15,12 +15,6 @@ std::string BookTest::relations(int i) {
   return out;
 }
 
-bool BookTest::diag_has(const std::string& part) {
-  for (auto& [l1, l2] : collected())
-    if (l1.find(part) != std::string::npos || l2.find(part) != std::string::npos) return true;
-  return false;
-}
-
 void BookTest::load(const std::string& content, const std::string& name) {
   write_file(name, content);
   DosFile* fp = dos_open(name.c_str(), "r");

@@ -3,42 +3,22 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "catalogue/state.h"
+#include "pricebook/collecting_test.h"
 #include "pricebook/pricebook.h"
-#include "shell/diagnostics.h"
 #include "shell/state.h"
-#include "support/harness.h"
 
 namespace pricedesk::test {
 
-using Diagnostics = std::vector<std::pair<std::string, std::string>>;
-
-inline Diagnostics& collected() {
-  static Diagnostics d;
-  return d;
-}
-
-inline void collect(const char* line1, const char* line2) {
-  collected().emplace_back(line1 ? line1 : "", line2 ? line2 : "");
-}
-
-class BookTest : public ProgramTest {
+class BookTest : public CollectingTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
+    CollectingTest::SetUp();
     ASSERT_TRUE(alloc_pricebooks());
-    collected().clear();
-    set_diagnostic_sink(collect);
     catalogue.modelxr = 0;
     catalogue.models[0].aprox = ' ';
     book.base->percent = 85;
-  }
-  void TearDown() override {
-    set_diagnostic_sink(nullptr);
-    ProgramTest::TearDown();
   }
 
   bigbuf& b() { return *book.base; }
@@ -47,8 +27,6 @@ class BookTest : public ProgramTest {
   std::string id(int i) { return std::string(rec(i).id); }
   // The relations of record i as "code target" pairs, e.g. "i2 e3".
   std::string relations(int i);
-  const Diagnostics& diags() { return collected(); }
-  bool diag_has(const std::string& part);
 
   // Loads content (a style file of its own) with both passes.
   void load(const std::string& content, const std::string& name = "TESTS");
