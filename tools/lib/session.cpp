@@ -63,6 +63,7 @@ class EscapeKeys : public KeySource {
 };
 
 EscapeKeys escape_keys;
+KeySource* previous_keys = nullptr;
 
 void collect(const char* line1, const char* line2) {
   reports.push_back({where_last_line(), report_text(line1, line2)});
@@ -92,13 +93,15 @@ bool enter_data_dir(const std::string& dir, std::string& why) {
 void start_headless() {
   screen_set_backend(nullptr);
   disp_open();
+  previous_keys = keyboard_source();
   keyboard_set_source(&escape_keys);
   set_diagnostic_sink(collect);
 }
 
 void stop_headless() {
   set_diagnostic_sink(nullptr);
-  keyboard_set_source(nullptr);
+  keyboard_set_source(previous_keys);
+  previous_keys = nullptr;
 }
 
 bool read_configuration() {

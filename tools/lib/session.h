@@ -20,6 +20,7 @@ bool enter_data_dir(const std::string& dir, std::string& why);
 // Headless screen, the Esc key source and the diagnostic sink.  Every debug
 // report from here on is collected (see take_reports).
 void start_headless();
+// Puts back the key source that was in use before start_headless.
 void stop_headless();
 
 // Reads the configuration file as the program does at start-up (without

@@ -1,0 +1,104 @@
+// The check command: every debug report of the readers with its file and
+// line, and the exit status.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "support/harness.h"
+#include "tools/tool_run.h"
+
+namespace pricedesk::test {
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::string fixture(const char* name) { return std::string(PRICEDESK_FIXTURES) + "/tools/" + name; }
+
+}  // namespace
+
+class CheckTest : public ProgramTest {
+ protected:
+  ToolResult check(const std::string& dir) { return run_tool(tools::run_check, {dir}); }
+};
+
+TEST_F(CheckTest, CleanCatalogueReportsNothing) {
+  ToolResult r = check(fixture("clean"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CheckTest, EveryProblemWithItsFileAndLine) {
+  ToolResult r = check(fixture("broken"));
+  EXPECT_EQ(r.status, 1);
+  // In the order the program meets them: configuration, universal texts,
+  // then each make file with its models, first pass before second.
+  const std::pair<const char*, const char*> expected[] = {
+      {"config.93:9: ", "Make-file entry left out"},
+      {"option.93:3: ", "#2;Radio again is a duplicate."},
+      {"styles/ROADS:12: ", "AC is defined more than once."},
+      {"styles/ROADS:13: ", "RAD invalid option number."},
+      {"styles/ROADS:9: ", "Following line not valid for Style data. incl ; i ; AC;"},
+      {"styles/ROADS:14: ", "Opt=NOPE"},
+      {"styles/ROADS:15: ", "Can not proc following line. bad ; Z ; AC;"},
+      {"styles/ROADS:16: ", "Following line not valid for Option data. std ; I ; AC;"},
+      {"styles/ROADS:17: ", "Error for 99 on info data."},
+      {"styles/ROADS:2: ", "Error for 77 on info data."},
+      {"test.93:3: ", "NO INFORMATION FOR THIS MODEL Ghost"},
+      {"config.93:5: ", "IO error on make file. nothere.93"},
+  };
+  std::vector<std::string> got = lines_of(r.out);
+  ASSERT_EQ(got.size(), std::size(expected)) << r.out;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].rfind(expected[i].first, 0), 0u) << got[i];
+    EXPECT_NE(got[i].find(expected[i].second), std::string::npos) << got[i];
+  }
+}
+
+TEST_F(CheckTest, RecordsRefusedForCapacityAreReportedAtTheirLine) {
+  write_file("config.93", "M;Big;big;\n");
+  write_file("option.93", "#1;Text\n");
+  write_file("big.93", "ACME;\n Big;BIG;1;0;\n");
+  std::string style = ">S\nS1; 100; 200;Style;\n>O\n";
+  for (int i = 1; i <= 200; ++i) style += "OP" + std::to_string(i) + "; O; 1; 2;Option;\n";
+  write_file("BIGS", style);
+  ToolResult r = check(".");
+  EXPECT_EQ(r.status, 1);
+  // One style and 199 options fill the 200 records: the last option line
+  // (line 203) is left out.
+  EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
+  EXPECT_EQ(r.out.rfind("BIGS:203: Record table full (200)", 0), 0u) << r.out;
+}
+
+TEST_F(CheckTest, CannotRun) {
+  EXPECT_EQ(check(dir() + "/no-such-dir").status, 2);
+  EXPECT_EQ(check(dir()).status, 2);  // no configuration file
+  EXPECT_EQ(run_tool(tools::run_check, {"--bogus"}).status, 2);
+}
+
+TEST_F(CheckTest, BundledCatalogueIsClean) {
+  ToolResult r = run_tool(tools::run_check, {PRICEDESK_DATA, "--verbose"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The big pickup fills its price book close to every capacity.
+  std::string figures;
+  for (const std::string& l : lines_of(r.out))
+    if (l.rfind("styles/YARFIELDHANDS:", 0) == 0) figures = l;
+  int optcnt = 0, iecnt = 0, pccnt = 0, text = 0;
+  ASSERT_EQ(std::sscanf(figures.c_str() + figures.find("optcnt="),
+                        "optcnt=%d/254  iecnt=%d/1000  pccnt=%d/130  text=%d/6000", &optcnt,
+                        &iecnt, &pccnt, &text),
+            4)
+      << figures;
+  EXPECT_GE(optcnt, 190);
+  EXPECT_GE(iecnt, 900);
+  EXPECT_GE(pccnt, 120);
+  EXPECT_GE(text, 5500);
+}
+
+}  // namespace pricedesk::test

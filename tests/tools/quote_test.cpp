@@ -1,0 +1,173 @@
+// The quote command prices exactly what the options screen prices: its
+// summary is the printout of the same selections made with the keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "catalogue/makefile.h"
+#include "catalogue/modelload.h"
+#include "catalogue/state.h"
+#include "catalogue/univfile.h"
+#include "pricebook/pricebook.h"
+#include "shell/config.h"
+#include "shell/state.h"
+#include "support/harness.h"
+#include "tools/tool_run.h"
+
+namespace pricedesk::test {
+
+namespace {
+
+// The records of the fixture's style S4 in the order the options screen
+// lists them (the sunroof is not available with S4, so it is not listed).
+const std::vector<std::string> kListed = {"", "PKG", "", "AC", "CRU", "MATS", "KEY",
+                                          "LOCKS", "ALLOY", "RAD1", "RAD2", "DST"};
+
+std::string without_cr(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r') out += c;
+  return out;
+}
+
+}  // namespace
+
+class QuoteTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    copy_fixture("tools/quote", ".");
+  }
+
+  // Opens the catalogue as the pricing run does, up to the model list.
+  void open_make_file() {
+    build_conffile_name();
+    DosFile* fp = dos_open(config.conffile, "r");
+    ASSERT_NE(fp, nullptr);
+    read_config(fp);
+    dos_close(fp);
+    ASSERT_TRUE(load_univfile());
+    ASSERT_TRUE(alloc_pricebooks());
+    std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "qt.93");
+    ASSERT_EQ(makeinit(), 1);
+  }
+
+  // Keys that select the codes in order on the options screen; a code
+  // whose selection fails its requirement gets an Esc for the box.
+  void select_keys(const std::vector<std::pair<std::string, bool>>& codes) {
+    size_t at = 0;
+    for (const auto& [code, refused] : codes) {
+      size_t to = 0;
+      while (kListed[to] != code) ++to;
+      for (; at < to; ++at) keys({Flush, key::Down});
+      for (; at > to; --at) keys({Flush, key::Up});
+      keys({Flush, key::Ins});
+      if (refused) keys({Flush, key::Esc});
+    }
+  }
+
+  // selects: codes to select, and flags ("--show-all") passed as they are.
+  ToolResult quote(std::vector<std::string> selects, const char* form) {
+    tools::Args args = {".", "--make-file", "1", "--make", "Acme", "--model", "Sedan",
+                        "--style", "S4", "--form", form};
+    for (const std::string& s : selects) {
+      if (s.rfind("--", 0) != 0) args.push_back("--select");
+      args.push_back(s);
+    }
+    return run_tool(tools::run_quote, args);
+  }
+};
+
+TEST_F(QuoteTest, SummaryEqualsThePrintoutOfTheOptionsScreen) {
+  const std::vector<std::pair<std::string, bool>> picks = {
+      {"PKG", false}, {"ALLOY", false}, {"KEY", true},  {"LOCKS", false},
+      {"KEY", false}, {"RAD2", false},  {"DST", false}, {"AC", false}};
+  struct Variant {
+    const char* form;
+    bool show_all, list_only;
+  };
+  for (const Variant& v : {Variant{"1", false, false}, Variant{"2", false, false},
+                           Variant{"3", false, false}, Variant{"3", true, true}}) {
+    const char* form = v.form;
+    SCOPED_TRACE(std::string("form ") + form + (v.show_all ? " show-all list-only" : ""));
+    reset_program_state();
+    clear_printed();
+    switches.List = v.list_only ? 1 : 0;
+    open_make_file();
+    keys({Flush, key::Enter});  // the first style of the style list
+    select_keys(picks);
+    if (v.show_all) keys({Flush, key::AltL});
+    keys({Flush, key::F8});
+    for (int k = 1; k < form[0] - '0'; ++k) keys({Flush, key::Down});
+    keys({Flush, key::Enter, Flush, key::Esc, Flush, key::Esc});
+    procmodel(0);
+    EXPECT_EQ(keys_left(), 0u);
+    std::string printed_summary = without_cr(printed());
+    ASSERT_FALSE(printed_summary.empty());
+    if (v.show_all) EXPECT_NE(printed_summary.find("Sunroof"), std::string::npos);
+
+    reset_program_state();
+    std::vector<std::string> codes;
+    for (const auto& p : picks) codes.push_back(p.first);
+    if (v.show_all) codes.push_back("--show-all");
+    if (v.list_only) codes.push_back("--list-only");
+    ToolResult r = quote(codes, form);
+    EXPECT_EQ(r.out, printed_summary);
+    // The first KEY failed its requirement there too.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("KEY: not selected: requirement: Option #10 is required. (LOCKS)"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(QuoteTest, RefusedSelectionsNameTheCodeAndTheReason) {
+  struct Case {
+    std::vector<std::string> selects;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"NOSUCH"}, "NOSUCH: not selected: no option carries this code"},
+      {{"SR"}, "SR: not selected: it is not available with this style (status 'E')"},
+      {{"MATS"}, "MATS: not selected: it is available only in a package (status 'p')"},
+      {{"PKG", "CRU"}, "CRU: not selected: it is included in a selected option (status 'i')"},
+      {{"RAD2", "RAD2"}, "RAD2: not selected: it is already selected (status 'S')"},
+  };
+  for (const Case& c : cases) {
+    reset_program_state();
+    ToolResult r = quote(c.selects, "1");
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("PRICE SUMMARY"), std::string::npos);
+  }
+  reset_program_state();
+  ToolResult ok = quote({"AC", "DST"}, "1");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.err, "");
+  EXPECT_NE(ok.out.find("SHIPPING                610      610"), std::string::npos) << ok.out;
+}
+
+TEST_F(QuoteTest, WhatCannotBePriced) {
+  struct Case {
+    tools::Args args;
+    int status;
+  };
+  const Case cases[] = {
+      {{".", "--make-file", "1", "--make", "Acme", "--model", "Sedan", "--style", "XX"}, 1},
+      {{".", "--make-file", "1", "--make", "Nobody", "--model", "Sedan", "--style", "S4"}, 2},
+      {{".", "--make-file", "2", "--make", "Acme", "--model", "Sedan", "--style", "S4"}, 2},
+      {{".", "--make", "Acme", "--model", "Sedan", "--style", "S4"}, 2},
+      {{".", "--make-file", "1", "--make", "Acme", "--model", "Sedan", "--style", "S4",
+        "--form", "4"},
+       2},
+  };
+  for (const Case& c : cases) {
+    reset_program_state();
+    ToolResult r = run_tool(tools::run_quote, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+}  // namespace pricedesk::test
