@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "catalogue/makefile.h"
@@ -123,6 +124,13 @@ TEST_F(MakeFile, MissingFilesMessage) {
   EXPECT_EQ(watch.at(0).text(23, 3, 22), "IO error on make file.");
   EXPECT_EQ(watch.at(0).text(24, 3, 24), "Hit any key to continue.");
   EXPECT_STREQ(catalogue.makefile, "none.93b");
+}
+
+TEST_F(MakeFile, NameWithBackslashesAndAnotherCase) {
+  std::filesystem::create_directory("Sub");
+  write_file("Sub/CARS.93", "Make\n Model;M;1;0\n");
+  ASSERT_EQ(read("sub\\cars.93"), 1);
+  EXPECT_EQ(catalogue.nofile, 0);
 }
 
 TEST_F(MakeFile, DealerFollowsTheListSwitchAtEveryReading) {
