@@ -31,12 +31,6 @@ char model_aprox() {
   return catalogue.models[xr].aprox == '*' ? '*' : ' ';
 }
 
-bool records_full(int16_t count, const char* line) {
-  if (count < kMaxRecords) return false;
-  if (switches.debug) debugline("Record table full (200), line not loaded:", line);
-  return true;
-}
-
 // An option's description field: plain text, a universal option text
 // ("#" and its number as the first or second character), or universal text
 // and more.
@@ -63,6 +57,12 @@ int16_t option_description(const Field& f, const char* id) {
 }
 
 }  // namespace
+
+bool records_full(int16_t count, const char* line) {
+  if (count < kMaxRecords) return false;
+  if (switches.debug) debugline("Record table full (200), line not loaded:", line);
+  return true;
+}
 
 int16_t percent(int16_t high, int32_t cost, int32_t list) {
   if (cost == 0) return list == 0 ? 100 : (book.base ? book.base->percent : 0);

@@ -40,7 +40,6 @@ long next_line(char* buf, DosFile* fp) {
 // ---------------------------------------------------------------- pass 1
 
 struct FirstPass {
-  DosFile* fp;
   long start;
   long last_info_end = -1;
   bool infoflg = true;
@@ -110,8 +109,7 @@ void note_table_full(long pos) {
 
 void make_caption(const char* line, long pos) {
   bigbuf& b = *book.base;
-  if (b.optcnt >= kMaxRecords) {
-    if (switches.debug) debugline("Record table full (200), line not loaded:", line);
+  if (records_full(b.optcnt, line)) {
     note_table_full(pos);
     return;
   }
@@ -390,7 +388,7 @@ void load_report() {
 int16_t pass1(DosFile* fp) {
   if (!book.base || !book.stringpt) return 0;
   bigbuf& b = *book.base;
-  FirstPass p{fp, model_start()};
+  FirstPass p{model_start()};
   book.stringxr = kTextAreaFirst;
   b.stylecnt = b.optcnt = 0;
   book.infoxrtbl[0] = 0;
