@@ -80,21 +80,23 @@ int16_t priceopt() {
   bigbuf& b = pb();
   b.shcost = b.orgshcost;
   b.shlist = b.orgshlist;
-  int32_t cost = 0, list = 0;
+  // 32-bit totals; typed prices of nine digits can carry them past the
+  // range, where they wrap as 32-bit figures instead of being undefined.
+  uint32_t cost = 0, list = 0;
   const int16_t cnt = b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
   for (int16_t i = b.stylecnt; i < cnt; ++i) {
     const option& rec = b.options[i];
     if (rec.stat == 'S' || rec.stat == 's') {
-      cost += rec.discost;
-      list += rec.dislist;
+      cost += static_cast<uint32_t>(rec.discost);
+      list += static_cast<uint32_t>(rec.dislist);
     } else if (rec.stat == 'D') {
       // The shipping charge is a 16-bit figure; the last chosen destination wins.
       b.shcost = static_cast<int16_t>(rec.discost);
       b.shlist = static_cast<int16_t>(rec.dislist);
     }
   }
-  b.optcost = cost;
-  b.optlist = list;
+  b.optcost = static_cast<int32_t>(cost);
+  b.optlist = static_cast<int32_t>(list);
   return 0;
 }
 
