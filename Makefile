@@ -2,13 +2,16 @@
 #   make        build build/pricedesk
 #   make run    build and start the program on the bundled data
 #   make test   build and run every test, normal build and sanitizer build
+#   make fuzz   build the libFuzzer targets with clang++ and run each 5 minutes
+#   make fuzz-ci  the same, 30 seconds each
+#   make bench  build optimised and run the benchmarks (figures in bench/RESULTS.md)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 WORK := $(BUILD)/work
 PRINT_FILE := $(abspath $(WORK))/printer.txt
 
-.PHONY: all run test test-normal test-asan deps clean
+.PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build bench
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j$(JOBS)
@@ -39,5 +42,28 @@ test-asan: deps $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
+FUZZ_BUILD := build-fuzz
+BENCH_BUILD := build-bench
+
+$(FUZZ_BUILD)/Makefile:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPRICEDESK_SANITIZE=ON -DPRICEDESK_FUZZ=ON -DPRICEDESK_TESTS=OFF
+
+fuzz-build: deps $(FUZZ_BUILD)/Makefile
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	sh fuzz/run.sh $(FUZZ_BUILD) 300
+
+fuzz-ci: fuzz-build
+	sh fuzz/run.sh $(FUZZ_BUILD) 30
+
+$(BENCH_BUILD)/Makefile:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DPRICEDESK_BENCH=ON -DPRICEDESK_TESTS=OFF
+
+bench: deps $(BENCH_BUILD)/Makefile
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_all
+	sh bench/run.sh $(BENCH_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
