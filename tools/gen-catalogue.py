@@ -673,7 +673,7 @@ def build_options(m, rng, seg):
     t2 = opt("TIRE2", "O", seg["tires"][1][1], seg["tires"][1][0])
     t2.rel("e", "TIRE1")
     if seg.get("truck"):
-        t3 = opt("TIRE3", "p", 320, "#085")
+        t3 = opt("TIRE3", "p", 320, "#087 all-terrain")
         t3.rel("e", "TIRE1", "TIRE2")
     opt("COVERS", "I", 0, "#093")
     al1 = opt("ALLOY1", "O", 295, "#089" if scale < 1.1 else "#090")

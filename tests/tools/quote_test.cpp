@@ -22,7 +22,7 @@ namespace {
 // The records of the fixture's style S4 in the order the options screen
 // lists them (the sunroof is not available with S4, so it is not listed).
 const std::vector<std::string> kListed = {"", "PKG", "", "AC", "CRU", "MATS", "KEY",
-                                          "LOCKS", "ALLOY", "RAD1", "RAD2", "DST"};
+                                          "LOCKS", "ALLOY", "RAD1", "RAD2", "DST", "SPKR"};
 
 std::string without_cr(const std::string& s) {
   std::string out;
@@ -81,8 +81,8 @@ class QuoteTest : public ProgramTest {
 
 TEST_F(QuoteTest, SummaryEqualsThePrintoutOfTheOptionsScreen) {
   const std::vector<std::pair<std::string, bool>> picks = {
-      {"PKG", false}, {"ALLOY", false}, {"KEY", true},  {"LOCKS", false},
-      {"KEY", false}, {"RAD2", false},  {"DST", false}, {"AC", false}};
+      {"SPKR", true}, {"PKG", false}, {"ALLOY", false}, {"KEY", true},   {"LOCKS", false},
+      {"KEY", false}, {"RAD2", false}, {"SPKR", false}, {"DST", false}, {"AC", false}};
   struct Variant {
     const char* form;
     bool show_all, list_only;
@@ -105,7 +105,10 @@ TEST_F(QuoteTest, SummaryEqualsThePrintoutOfTheOptionsScreen) {
     EXPECT_EQ(keys_left(), 0u);
     std::string printed_summary = without_cr(printed());
     ASSERT_FALSE(printed_summary.empty());
+    // Shown too: the sunroof the style makes unavailable, and the wood trim
+    // no package brings in.
     if (v.show_all) EXPECT_NE(printed_summary.find("Sunroof"), std::string::npos);
+    if (v.show_all) EXPECT_NE(printed_summary.find("Wood trim"), std::string::npos);
 
     reset_program_state();
     std::vector<std::string> codes;
@@ -133,6 +136,7 @@ TEST_F(QuoteTest, RefusedSelectionsNameTheCodeAndTheReason) {
       {{"MATS"}, "MATS: not selected: it is available only in a package (status 'p')"},
       {{"PKG", "CRU"}, "CRU: not selected: it is included in a selected option (status 'i')"},
       {{"RAD2", "RAD2"}, "RAD2: not selected: it is already selected (status 'S')"},
+      {{"SPKR"}, "SPKR: not selected: requirement: At lest one option in class 'n' is required.\n"},
   };
   for (const Case& c : cases) {
     reset_program_state();

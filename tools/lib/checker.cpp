@@ -34,6 +34,10 @@ struct CheckRun {
     take(take_message_boxes());
   }
   void add(const std::string& where, const std::string& text) { problems.push_back({where, text}); }
+  // The figures from index from on concern the file where.
+  void name_figures(size_t from, const std::string& where) {
+    for (size_t i = from; i < figures.size(); ++i) figures[i].where = where;
+  }
 };
 
 // The configuration reader takes five make-file entries and four screen
@@ -150,9 +154,11 @@ std::string model_line_where(int k, int j) {
 
 void check_model(CheckRun& run, int k, int j) {
   const modellist m = catalogue.models[j];
+  size_t figures = run.figures.size();
   bool loaded = load_model(static_cast<int16_t>(j));
   forget_last_line();
   run.collect();
+  run.name_figures(figures, dos_resolve(model_file(m).c_str()));
   if (!loaded) {
     // The box only says there is no information; say where it should be.
     if (!run.problems.empty() && run.problems.back().text == "NO INFORMATION FOR THIS MODEL")
@@ -226,6 +232,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
     run.add("", why);
   } else {
     run.collect();
+    run.name_figures(0, dos_resolve(catalogue.optionfile));
     for (int k = 0; k < config.makefilecnt; ++k) check_make_file(run, k);
   }
   close_catalogue();

@@ -145,7 +145,9 @@ std::string requirement_reason() {
       return text;
     }
     at = row.find("At lest one option in class");
-    if (at != std::string::npos) return trimmed(row.substr(at).c_str());
+    size_t end = row.find("is required.", at == std::string::npos ? 0 : at);
+    if (at != std::string::npos && end != std::string::npos)
+      return row.substr(at, end + 12 - at);
   }
   return "";
 }

@@ -50,7 +50,10 @@ class EscapeKeys : public KeySource {
     wait_screen.clear();
     for (int r = 0; r < kScreenRows; ++r) wait_screen.push_back(screen_row(r));
     std::string box = trimmed(trimmed(screen_row(23)) + " " + trimmed(screen_row(24)));
-    if (!box.empty()) boxes.push_back({where_last_line(), clean(box)});
+    if (!box.empty()) {
+      std::string text = clean(box);
+      boxes.push_back({is_load_figures(text) ? "" : where_last_line(), text});
+    }
     return key::Esc;
   }
   bool key_waiting() override { return false; }
@@ -65,8 +68,11 @@ class EscapeKeys : public KeySource {
 EscapeKeys escape_keys;
 KeySource* previous_keys = nullptr;
 
+// The readers give their load figures after closing the file, when the
+// file fgetl_last names is gone: only a problem report may look at it.
 void collect(const char* line1, const char* line2) {
-  reports.push_back({where_last_line(), report_text(line1, line2)});
+  std::string text = report_text(line1, line2);
+  reports.push_back({is_load_figures(text) ? "" : where_last_line(), text});
 }
 
 std::map<std::string, std::string>& file_cache() {
