@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/program.h"
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
 #include "selection/state.h"
@@ -24,6 +25,7 @@ void reset_program_state() {
   if (catalogue.makesfp) dos_close(catalogue.makesfp);
   catalogue = CatalogueState{};
   selection = SelectionState{};
+  mainmenu = MainMenu{};
   release_pricebooks();
   release_univdata();
   book = PriceBookState{};
