@@ -1,6 +1,8 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <iterator>
+#include <random>
 
 #include "book_fixture.h"
 #include "pricebook/builders.h"
@@ -10,7 +12,7 @@
 namespace pricedesk::test {
 namespace {
 
-class StyleFile : public BookTest {
+class StyleFileBase : public BookTest {
  protected:
   void SetUp() override {
     BookTest::SetUp();
@@ -21,6 +23,7 @@ class StyleFile : public BookTest {
   }
   const pchange& pc(int i) { return b().pchg[i]; }
 };
+class StyleFile : public StyleFileBase {};
 
 TEST_F(StyleFile, SmallFileBothPasses) {
   load(
@@ -529,6 +532,71 @@ TEST_F(StyleFile, FullCapacityLoadTime) {
   double us = std::chrono::duration<double, std::micro>(took).count();
   std::cout << "[ timing ] full-capacity style file, both passes: " << us << " us\n";
   EXPECT_LT(us, 50000.0);
+}
+
+}  // namespace
+}  // namespace pricedesk::test
+
+namespace pricedesk::test {
+namespace {
+
+// Whatever a file holds, every count stays within its table and every run
+// a record points at lies inside the table it points into.
+void expect_book_within_bounds(const bigbuf& b) {
+  ASSERT_GE(b.optcnt, 0);
+  ASSERT_LE(b.optcnt, kMaxRecords);
+  ASSERT_LE(b.stylecnt, b.optcnt);
+  ASSERT_LE(b.iecnt, kMaxRelations);
+  ASSERT_LE(b.pccnt, kMaxPriceChanges);
+  ASSERT_LE(book.stringxr, kTextAreaSize);
+  for (int i = 0; i < b.optcnt; ++i) {
+    const option& r = b.options[i];
+    ASSERT_GE(r.iexr, 0);
+    ASSERT_LE(r.iexr + r.iecnt, b.iecnt) << i;
+    ASSERT_GE(r.prxr, 0);
+    ASSERT_LE(r.prxr + r.prcnt, b.pccnt) << i;
+    ASSERT_TRUE(r.descriptxr < kTextAreaSize) << i;
+  }
+  for (int k = 0; k < b.iecnt; ++k) ASSERT_LT(b.ie[k].ref, b.optcnt);
+  bool ended = false;
+  for (int k = 0; k < kInfoTableSize && !ended; ++k) ended = book.infoxrtbl[k] == 0;
+  ASSERT_TRUE(ended);
+}
+
+class Hostile : public StyleFileBase {};
+
+TEST_F(Hostile, RandomLinesKeepEveryTableInBounds) {
+  // Lines of every kind, then damaged: cut short, a piece put in, a byte
+  // changed; codes drawn from a few so that relations find their targets.
+  static const char* kinds[] = {
+      ">S", ">O", ">c;Caption", ">HHeading", ">s500;", "%85", "Info #012 text", "#045",
+      "S1;15000;17000;Style", "C1;0;17000;Style", "A;O;127;150;Option", "B;p;0;150;#012",
+      "C;I;0;0; #012 more", "#012;O;", "#300;O;1;2;", " r; i; A; B; C", " r; u; B", " r; U; A",
+      " r; e; C;; A", " r; N; B", " r; $; A; 0; 200", " r; &; 10; 20; A; B; C; A;",
+      " r; |; 10; 20; NOSUCH; A;", " r; X; A", ""};
+  static const char* pieces[] = {";", ";;", "#", "#0", "#255", "-99999", "70000", "\f", " ", "u"};
+  std::mt19937 gen(1993);
+  for (int i = 0; i < 20000; ++i) keys({13});
+  for (int run = 0; run < 150; ++run) {
+    SCOPED_TRACE(run);
+    std::string file;
+    int lines = static_cast<int>(gen() % 600);
+    for (int l = 0; l < lines; ++l) {
+      std::string line = kinds[gen() % std::size(kinds)];
+      switch (gen() % 6) {
+        case 0: line = line.substr(0, gen() % (line.size() + 1)); break;
+        case 1: line.insert(gen() % (line.size() + 1), pieces[gen() % std::size(pieces)]); break;
+        case 2:
+          if (!line.empty()) line[gen() % line.size()] = static_cast<char>(gen() % 256);
+          break;
+        case 3: line += std::string(gen() % 150, 'x'); break;
+        default: break;
+      }
+      file += line + '\n';
+    }
+    load(file);
+    expect_book_within_bounds(b());
+  }
 }
 
 }  // namespace
