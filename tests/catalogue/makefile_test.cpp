@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "catalogue/makefile.h"
@@ -172,6 +174,37 @@ TEST_F(MakeFile, CapacitiesAreEnforced) {
   EXPECT_TRUE(diag_has("Make list full (23), make not loaded:"));
   EXPECT_TRUE(diag_has("Make23"));
   EXPECT_TRUE(diag_has("Model list full (100), model not loaded:"));
+}
+
+}  // namespace
+}  // namespace pricedesk::test
+
+namespace pricedesk::test {
+namespace {
+
+TEST_F(MakeFile, DamagedFilesKeepTheListsInBounds) {
+  static const char* kinds[] = {"Make;", "Make", " Model;LIST;25;0", " Model;TWO WORDS;-200 *;99999999999",
+                                " No semicolon", "* c", "# c", "> c", ""};
+  std::mt19937 gen(93);
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    std::string file;
+    int lines = static_cast<int>(gen() % 300);
+    for (int l = 0; l < lines; ++l) {
+      std::string line = kinds[gen() % std::size(kinds)];
+      if (gen() % 4 == 0) line += std::string(gen() % 120, gen() % 2 ? ';' : '*');
+      if (gen() % 9 == 0 && !line.empty()) line[gen() % line.size()] = static_cast<char>(gen() % 256);
+      file += line + '\n';
+    }
+    write_file("d.93", file);
+    read("d.93");
+    ASSERT_LE(catalogue.makecnt, kMaxMakes);
+    for (int m = 0; m < catalogue.makecnt; ++m) {
+      ASSERT_GE(make(m).modxr, 0);
+      ASSERT_LE(make(m).modxr + make(m).modcnt, kMaxModels);
+      ASSERT_EQ(make(m).make[17], 0);
+    }
+  }
 }
 
 }  // namespace
