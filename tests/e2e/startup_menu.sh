@@ -29,14 +29,18 @@ e2e_expect_at 24 79 "╝"
 e2e_expect_at 6 30 " Users Guide  "
 e2e_expect_at 7 30 " Price Auto   "
 e2e_expect_at 12 27 "Up/Down=move  ENTER=choice"
-# The highlighted entry is drawn in the reverse of the others.
-plain=$(e2e_sgr_at 7 31)
-lit=$(e2e_sgr_at 6 31)
-[ -n "$lit" ] && [ "$lit" != "$plain" ] || e2e_fail "highlight \"$lit\" against plain \"$plain\""
+# The colour scheme through the terminal: backatr 07 grey on black,
+# selectboxatr 17 grey on blue, selectatr 47 grey on red, and the highlight
+# its reverse 74, red on grey (BIOS blue 1 and red 4 are ANSI 4 and 1).
+e2e_expect_sgr_at 0 0 "37;40"
+e2e_expect_sgr_at 5 25 "37;44"
+plain="37;41"
+lit="31;47"
+e2e_expect_sgr_at 7 31 "$plain"
+e2e_expect_sgr_at 6 31 "$lit"
 e2e_keys Down
-sleep 0.2
-[ "$(e2e_sgr_at 7 31)" = "$lit" ] || e2e_fail "Down did not move the highlight"
-[ "$(e2e_sgr_at 6 31)" = "$plain" ] || e2e_fail "Down left the first entry lit"
+e2e_wait_sgr_at 7 31 "$lit"
+e2e_expect_sgr_at 6 31 "$plain"
 
 e2e_keys C-F10
 e2e_wait_ended

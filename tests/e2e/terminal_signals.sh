@@ -1,10 +1,10 @@
 # The terminal is given back sane when the program is ended by a signal on
-# the main menu; Ctrl-Z and a continue, and a resize, bring the screen back
-# whole.
+# the main menu; a resize, and Ctrl-Z followed by "fg", bring the screen
+# back whole.
 . "$(dirname "$0")/lib/tmux.sh"
 e2e_init "$@"
 e2e_copy_data
-E2E_START=e2e_start_from_shell e2e_start_at_menu
+e2e_start_at_menu
 
 # Too small a window: a note, keys are not taken; back to size: the menu.
 e2e_tmux resize-window -x 70 -y 20
@@ -16,9 +16,15 @@ e2e_expect_at 6 30 " Users Guide  "
 lit=$(e2e_sgr_at 6 31)
 [ "$lit" != "$(e2e_sgr_at 7 31)" ] || e2e_fail "the Down typed into the note reached the menu"
 
-# Ctrl-Z: the program stops with the terminal restored; "fg" repaints it.
-pid=$(e2e_program_pid)
-[ -n "$pid" ] || e2e_fail "no program process"
+kill -TERM "$(e2e_program_pid)"
+e2e_wait_ended
+[ "$(cat "$E2E_AFTER.status")" = 143 ] || e2e_fail "exit status $(cat "$E2E_AFTER.status"), not SIGTERM's"
+e2e_expect_sane_terminal
+
+# Ctrl-Z: the program stops with the terminal restored; "fg" repaints it;
+# Ctrl-F10 gives the shell back.
+e2e_tmux kill-server
+E2E_START=e2e_start_from_shell e2e_start_at_menu
 e2e_keys C-z
 e2e_wait_for "Stopped"
 e2e_wait_gone "SELECT OPTION"
@@ -29,11 +35,13 @@ e2e_expect_at 0 0 "╔══"
 e2e_expect_at 12 27 "Up/Down=move  ENTER=choice"
 e2e_expect_at 24 0 "╚══"
 e2e_keys Down  # and it takes keys again
-sleep 0.2
-[ "$(e2e_sgr_at 7 31)" = "$lit" ] || e2e_fail "no key taken after fg"
-
-kill -TERM "$pid"
-e2e_wait_ended
-[ "$(cat "$E2E_AFTER.status")" = 143 ] || e2e_fail "exit status $(cat "$E2E_AFTER.status"), not SIGTERM's"
-e2e_expect_sane_terminal
+e2e_wait_sgr_at 7 31 "$lit"
+prompts() { e2e_screen | grep -c '^e2e-shell\$'; }
+before=$(prompts)
+e2e_keys C-F10
+deadline=$((SECONDS + E2E_TIMEOUT))
+until [ "$(prompts)" -gt "$before" ]; do
+  [ $SECONDS -lt $deadline ] || e2e_fail "no shell prompt after Ctrl-F10"
+  sleep 0.05
+done
 echo "terminal_signals: ok"

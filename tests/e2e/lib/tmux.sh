@@ -50,13 +50,17 @@ e2e_start() {
   _e2e_new_session "sh '$E2E_TMP/run.sh'"
 }
 
-# The same from an interactive shell with job control, as a user starts it,
-# so that Ctrl-Z stops the program and "fg" brings it back.
+# The program run straight from an interactive shell with job control, as a
+# user starts it, so that Ctrl-Z stops it and "fg" brings it back.  Nothing
+# is recorded after it ends (the shell puts the terminal modes right itself);
+# the shell's prompt "e2e-shell$ " comes back.
 e2e_start_from_shell() {
-  _e2e_write_run_script "$@"
+  mkdir -p "$E2E_DATA"
   _e2e_new_session "env PS1='e2e-shell\$ ' bash --norc --noprofile -i"
   e2e_wait_for 'e2e-shell$'
-  e2e_type "sh '$E2E_TMP/run.sh'"
+  local a line="'$E2E_BIN'"
+  for a in "$@"; do line="$line '$a'"; done
+  e2e_type "$line"
   e2e_keys Enter
 }
 
@@ -240,6 +244,16 @@ e2e_expect_sgr_at() {
   local got
   got=$(e2e_sgr_at "$1" "$2")
   [ "$got" = "$3" ] || e2e_fail "row $1 column $2: expected attributes \"$3\", got \"$got\""
+}
+
+# Waits until the cell at row, column has the attributes (as e2e_sgr_at).
+e2e_wait_sgr_at() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ "$(e2e_sgr_at "$1" "$2")" = "$3" ]; do
+    [ $SECONDS -lt $deadline ] ||
+      e2e_fail "row $1 column $2: attributes \"$(e2e_sgr_at "$1" "$2")\", waited for \"$3\""
+    sleep 0.05
+  done
 }
 
 # Waits for the program to end; its exit status is then in
