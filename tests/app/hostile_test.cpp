@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hostile_keys.h"
 #include "app/program.h"
 #include "shell/state.h"
 #include "support/harness.h"
@@ -29,29 +29,6 @@ namespace pricedesk::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Each key stands for one pressed after the program was ready for it: a
-// flush keeps the keys and none is waiting ahead, so the walk reaches the
-// screens it is written for.
-class WalkKeys : public KeySource {
- public:
-  explicit WalkKeys(std::vector<int> k) : keys_(k.begin(), k.end()) {}
-  int next_key() override {
-    // PRICEDESK_HOSTILE_TRACE=1 shows the screen each key of the walk meets.
-    if (std::getenv("PRICEDESK_HOSTILE_TRACE"))
-      std::fprintf(stderr, "--- next key %d\n%s", keys_.empty() ? -1 : keys_.front(),
-                   screen_dump().c_str());
-    if (keys_.empty()) throw KeysExhausted();
-    int k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-  bool key_waiting() override { return false; }
-  void flush() override {}
-
- private:
-  std::deque<int> keys_;
-};
 
 using namespace key;
 
