@@ -76,6 +76,23 @@ TEST_F(CheckTest, RecordsRefusedForCapacityAreReportedAtTheirLine) {
   EXPECT_EQ(r.out.rfind("BIGS:203: Record table full (200)", 0), 0u) << r.out;
 }
 
+TEST_F(CheckTest, RelationsPastTheTableAreReportedAtTheirLine) {
+  write_file("config.93", "M;Big;big;\n");
+  write_file("option.93", "#1;Text\n");
+  write_file("big.93", "ACME;\n Big;BIG;1;0;\n");
+  // 126 lines of 8 relations from line 5 on: the 1000th relation is on
+  // line 129 (the 125th relation line), the 1001st on line 130.
+  std::string style = ">S\nS1; 100; 200;Style;\n>O\nA; O; 1; 2;Option;\n";
+  for (int i = 0; i < 126; ++i) style += " excl ; e ; A; A; A; A; A; A; A; A;\n";
+  write_file("BIGS", style);
+  ToolResult r = check(".");
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> got = lines_of(r.out);
+  ASSERT_GE(got.size(), 2u) << r.out;
+  EXPECT_EQ(got[0], "BIGS:129: Prog/data error.  Over max ie or pc entries.");
+  EXPECT_EQ(got[1].rfind("BIGS:130: Prog/data error.", 0), 0u) << got[1];
+}
+
 TEST_F(CheckTest, CannotRun) {
   EXPECT_EQ(check(dir() + "/no-such-dir").status, 2);
   EXPECT_EQ(check(dir()).status, 2);  // no configuration file
