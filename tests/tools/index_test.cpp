@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "catalogue/makefile.h"
 #include "catalogue/modelload.h"
@@ -60,6 +62,15 @@ TEST_F(IndexTest, ASecondRunChangesNothing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("(no change)"), std::string::npos);
   EXPECT_EQ(read_file("acme.93"), once);
+}
+
+TEST_F(IndexTest, BundledMakeFileIsIndexed) {
+  std::ifstream in(std::string(PRICEDESK_DATA) + "/luxury.93", std::ios::binary);
+  std::string bundled((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  write_file("luxury.93", bundled);
+  ToolResult r = index("luxury.93");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "luxury.93: 3 models indexed (no change)\n");
 }
 
 TEST_F(IndexTest, LongerNumbersMoveTheBlocksAfterThem) {
