@@ -741,7 +741,10 @@ def style_rules(m, rng, styles, have, seg):
             s.rel("I", *[c for c in ("TINT", "MATS", "WIPER") if c in have])
             if "PKG1" in have:
                 s.rel("E", "PKG1")
-            s.price("AC", int(m.pct * 7), 700) if "AC" in have else None
+            # The upper trims get air conditioning at a better price,
+            # where it is an option at all.
+            if any(r.code == "AC" and r.stat == "O" for r in m.options):
+                s.price("AC", int(m.pct * 7), 700)
         if k >= 2:
             s.rel("I", *[c for c in ("PWRWIN", "PWRLK", "TILT") if c in have])
             s.rel("O", "ENG3" if "ENG3" in have else None)
@@ -812,8 +815,8 @@ SEGMENTS = {
 INFO_TEMPLATES = [
     "{year} {make} {name}",
     "",
-    "The {name} returns for 1993 with new exterior colors,",
-    "revised interior fabrics and improved corrosion protection.",
+    "{intro1}",
+    "{intro2}",
     "",
     "Standard equipment includes:",
     "#{eng:03d}",
@@ -828,15 +831,28 @@ INFO_TEMPLATES = [
 ]
 
 
-def build_info(m, seg, extra_lines):
+INTROS = [
+    ("The {name} returns for 1993 with new exterior colors,",
+     "revised interior fabrics and improved corrosion protection."),
+    ("For 1993 the {name} gains a quieter exhaust, a stiffer",
+     "body shell and a longer list of standard equipment."),
+    ("The {name} is carried over for 1993; prices rise by about",
+     "2.5 percent, and two new colors join the paint list."),
+    ("New for 1993: a restyled grille and tail lamps, and a",
+     "new instrument panel with easier to read gauges."),
+]
+
+
+def build_info(m, seg, rng):
     eng = int(seg["eng"][0][1:])
     trans = int(seg["trans"][0][1:])
+    intro = rng.choice(INTROS)
     lines = []
     for t in INFO_TEMPLATES:
         lines.append(t.format(year=1993, make=m.make.title(), name=m.name,
-                              eng=eng, trans=trans, ab=43))
-    for k in range(extra_lines):
-        lines.append("  Note %d: specifications subject to change without notice." % (k + 1))
+                              eng=eng, trans=trans, ab=43,
+                              intro1=intro[0].format(name=m.name),
+                              intro2=intro[1]))
     return lines
 
 
@@ -986,14 +1002,13 @@ def spec_table(rng, styles):
     yield "  Ask your dealer for the body builder's book of dimensions."
 
 
-def make_model(rng, make, name, lst, kprice, segname, styles, aprox=False,
-               extra_info=0, pct=None):
+def make_model(rng, make, name, lst, kprice, segname, styles, aprox=False, pct=None):
     seg = SEGMENTS[segname]
     m = Model(make, name, lst, kprice, aprox)
     m.pct = pct if pct is not None else rng.choice([84, 86, 87, 88, 89, 90])
     m.heading = "1993 %s %s" % (make.title(), name.upper())
     m.ship = int(round(rng.uniform(380, 560) / 5.0)) * 5
-    m.info = build_info(m, seg, extra_info)
+    m.info = build_info(m, seg, rng)
     for code, desc, lst_price in styles:
         ratio = rng.uniform(m.pct - 2.5, m.pct + 1.5) / 100
         inv = int(lst_price * ratio)
