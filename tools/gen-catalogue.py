@@ -1193,6 +1193,9 @@ def make_file_bytes(title, makes, opts, positions):
     w = Writer(max_line=79, **opts)
     w.plain("* %s - 1993 model year make file" % title)
     w.plain("* model lines: ' name;list name;price in $1000;data position;[*]'")
+    if any(m.embedded for _, models in makes for m in models):
+        w.plain("* price data of some models follows the *eof line, each block after")
+        w.plain("* its '* data LISTNAME' line; 'pricedesk-data index' sets the positions")
     w.plain("")
     for make, models in makes:
         w.line("%s;" % make)
