@@ -93,6 +93,13 @@ TEST_F(CheckTest, RelationsPastTheTableAreReportedAtTheirLine) {
   EXPECT_EQ(got[1].rfind("BIGS:130: Prog/data error.", 0), 0u) << got[1];
 }
 
+TEST_F(CheckTest, MissingUniversalFileIsReported) {
+  write_file("config.93", "M;Test;test;\n");
+  ToolResult r = check(".");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "option.93: IO error on option.YR file. cannot load option.93\n");
+}
+
 TEST_F(CheckTest, CannotRun) {
   EXPECT_EQ(check(dir() + "/no-such-dir").status, 2);
   EXPECT_EQ(check(dir()).status, 2);  // no configuration file

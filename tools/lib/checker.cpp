@@ -229,7 +229,9 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   check_config_capacity(run);
   if (!open_catalogue(why)) {
     run.collect();
-    run.add("", why);
+    if (!run.problems.empty() && run.problems.back().text == "IO error on option.YR file.")
+      run.problems.pop_back();
+    run.add(catalogue.optionfile, "IO error on option.YR file. " + why);
   } else {
     run.collect();
     run.name_figures(0, dos_resolve(catalogue.optionfile));
