@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -127,6 +128,7 @@ struct Sequence {
 };
 
 constexpr size_t kLongestSequence = 64;
+constexpr long kLargestParameter = 100000;
 
 // Reads "[private] digits ; digits ... final" from input[start].
 Sequence read_sequence(const char32_t* input, size_t n, size_t start) {
@@ -136,8 +138,11 @@ Sequence read_sequence(const char32_t* input, size_t n, size_t start) {
   for (; i < n && i < kLongestSequence; ++i) {
     char32_t c = input[i];
     if (c >= '0' && c <= '9') {
-      if (seq.count < 2) seq.params[seq.count] = seq.params[seq.count] * 10 + (c - '0');
-      if (seq.params[0] > 100000 || seq.params[1] > 100000) seq.malformed = true;
+      if (seq.count < 2 && !seq.malformed) {
+        long& p = seq.params[seq.count];
+        p = p * 10 + static_cast<long>(c - '0');
+        if (p > kLargestParameter) seq.malformed = true;  // no key has such a number
+      }
       digits = true;
     } else if (c == ';') {
       ++seq.count;
@@ -185,7 +190,9 @@ int csi_key(const Sequence& seq) {
 }
 
 int ss3_key(const Sequence& seq) {
-  int mods = seq.count >= 1 ? modifier_bits(seq.params[seq.count - 1]) : 0;
+  // The modifier is the last parameter: "SS3 5 P" and "SS3 1 ; 5 P".
+  int kept = std::min(seq.count, 2);
+  int mods = kept >= 1 ? modifier_bits(seq.params[kept - 1]) : 0;
   if (Pc arrow = rxvt_arrow(seq.final); arrow != Pc::None) return pc_key(arrow, kCtrl);
   if (Pc k = letter_key(seq.final); k != Pc::None) return pc_key(k, mods);
   return keypad_char(seq.final);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace pricedesk {
@@ -46,7 +47,7 @@ Rect clip(unsigned top, unsigned left, unsigned bottom, unsigned right) {
 }
 
 void scroll_whole_screen_up() {
-  std::copy(&screen.cells[1][0], &screen.cells[kScreenRows][0], &screen.cells[0][0]);
+  std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (kScreenRows - 1));
   for (int c = 0; c < kScreenCols; ++c)
     screen.cells[kScreenRows - 1][c] = make_cell(' ', screen.attr);
 }

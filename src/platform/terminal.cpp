@@ -392,7 +392,10 @@ void Terminal::decode() {
     size_t n = 0;
     while (n < input_.size() && n < std::size(text) && !input_[n].named)
       text[n] = static_cast<char32_t>(input_[n].code), ++n;
-    bool more_may_come = n == input_.size();
+    // Curses hands over a lone Esc only after its own escape delay, so
+    // nothing more belongs to it; the rest of a longer sequence may still
+    // be on its way.
+    bool more_may_come = n == input_.size() && !(n == 1 && text[0] == 27);
     KeyParse parsed = parse_key_input(text, n, !more_may_come);
     if (parsed.status == KeyParse::NeedMore) {
       if (read_input(kSequenceWaitMs)) {
