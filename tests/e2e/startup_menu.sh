@@ -48,13 +48,20 @@ e2e_wait_ended
 e2e_expect_sane_terminal
 grep -q '^U; ' "$E2E_DATA/config.93" || e2e_fail "no owner line written"
 
-# Second start: straight to the title screen with the same owner.
+# Second start, with the BIOS output switch: straight to the title screen
+# with the same owner; the menu in monochrome attributes (selectatr 70, its
+# highlight 07) and its frames from the terminal's line-drawing set, which
+# has single lines only.
 e2e_tmux kill-server
-e2e_start
+e2e_start b
 e2e_wait_for "Hit any key to continue."
 e2e_wait_for "Property of  Acme Motors"
 e2e_keys Enter
 e2e_wait_for "SELECT OPTION"
+e2e_expect_at 0 0 "┌──"
+e2e_expect_at 5 25 "┌─"
+e2e_expect_sgr_at 7 31 "30;47"
+e2e_expect_sgr_at 6 31 "37;40"
 e2e_keys C-F10
 e2e_wait_ended
 echo "startup_menu: ok"

@@ -321,26 +321,28 @@ std::vector<std::string> cell_attributes(const std::string& capture, int wanted_
   return cells;
 }
 
-TEST(TerminalScreen, AttributesBecomeColours) {
-  TmuxPane pane("tmux-256color", "C.UTF-8");
-  ASSERT_TRUE(pane.ok()) << pane.capture();
-  std::vector<std::string> cells = cell_attributes(pane.capture(true), 6);
-  ASSERT_GE(cells.size(), std::size(kSampleAttrs));
-  // 07 grey on black, 1F bright white on blue, 4E yellow on red, 70 black on
-  // grey, 0F bright white, 01 blue, 9E blinking yellow on blue, 13 cyan on blue.
-  const char* expected[] = {"37;40", "97;44", "93;41", "30;47", "97;40", "34;40", "5;93;44", "36;44"};
-  for (size_t i = 0; i < std::size(expected); ++i)
-    EXPECT_EQ(cells[i], expected[i]) << "attribute " << std::hex << int(kSampleAttrs[i]);
-}
-
-TEST(TerminalScreen, MonochromeTerminalUsesReverseBoldAndUnderline) {
-  TmuxPane pane("vt100", "C.UTF-8");
-  ASSERT_TRUE(pane.ok()) << pane.capture();
-  std::vector<std::string> cells = cell_attributes(pane.capture(true), 6);
-  ASSERT_GE(cells.size(), std::size(kSampleAttrs));
-  const char* expected[] = {"", "1", "1", "7", "1", "4", "1;5", ""};
-  for (size_t i = 0; i < std::size(expected); ++i)
-    EXPECT_EQ(cells[i], expected[i]) << "attribute " << std::hex << int(kSampleAttrs[i]);
+TEST(TerminalScreen, AttributesLookRightOnEachKindOfTerminal) {
+  // The sample: 07 grey on black, 1F bright white on blue, 4E yellow on red,
+  // 70 black on grey, 0F bright white, 01 blue, 9E blinking yellow on blue,
+  // 13 cyan on blue.
+  struct Case {
+    const char* term;
+    const char* cells[std::size(kSampleAttrs)];
+  } cases[] = {
+      {"tmux-256color", {"37;40", "97;44", "93;41", "30;47", "97;40", "34;40", "5;93;44", "36;44"}},
+      // Eight colours: intensity is bold.
+      {"xterm", {"37;40", "1;37;44", "1;33;41", "30;47", "1;37;40", "34;40", "1;5;33;44", "36;44"}},
+      // No colours: the monochrome adapter's looks.
+      {"vt100", {"", "1", "1", "7", "1", "4", "1;5", ""}},
+  };
+  for (const Case& c : cases) {
+    TmuxPane pane(c.term, "C.UTF-8");
+    ASSERT_TRUE(pane.ok()) << c.term << "\n" << pane.capture();
+    std::vector<std::string> cells = cell_attributes(pane.capture(true), 6);
+    ASSERT_GE(cells.size(), std::size(kSampleAttrs)) << c.term;
+    for (size_t i = 0; i < std::size(kSampleAttrs); ++i)
+      EXPECT_EQ(cells[i], c.cells[i]) << c.term << " attribute " << std::hex << int(kSampleAttrs[i]);
+  }
 }
 
 }  // namespace
