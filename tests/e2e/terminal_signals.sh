@@ -15,6 +15,15 @@ e2e_wait_for "SELECT OPTION"
 e2e_expect_at 6 30 " Users Guide  "
 lit=$(e2e_sgr_at 6 31)
 [ "$lit" != "$(e2e_sgr_at 7 31)" ] || e2e_fail "the Down typed into the note reached the menu"
+# A larger window: the 80x25 screen at the top left, nothing beyond it.
+e2e_tmux resize-window -x 100 -y 30
+e2e_wait_at 24 0 "╚══"
+e2e_expect_at 0 0 "╔══"
+e2e_expect_at 0 79 "╗"
+[ -z "$(e2e_screen | cut -c81- | tr -d ' \n')" ] || e2e_fail "text right of column 79"
+[ -z "$(e2e_screen | sed -n '26,$p' | tr -d ' \n')" ] || e2e_fail "text below row 24"
+e2e_tmux resize-window -x 80 -y 25
+e2e_wait_for "SELECT OPTION"
 
 kill -TERM "$(e2e_program_pid)"
 e2e_wait_ended

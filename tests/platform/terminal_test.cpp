@@ -28,6 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kQuitKey = 'q';
+// After this key the child waits a little, reports the key-waiting test as
+// kHitReport + 0 or 1, and flushes the keys typed meanwhile.
+constexpr int kProbeKey = 440;  // Alt-F12
+constexpr int kHitReport = 1000;
 // Attributes shown on row 6, one cell each from column 0.
 constexpr uint8_t kSampleAttrs[] = {0x07, 0x1F, 0x4E, 0x70, 0x0F, 0x01, 0x9E, 0x13};
 
@@ -54,6 +58,12 @@ int terminal_child(const char* key_file) {
     int k = kb_getch();
     int code = k ? k : 300 + kb_getch();
     std::fprintf(out, "%d\n", code);
+    if (code == kProbeKey) {
+      // Whatever is typed meanwhile is waiting, then thrown away.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::fprintf(out, "%d\n", kHitReport + (kb_hit() ? 1 : 0));
+      kb_flush();
+    }
     std::fflush(out);
     disp_move(12, 0);
     disp_printf("keys read: %d   ", count);
@@ -208,6 +218,18 @@ TEST(TerminalKeys, EscapeAloneIsEscapeAndTypeAheadIsKept) {
   // Several keys in one write all arrive, in order.
   pane.send("F1 Down a b", 4);
   EXPECT_EQ(pane.codes(), (std::vector<int>{27, 'x', 359, 380, 'a', 'b'}));
+}
+
+TEST(TerminalKeys, KeysTypedAheadAreSeenWaitingAndFlushed) {
+  TmuxPane pane("tmux-256color", "C.UTF-8");
+  ASSERT_TRUE(pane.ok()) << pane.capture();
+  pane.send("M-F12");  // nothing typed while the child waits
+  pane.tmux("send-keys M-F12");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pane.tmux("send-keys F1 a b");  // typed ahead: seen waiting, then flushed
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  pane.send("x", 2);
+  EXPECT_EQ(pane.codes(), (std::vector<int>{440, kHitReport, 440, kHitReport + 1, 'x'}));
 }
 
 // The row of the pattern holding glyphs 64 * part to 64 * part + 63.
