@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dosfile.h"
 
@@ -17,8 +18,11 @@ constexpr uint8_t kScrambleKeyStart = 0xE7;
 char* fgetl(char* str, int16_t n, DosFile* fp);
 
 // Where the line fgetl returned last came from, for data diagnostics.
+// The name is a copy: a report may come after the file has been closed,
+// when `file` must no longer be followed.
 struct LastLine {
   DosFile* file = nullptr;
+  std::string name;
   long pos = 0;  // byte position where that line starts
 };
 inline LastLine fgetl_last;

@@ -8,6 +8,7 @@ char* fgetl(char* str, int16_t n, DosFile* fp) {
   if (!str || n <= 0) return nullptr;
   long start = dos_tell(fp);
   if (!dos_gets(str, n, fp)) return nullptr;
+  if (fgetl_last.file != fp || fgetl_last.name != fp->name) fgetl_last.name = fp->name;
   fgetl_last.file = fp;
   fgetl_last.pos = start;
   if (static_cast<unsigned char>(str[0]) >= 128) {

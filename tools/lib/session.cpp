@@ -139,7 +139,7 @@ const std::vector<std::string>& last_wait_screen() { return wait_screen; }
 
 std::string where_last_line() {
   if (!fgetl_last.file) return "";
-  return where_in(fgetl_last.file->name, fgetl_last.pos);
+  return where_in(fgetl_last.name, fgetl_last.pos);
 }
 
 void forget_last_line() { fgetl_last = LastLine{}; }
