@@ -20,8 +20,12 @@ e2e_tmux resize-window -x 100 -y 30
 e2e_wait_at 24 0 "╚══"
 e2e_expect_at 0 0 "╔══"
 e2e_expect_at 0 79 "╗"
-[ -z "$(e2e_screen | cut -c81- | tr -d ' \n')" ] || e2e_fail "text right of column 79"
-[ -z "$(e2e_screen | sed -n '26,$p' | tr -d ' \n')" ] || e2e_fail "text below row 24"
+row=0
+while IFS= read -r line; do
+  if [ $row -lt 25 ]; then beyond=${line:80}; else beyond=$line; fi
+  [ -z "${beyond// /}" ] || e2e_fail "text outside the 80x25 screen on row $row: \"$beyond\""
+  row=$((row + 1))
+done < <(e2e_screen)
 e2e_tmux resize-window -x 80 -y 25
 e2e_wait_for "SELECT OPTION"
 
