@@ -26,6 +26,7 @@ while IFS= read -r line; do
   [ -z "${beyond// /}" ] || e2e_fail "text outside the 80x25 screen on row $row: \"$beyond\""
   row=$((row + 1))
 done < <(e2e_screen)
+[ $row -eq 30 ] || e2e_fail "the window has $row rows, not 30"
 e2e_tmux resize-window -x 80 -y 25
 e2e_wait_for "SELECT OPTION"
 
