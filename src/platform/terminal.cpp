@@ -60,9 +60,14 @@ struct SavedTerminal {
 
 SavedTerminal saved;
 
-void append_capability(const char* name) {
+bool has_capability(const char* name) {
   char* value = tigetstr(name);
-  if (!value || value == reinterpret_cast<char*>(-1)) return;
+  return value && value != reinterpret_cast<char*>(-1);
+}
+
+void append_capability(const char* name) {
+  if (!has_capability(name)) return;
+  char* value = tigetstr(name);
   for (const char* p = value; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {  // padding: nothing to send
       const char* end = std::strchr(p, '>');
@@ -174,13 +179,20 @@ bool Terminal::open() {
   std::setlocale(LC_NUMERIC, "C");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   save_terminal_modes(STDOUT_FILENO);
+  const char* type = std::getenv("TERM");
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
-    std::fprintf(stderr, "pricedesk: cannot use terminal type \"%s\"\n",
-                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    std::fprintf(stderr, "pricedesk: unknown terminal type \"%s\" (TERM)\n", type ? type : "");
     return false;
   }
   set_term(screen_);
+  if (!has_capability("cup")) {  // a full-screen program needs to place the cursor
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    std::fprintf(stderr, "pricedesk: terminal type \"%s\" cannot place the cursor\n", type);
+    return false;
+  }
   cbreak();
   noecho();
   nonl();
