@@ -141,6 +141,7 @@ class Terminal final : public ScreenBackend, public KeySource {
     int code;
   };
 
+  bool start_curses();
   void choose_glyphs();
   void set_up_colours();
   short pair_for(int fg, int bg) const;
@@ -179,6 +180,23 @@ bool Terminal::open() {
   std::setlocale(LC_NUMERIC, "C");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   save_terminal_modes(STDOUT_FILENO);
+  if (!start_curses()) return false;
+  set_up_colours();
+  choose_glyphs();
+
+  prepare_signal_restore();
+  saved.active = true;
+  install_signal_handlers();
+
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (!fits()) ask_for_size();
+  wait_until_fits();
+  return true;
+}
+
+bool Terminal::start_curses() {
   const char* type = std::getenv("TERM");
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
@@ -193,25 +211,13 @@ bool Terminal::open() {
     std::fprintf(stderr, "pricedesk: terminal type \"%s\" cannot place the cursor\n", type);
     return false;
   }
-  cbreak();
+  cbreak();  // Ctrl-C still interrupts
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   typeahead(-1);  // always finish an update: the next key is read right after
-  set_up_colours();
-  choose_glyphs();
-
-  prepare_signal_restore();
-  saved.active = true;
-  install_signal_handlers();
-
-  werase(stdscr);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (!fits()) ask_for_size();
-  wait_until_fits();
   return true;
 }
 
