@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include <string>
+
 #include "support/harness.h"
 
 namespace pricedesk::test {
@@ -82,6 +84,63 @@ TEST_F(ScreenOps, BoxStylesUseTheirCharacters) {
     EXPECT_EQ(char_at(2, 2), expected[style][0]);
     EXPECT_EQ(char_at(2, 3), expected[style][1]);
   }
+}
+
+
+TEST_F(ScreenOps, PeekedRectangleComesBackWhole) {
+  disp_move(3, 5);
+  disp_setattr(0x1E);
+  disp_puts("abc");
+  disp_move(4, 5);
+  disp_puts("def");
+  cell_t saved[6];
+  disp_peekbox(saved, 3, 5, 4, 7);
+  EXPECT_EQ(saved[0], 0x1E00 | 'a');  // row by row
+  EXPECT_EQ(saved[3], 0x1E00 | 'd');
+  disp_fillbox(0x4720, 0, 0, 24, 79);
+  disp_pokebox(saved, 3, 5, 4, 7);
+  EXPECT_EQ(text_at(3, 4, 5), " abc ");
+  EXPECT_EQ(text_at(4, 5, 3), "def");
+  EXPECT_EQ(attr_at(4, 7), 0x1E);
+  EXPECT_EQ(attr_at(4, 8), 0x47);
+}
+
+TEST_F(ScreenOps, ClearToEndOfScreenStartsAtTheCursor) {
+  disp_fillbox(0x0758, 0, 0, 24, 79);  // 'X' everywhere
+  disp_move(10, 40);
+  disp_setattr(0x17);
+  disp_eeop();
+  EXPECT_EQ(text_at(10, 38, 3), "XX ");
+  EXPECT_EQ(attr_at(10, 40), 0x17);
+  EXPECT_EQ(attr_at(24, 79), 0x17);
+  EXPECT_EQ(text_at(11, 0, 1), " ");
+  EXPECT_EQ(text_at(9, 79, 1), "X");
+}
+
+TEST_F(ScreenOps, LongFormattedTextIsWrittenWhole) {
+  std::string long_text(600, 'y');
+  disp_move(0, 0);
+  EXPECT_EQ(disp_printf("%s!", long_text.c_str()), 601);
+  EXPECT_EQ(text_at(7, 38, 3), "yy!");  // 600 = 7 rows of 80 and 40 more
+}
+
+TEST_F(ScreenOps, BellRingsWithoutDrawing) {
+  disp_move(2, 2);
+  disp_puts("a\ab");
+  EXPECT_EQ(screen_state().bells, 1);
+  EXPECT_EQ(text_at(2, 2, 2), "ab");
+  screen_present();
+  EXPECT_EQ(screen_state().bells, 0);
+}
+
+TEST_F(ScreenOps, StandoutAndModes) {
+  disp_startstand();
+  EXPECT_EQ(disp_getattr(), 0x70);
+  disp_endstand();
+  EXPECT_EQ(disp_getattr(), 0x07);
+  EXPECT_EQ(disp_getmode(), 3);  // headless counts as colour
+  disp_usebios();
+  EXPECT_EQ(disp_getmode(), 7);
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST(TerminalKeys, WhatTerminfoMissesIsParsedByHand) {
       {"-H 1b 65", 318},                   // Esc e at once: Alt-E
       {"-H 7f", 8},
   };
-  for (const char* term : {"screen", "xterm", "tmux-256color"}) expect_keys(term, cases);
+  for (const char* term : {"screen", "xterm", "linux", "tmux-256color"}) expect_keys(term, cases);
 }
 
 TEST(TerminalKeys, EscapeAloneIsEscapeAndTypeAheadIsKept) {
