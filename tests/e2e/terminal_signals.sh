@@ -1,9 +1,18 @@
-# The terminal is given back sane when the program is ended by a signal on
-# the main menu; a resize, and Ctrl-Z followed by "fg", bring the screen
-# back whole.
+# A window too small at the start or later shows a note until it is big
+# enough; a larger one shows the screen at its top left.  The terminal is
+# given back sane when the program is ended by a signal on the main menu;
+# Ctrl-Z followed by "fg" brings the screen back whole.
 . "$(dirname "$0")/lib/tmux.sh"
 e2e_init "$@"
 e2e_copy_data
+
+# Started in too small a window: the note until the window is big enough.
+E2E_COLS=70 E2E_ROWS=20 e2e_start
+e2e_wait_for "Please make the terminal at least 80 columns by 25 lines."
+e2e_tmux resize-window -x 80 -y 25
+e2e_wait_for_one_of "Enter Your/Company Name" "Hit any key to continue."
+e2e_tmux kill-server
+
 e2e_start_at_menu
 
 # Too small a window: a note, keys are not taken; back to size: the menu.

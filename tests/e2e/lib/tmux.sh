@@ -14,6 +14,7 @@
 export LC_ALL=C.UTF-8  # rows are cut by characters, box lines are UTF-8
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+# The window is 80x25 unless E2E_COLS / E2E_ROWS say otherwise.
 
 e2e_init() {
   E2E_BIN=$(realpath "$1")
@@ -85,7 +86,7 @@ _e2e_new_session() {
   e2e_tmux start-server \; \
     set -g default-terminal tmux-256color \; \
     set -g status off \; \
-    new-session -d -x 80 -y 25 -c "$E2E_DATA" \
+    new-session -d -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -c "$E2E_DATA" \
       -e "LANG=C.UTF-8" -e "LC_ALL=C.UTF-8" -e "PRICEDESK_PRINTER=$E2E_PRINTER" \
       "$1" \
     || e2e_fail "tmux would not start"
