@@ -2,6 +2,7 @@
 // list-prices-only variants, and the print menu around them.  The expected
 // texts in tests/fixtures/screens were worked out from the print formats.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -24,15 +25,20 @@ using test::attr_at;
 using test::text_at;
 
 
-std::string summary(int16_t form) {
+// What a printing function writes, as text.
+std::string written_by(const std::function<void(FILE*)>& print) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&buffer, &size);
-  print_summary(out, form);
+  print(out);
   fclose(out);
   std::string text(buffer, size);
   free(buffer);
   return text;
+}
+
+std::string summary(int16_t form) {
+  return written_by([form](FILE* out) { print_summary(out, form); });
 }
 
 class PrintoutTest : public test::ProgramTest {
@@ -104,6 +110,32 @@ TEST_F(PrintoutTest, StyleWithAQuestionMarkCodePrintsABlankCode) {
   std::string want = "* " + std::string(10, ' ') + " " + "Wagon" + std::string(41, ' ') + " " +
                      " 15300 " + "  " + " 18000" + "  *\n";
   EXPECT_NE(text.find("\n" + want), std::string::npos) << text;
+}
+
+// The label goes on the first target that is printed, whichever relation
+// comes first, and a kind whose targets are all left out prints nothing.
+TEST_F(PrintoutTest, NotesLeaveOutExcludedAndUnavailableTargets) {
+  const std::string label = std::string(5, ' ') + std::string(8, ' ') + "Incl  : ";
+  const std::string more = std::string(21, ' ');
+  auto line = [](const char* text) { return std::string(text) + std::string(40 - std::strlen(text), ' ') + " \n"; };
+  struct Case {
+    char ac, mats;  // statuses of the two records the package includes
+    std::string expected;
+  } cases[] = {
+      {'i', 'i', label + line("Air conditioning") + more + line("Floor mats")},
+      {'e', 'i', label + line("Floor mats")},
+      {'E', 'i', label + line("Floor mats")},
+      {'i', 'E', label + line("Air conditioning")},
+      {'e', 'E', ""},
+  };
+  bigbuf& b = *book.base;
+  const option& pkg = b.options[test::record_index("PKG")];
+  for (const Case& c : cases) {
+    b.options[test::record_index("AC")].stat = c.ac;
+    b.options[test::record_index("MATS")].stat = c.mats;
+    EXPECT_EQ(written_by([&pkg](FILE* out) { inclpr(out, pkg, 'i', "Incl"); }), c.expected)
+        << c.ac << c.mats;
+  }
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
