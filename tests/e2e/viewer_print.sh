@@ -22,12 +22,7 @@ e2e_keys Home
 e2e_wait_at 24 66 "  23 of $total"
 
 e2e_keys F8
-deadline=$((SECONDS + E2E_TIMEOUT))
-until [ -s "$E2E_PRINTER" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "nothing printed"
-  sleep 0.05
-done
-sleep 0.3
+e2e_wait_printed
 grep -q $'\r$' "$E2E_PRINTER" || e2e_fail "printed lines do not end in CR LF"
 first_row=$(e2e_text_at 1 2 77 | sed 's/ *$//')
 first_printed=$(head -1 "$E2E_PRINTER" | tr -d '\r' | cut -c1-77 | sed 's/ *$//')

@@ -257,6 +257,19 @@ e2e_wait_sgr_at() {
   done
 }
 
+# Waits until a print job has landed in the print file: there, and no longer
+# growing.
+e2e_wait_printed() {
+  local deadline=$((SECONDS + E2E_TIMEOUT)) size=-1 now
+  while :; do
+    now=$(stat -c %s "$E2E_PRINTER" 2> /dev/null || echo 0)
+    [ "$now" -gt 0 ] && [ "$now" = "$size" ] && return 0
+    [ $SECONDS -lt $deadline ] || e2e_fail "nothing printed to $E2E_PRINTER"
+    size=$now
+    sleep 0.2
+  done
+}
+
 # Waits for the program to end; its exit status is then in
 # "$E2E_AFTER.status" and the terminal's modes in "$E2E_AFTER.stty".
 e2e_wait_ended() {
