@@ -39,14 +39,16 @@ int16_t option_description(const Field& f, const char* id) {
   if (f.n > 0 && f.p[0] == '#') hash = f.p;
   else if (f.n > 1 && f.p[1] == '#') hash = f.p + 1;
   if (hash) {
-    int16_t n = data_int16(hash + 1);
+    // The number as written: one too large for 16 bits names no text, even
+    // when its low bits would name one.
+    int64_t n = data_number(hash + 1);
     size_t from_hash = static_cast<size_t>(f.p + f.n - hash);
     if (n >= 1 && n <= kLastUniversal) {
-      if (from_hash < 8) return n;
+      if (from_hash < 8) return static_cast<int16_t>(n);
       char text[kStyleLineSize + 48];
       size_t skip = from_hash < 4 ? from_hash : 4;  // "#" and three digits
-      std::snprintf(text, sizeof text, "%s%.*s", datatext(n), static_cast<int>(from_hash - skip),
-                    hash + skip);
+      std::snprintf(text, sizeof text, "%s%.*s", datatext(static_cast<int16_t>(n)),
+                    static_cast<int>(from_hash - skip), hash + skip);
       return addtext(text, kOptionTextSize);
     }
     if (switches.debug) debugmsg(id, "invalid option number.  Hit any key to continue.");

@@ -52,18 +52,18 @@ struct FirstPass {
 // outside 1..254 would end the table (0) or point into the text area
 // (255 on), so such lines are kept as plain text.
 int16_t info_universal(const char* text, const char* hash) {
-  int16_t n = data_int16(hash + 1);
+  int64_t n = data_number(hash + 1);
   if (n < 1 || n > kLastInfoUniversal) {
     if (switches.debug) debugline("invalid option number.  Hit any key to continue.", text, true);
     return addtext(text, kInfoTextSize);
   }
   size_t len = std::strlen(text);
-  if (len <= 9) return n;
+  if (len <= 9) return static_cast<int16_t>(n);
   size_t after = static_cast<size_t>(hash - text) + 1;
   after += len - after < 3 ? len - after : 3;  // the three digits
   char composed[kStyleLineSize + 64];
-  std::snprintf(composed, sizeof composed, "%s%.*s%s%s", text[1] == '#' ? "   " : "",
-                static_cast<int>(hash - text), text, datatext(n), text + after);
+  std::snprintf(composed, sizeof composed, "%s%.*s%s%s", hash == text + 1 ? "   " : "",
+                static_cast<int>(hash - text), text, datatext(static_cast<int16_t>(n)), text + after);
   return addtext(composed, kInfoTextSize);
 }
 

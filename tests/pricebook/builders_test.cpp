@@ -134,6 +134,8 @@ TEST_F(Builders, OptionDescriptionForms) {
       {"A;O;0;0;#012 with tilt and a very long tail of words", 0,
        "Power sunroof with tilt and a very long"},
       {"A;O;0;0;#254", 0, "#254"},
+      {"A;O;0;0;#65548", 0, "#65548"},  // 65536 + 12: too large, not 12
+      {"A;O;0;0;#65548 and more", 0, "#65548 and more"},
       {"A;O;0;0;#000 zero", 0, "#000 zero"},
       {"A;O;0;0;x#012", 12, "Power sunroof"},
   };
