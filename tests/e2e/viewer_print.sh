@@ -23,11 +23,10 @@ e2e_wait_at 24 66 "  23 of $total"
 
 e2e_keys F8
 e2e_wait_printed
-grep -q $'\r$' "$E2E_PRINTER" || e2e_fail "printed lines do not end in CR LF"
-first_row=$(e2e_text_at 1 2 77 | sed 's/ *$//')
-first_printed=$(head -1 "$E2E_PRINTER" | tr -d '\r' | cut -c1-77 | sed 's/ *$//')
-[ "$first_printed" = "$first_row" ] ||
-  e2e_fail "printed \"$first_printed\", the screen's first line is \"$first_row\""
+# The whole guide, its form feeds and all, in the printer's line ends, and
+# the form feed that ends every print job.
+{ sed 's/$/\r/' "$E2E_DATA/guide.txt"; printf '\f'; } | cmp -s - "$E2E_PRINTER" ||
+  e2e_fail "the print is not the guide with CR LF line ends: $(head -c 200 "$E2E_PRINTER" | cat -A)"
 e2e_expect_at 24 66 "  23 of $total"  # printing does not move the page
 
 e2e_keys Escape
