@@ -183,7 +183,12 @@ void move_model(int pos) {
 
 void change_year(int delta) {
   int year = std::atoi(config.autoyear + 1) + delta;
-  std::snprintf(config.autoyear, sizeof config.autoyear, ".%2d", year);
+  // The suffix holds a point and up to four characters; a year that would
+  // not fit leaves it as it is.
+  if (year < -999 || year > 9999) return;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%2d", year);
+  std::memcpy(config.autoyear, suffix, std::strlen(suffix) + 1);
   write_title();
 }
 
