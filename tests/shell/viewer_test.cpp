@@ -105,6 +105,23 @@ TEST_F(ViewerTest, MarkerEndsTheTextOnScreenAndOnPaper) {
   EXPECT_EQ(printed(), expected + "\f");
 }
 
+// The index holds 298 lines; the screen never goes past them, while the
+// printer still gets the whole text.
+TEST_F(ViewerTest, TextLongerThanTheIndexShowsItsFirst298Lines) {
+  view(numbered(1, 400), {Flush, key::End, key::Down, key::F8, key::Esc});
+  EXPECT_EQ(watch.at(0).text(24, 66, 11), "  23 of 298");
+  for (size_t at : {1u, 2u}) {
+    const Snapshot& end = watch.at(at);
+    EXPECT_EQ(page_line(end, 1), "line 278") << at;
+    EXPECT_EQ(page_line(end, 21), "line 298") << at;
+    EXPECT_EQ(page_line(end, 22), "") << at;
+    EXPECT_EQ(end.text(24, 66, 11), " 298 of 298") << at;
+  }
+  std::string expected;
+  for (int k = 1; k <= 400; ++k) expected += "line " + std::to_string(k) + "\r\n";
+  EXPECT_EQ(printed(), expected + "\f");
+}
+
 TEST_F(ViewerTest, EofLineEndsTheText) {
   view(numbered(1, 5) + "*eof\n" + numbered(6, 50), {Flush, key::Esc});
   EXPECT_EQ(watch.at(0).text(24, 66, 9), "   5 of 5");
