@@ -59,7 +59,7 @@ fuzz-ci: fuzz-build
 	sh fuzz/run.sh $(FUZZ_BUILD) 30
 
 $(BENCH_BUILD)/Makefile:
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DPRICEDESK_BENCH=ON -DPRICEDESK_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRICEDESK_BENCH=ON -DPRICEDESK_TESTS=OFF
 
 bench: deps $(BENCH_BUILD)/Makefile
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_all

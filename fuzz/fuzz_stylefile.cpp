@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string actions = in.ConsumeBytesAsString(nactions * 8);
   fuzz::write_file("model.sty", in.ConsumeRemainingBytesAsString());
   fuzz::copy_data_file("option.93");
-  for (int i = 0; i < 64; ++i) fuzz::keys().push(key::Esc);  // diagnostics boxes
+  fuzz::keys().endless_esc(true);  // diagnostics boxes, the requirement box
   fuzz::run_screen([&] {
     load_univfile();
     if (!test::load_style_file("model.sty")) return;

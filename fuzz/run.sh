@@ -9,7 +9,7 @@ seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 bindir=$build/fuzz
-targets=${*:-$(cd "$bindir" && ls fuzz_* 2>/dev/null | sed 's/^fuzz_//')}
+targets=${*:-$(cd "$bindir" && ls fuzz_* 2>/dev/null | grep -v '\.' | sed 's/^fuzz_//')}
 mkdir -p "$bindir/crashes"
 status=0
 for t in $targets; do

@@ -59,6 +59,7 @@ void reset() {
   book = PriceBookState{};
   screen_reset();
   script.clear();
+  script.endless_esc(false);
   fs::current_path(workdir);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(workdir, ec)) {
@@ -83,7 +84,10 @@ void copy_data_file(const char* name) {
 FuzzKeys& keys() { return script; }
 
 int FuzzKeys::next_key() {
-  if (keys_.empty()) throw KeysExhausted();
+  if (keys_.empty()) {
+    if (endless_) return key::Esc;
+    throw KeysExhausted();
+  }
   int k = keys_.front();
   keys_.pop_front();
   return k;

@@ -30,12 +30,17 @@ class FuzzKeys : public KeySource {
     while (*text) keys_.push_back(static_cast<unsigned char>(*text++));
   }
   void clear() { keys_.clear(); }
+  // Answers every key wait past the script with Esc instead of throwing:
+  // for code that holds files open across message boxes and has no screen
+  // that would ignore Esc for ever (a hang there is a finding).
+  void endless_esc(bool on) { endless_ = on; }
   int next_key() override;
   bool key_waiting() override { return false; }
   void flush() override {}
 
  private:
   std::deque<int> keys_;
+  bool endless_ = false;
 };
 
 void write_file(const char* name, const std::string& content);
