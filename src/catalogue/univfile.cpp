@@ -31,7 +31,7 @@ void build_optionfile_name() {
 
 // Stores one "#n;text" line; x is the fill position of the block.
 void load_univ_line(const char* line, int& x) {
-  int64_t n = data_number(line + 1);
+  int64_t n = data_number_held(line + 1);
   if (n < 1 || n > kLastLoadable) return;
   const char* semi = std::strchr(line, ';');
   const char* end = line_end(line);

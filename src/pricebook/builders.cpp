@@ -39,9 +39,9 @@ int16_t option_description(const Field& f, const char* id) {
   if (f.n > 0 && f.p[0] == '#') hash = f.p;
   else if (f.n > 1 && f.p[1] == '#') hash = f.p + 1;
   if (hash) {
-    // The number as written: one too large for 16 bits names no text, even
-    // when its low bits would name one.
-    int64_t n = data_number(hash + 1);
+    // The number as written: one too large for 16 (or 64) bits names no
+    // text, even when its low bits would name one.
+    int64_t n = data_number_held(hash + 1);
     size_t from_hash = static_cast<size_t>(f.p + f.n - hash);
     if (n >= 1 && n <= kLastUniversal) {
       if (from_hash < 8) return static_cast<int16_t>(n);
@@ -116,7 +116,7 @@ int16_t bldsentry(char* line) {
 }
 
 int16_t bldoptline(char* line) {
-  if (data_number(line + 1) > 254) return 1;
+  if (data_number_held(line + 1) > 254) return 1;
   FieldReader fields(line);
   Field code = fields.next();
   if (!code.ended) return 2;

@@ -1,5 +1,6 @@
 #include "pricebook/fields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "shell/diagnostics.h"
@@ -41,6 +42,23 @@ int64_t data_number(const char* s) {
   for (; *s >= '0' && *s <= '9'; ++s) value = value * 10 + static_cast<uint64_t>(*s - '0');
   if (negative) value = 0 - value;
   return static_cast<int64_t>(value);
+}
+
+int64_t data_number_held(const char* s) {
+  while (is_white(*s)) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  constexpr int64_t kHeld = INT64_MAX;
+  int64_t value = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    int digit = *s - '0';
+    if (value > (kHeld - digit) / 10) {
+      value = kHeld;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
 }
 
 char field_letter(const Field& f, size_t look) {

@@ -37,6 +37,10 @@ class FieldReader {
 // 0.  The value wraps instead of overflowing, so that casting it to the
 // width of a field gives what a narrower atoi would have given.
 int64_t data_number(const char* s);
+// The number as written, for range checks (a universal number, say): like
+// data_number, but a number beyond 64 bits is held at the limit instead of
+// wrapping round to a small one.
+int64_t data_number_held(const char* s);
 inline int16_t data_int16(const char* s) { return static_cast<int16_t>(data_number(s)); }
 inline int32_t data_int32(const char* s) { return static_cast<int32_t>(data_number(s)); }
 

@@ -52,7 +52,7 @@ struct FirstPass {
 // outside 1..254 would end the table (0) or point into the text area
 // (255 on), so such lines are kept as plain text.
 int16_t info_universal(const char* text, const char* hash) {
-  int64_t n = data_number(hash + 1);
+  int64_t n = data_number_held(hash + 1);
   if (n < 1 || n > kLastInfoUniversal) {
     if (switches.debug) debugline("invalid option number.  Hit any key to continue.", text, true);
     return addtext(text, kInfoTextSize);

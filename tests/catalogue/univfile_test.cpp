@@ -93,5 +93,33 @@ TEST_F(UnivFile, ScrambledAndLongLines) {
   EXPECT_EQ(text(11), "(none)");
 }
 
+TEST_F(UnivFile, DamagedLinesStayInTheirSlots) {
+  struct Case {
+    std::string line;
+    int n;             // the slot the line may fill
+    const char* text;  // what it holds afterwards, "(none)" for empty
+  } cases[] = {
+      {"#65548;wraps to twelve", 12, "(none)"},  // 65536 + 12 is no number of the file
+      {"#18446744073709551628;2^64 + 12", 12, "(none)"},
+      {"#99999999999999999999999;huge", 12, "(none)"},
+      {"#-5;negative", 5, "(none)"},
+      {"# 7;spaces before the number", 7, "spaces before the number"},
+      {"#+8;signed", 8, "signed"},
+      {std::string("#9;cut\0at the zero", 18), 9, "cut"},
+      {std::string("#10\0;after a zero", 18), 10, ""},
+      {std::string("\0#11;zero first", 16), 11, "(none)"},
+      {"#13;semi;colons;kept", 13, "semi;colons;kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    write_file("option.93", c.line + "\n");
+    ASSERT_TRUE(load_univfile());
+    EXPECT_EQ(text(c.n), c.text);
+    for (int n = 0; n < kUnivSlots; ++n) {
+      if (n != c.n) EXPECT_EQ(book.univpt[n], nullptr) << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pricedesk::test

@@ -289,8 +289,10 @@ TEST_F(StyleFile, InformationLineForms) {
 
 TEST_F(StyleFile, InformationUniversalNumbersOutOfRangeStayText) {
   switches.debug = 1;
-  // 65581 and 65548 are 45 and 12 plus 65536: too large, not 45 and 12.
-  load("#0\n#255\n#254\nx #300 longer text\n#12\n#65581\nx #65548 longer text\n\n>S\n");
+  // 65581 and 65548 are 45 and 12 plus 65536, the last 12 plus 2^64: too
+  // large, not 45 and 12.
+  load("#0\n#255\n#254\nx #300 longer text\n#12\n#65581\nx #65548 longer text\n"
+       "x #18446744073709551628 text\n\n>S\n");
   EXPECT_EQ(text(book.infoxrtbl[0]), "#0");
   EXPECT_EQ(text(book.infoxrtbl[1]), "#255");
   EXPECT_EQ(book.infoxrtbl[2], 254);
@@ -298,7 +300,8 @@ TEST_F(StyleFile, InformationUniversalNumbersOutOfRangeStayText) {
   EXPECT_EQ(book.infoxrtbl[4], 12);
   EXPECT_EQ(text(book.infoxrtbl[5]), "#65581");
   EXPECT_EQ(text(book.infoxrtbl[6]), "x #65548 longer text");
-  EXPECT_EQ(book.infoxrtbl[7], 0);
+  EXPECT_EQ(text(book.infoxrtbl[7]), "x #18446744073709551628 text");
+  EXPECT_EQ(book.infoxrtbl[8], 0);
   EXPECT_TRUE(diag_has("invalid option number.  Hit any key to continue."));
 }
 
