@@ -117,10 +117,13 @@ std::span<const iedata> relations_of(const option& rec) {
   return {pb().ie + first, static_cast<size_t>(count)};
 }
 
+int16_t record_count() {
+  return pb().optcnt > kMaxRecords ? int16_t{kMaxRecords} : pb().optcnt;
+}
+
 option* record_at(unsigned xr) {
-  int cnt = pb().optcnt;
-  if (cnt > kMaxRecords) cnt = kMaxRecords;
-  return xr < static_cast<unsigned>(cnt) ? &pb().options[xr] : nullptr;
+  const int cnt = record_count();
+  return cnt > 0 && xr < static_cast<unsigned>(cnt) ? &pb().options[xr] : nullptr;
 }
 
 bool is_present(char stat) { return one_of(stat, "SsIi"); }
@@ -155,7 +158,7 @@ int16_t checkreq(int16_t entry) {
 }
 
 void delpkgopt() {
-  const int16_t first = pb().stylecnt, cnt = pb().optcnt;
+  const int16_t first = pb().stylecnt, cnt = record_count();
   auto brought_in = [&](int16_t p) {
     for (int16_t r = first; r < cnt; ++r) {
       const option& src = pb().options[r];
@@ -174,7 +177,7 @@ void delpkgopt() {
 void redoopt() {
   bigbuf& b = pb();
   const int16_t first = b.stylecnt;
-  const int16_t cnt = b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
+  const int16_t cnt = record_count();
   if (option* style = record_at(static_cast<uint16_t>(b.selstyxr))) {
     style->discost = style->cost;
     style->dislist = style->list;

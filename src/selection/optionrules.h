@@ -19,6 +19,8 @@ int16_t inclchk(uint8_t optxr);
 // Shared with the pricing rules and the relation displays.
 // A record's relations, cut to what the relation table really holds.
 std::span<const iedata> relations_of(const option& rec);
+// Records in use, never more than the record table holds.
+int16_t record_count();
 // The record a relation or price change names, or nullptr when the index
 // names no record of the working price book.
 option* record_at(unsigned xr);

@@ -83,7 +83,7 @@ int16_t priceopt() {
   // 32-bit totals; typed prices of nine digits can carry them past the
   // range, where they wrap as 32-bit figures instead of being undefined.
   uint32_t cost = 0, list = 0;
-  const int16_t cnt = b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
+  const int16_t cnt = record_count();
   for (int16_t i = b.stylecnt; i < cnt; ++i) {
     const option& rec = b.options[i];
     if (rec.stat == 'S' || rec.stat == 's') {

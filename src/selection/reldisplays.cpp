@@ -125,7 +125,7 @@ void run_display(const RelDisplay& d, int16_t entry) {
 // Inclusion display: every "s" or "i" relation aimed at the subject, held
 // by an option that is available.
 bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  for (; cur.rec < pb().optcnt && cur.rec < kMaxRecords; ++cur.rec, cur.rel = 0) {
+  for (; cur.rec < record_count(); ++cur.rec, cur.rel = 0) {
     const option& owner = pb().options[cur.rec];
     if (owner.stat == 'E') continue;
     auto rels = relations_of(owner);
@@ -144,7 +144,7 @@ bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 
 // Change display: the records the subject's trial selection has changed.
 bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  if (cur.rec >= pb().optcnt || cur.rec >= kMaxRecords) return false;
+  if (cur.rec >= record_count()) return false;
   const option& rec = pb().options[cur.rec];
   text[0] = 0;
   if (rec.refline == entry + 1 && (rec.stat == 's' || rec.stat == 'i' || rec.stat == 'e' ||
@@ -186,7 +186,7 @@ int16_t dispinclopt(int16_t entry) {
   option* subject = record_at(static_cast<uint16_t>(entry));
   if (!subject) return 0;
   bigbuf& b = pb();
-  const int16_t first = b.stylecnt, cnt = b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
+  const int16_t first = b.stylecnt, cnt = record_count();
   // The trial starts from the statuses as loaded for the style; what the
   // trial's recomputation does to hand-set records (their refline 999 and
   // shown prices) is put back as well, since the recomputation that ends

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pricebook/pricebook.h"
+#include "selection/optionrules.h"
 #include "selection/pricing.h"
 #include "selection/rules_steps.h"
 #include "support/loadmodel.h"
@@ -16,7 +17,7 @@ namespace {
 //   AMP #3 800/1000 & 480/600 if CA and CB     CA #4, CB #5 80/100
 //   BAR #6 800/1000 | 560/700 if CB or CA      DOL #7 400/500 $ TGT2 40/50
 //   TGT2 #8 320/400   AMP0 #9 & 240/300 (none)  BAR0 #10 | 240/300 (none)
-//   TGT #11 800/1000  SDOL #12 400/500 $ TGT2 48/60   SELR #13 80/100 s SDOL
+//   TGT #11 800/1000  SELR #12 80/100 s SDOL   SDOL #13 400/500 $ TGT2 48/60
 //   STYC #14 800/1000 | 640/800 if ST1   DDOL #15 (d) 720/900 $ TGT2 56/70
 //   IST #16 (I) 80/100
 constexpr const char* kPricesBase = "OOOOOOOOOOOOdI";
@@ -57,11 +58,12 @@ const std::vector<RuleScenario> kPriceScenarios = {
      }},
     {"SetPriceOnlyFromUserSelection", "prices.sty", 0,
      {
-         {'A', "SELR", nullptr, "OOOOOOOOOsSOdI", "SDOL=13", "TGT2=320/400", 480, 600, 500, 500,
+         // SELR comes first, so SDOL is already "s" when its turn comes
+         {'A', "SELR", nullptr, "OOOOOOOOOSsOdI", "SDOL=12", "TGT2=320/400", 480, 600, 500, 500,
           ""},
-         {'A', "DDOL", nullptr, "OOOOOOOOOsSODI", "SDOL=13", "TGT2=320/400", 480, 600, 720, 900,
+         {'A', "DDOL", nullptr, "OOOOOOOOOSsODI", "SDOL=12", "TGT2=320/400", 480, 600, 720, 900,
           ""},
-         {'D', "DDOL", nullptr, "OOOOOOOOOsSOdI", "SDOL=13", "", 480, 600, 500, 500, ""},
+         {'D', "DDOL", nullptr, "OOOOOOOOOSsOdI", "SDOL=12", "", 480, 600, 500, 500, ""},
      }},
     {"PriceChangesReplaceAnOverride", "prices.sty", 0,
      {
@@ -129,6 +131,59 @@ INSTANTIATE_TEST_SUITE_P(PriceChanges, RuleTables, testing::ValuesIn(kPriceScena
                          scenario_name);
 INSTANTIATE_TEST_SUITE_P(Destinations, RuleTables, testing::ValuesIn(kDestinationScenarios),
                          scenario_name);
+
+// The conditions of AMP's entry (480/600 in place of 800/1000) rewritten
+// to each kind and each set of condition records: a letter other than "|"
+// behaves as "&", a missing record counts as met for "&" and not for "|",
+// and the REL figure names the first present condition that is an option.
+TEST_F(RuleScenarioTest, ConditionKindsAndTheirRelFigure) {
+  struct Row {
+    char type;
+    const char* refs[3];  // nullptr: no record
+    std::vector<const char*> selected;
+    bool applies;
+    int16_t refline;
+  };
+  const Row rows[] = {
+      {'&', {"CA", "CB", nullptr}, {}, false, 0},
+      {'&', {"CA", "CB", nullptr}, {"CA"}, false, 0},
+      {'&', {"CA", "CB", nullptr}, {"CA", "CB"}, true, 4},
+      {'&', {nullptr, "CB", nullptr}, {"CB"}, true, 5},
+      {'#', {"CA", "CB", nullptr}, {"CB"}, false, 0},
+      {'#', {"CA", "CB", nullptr}, {"CA", "CB"}, true, 4},
+      {'#', {nullptr, nullptr, nullptr}, {}, true, 0},
+      {'|', {"CA", "CB", nullptr}, {}, false, 0},
+      {'|', {"CA", "CB", nullptr}, {"CB"}, true, 5},
+      {'|', {nullptr, "CA", "CB"}, {"CA", "CB"}, true, 4},
+      // the chosen style is present but sets no REL figure
+      {'|', {"ST1", "CA", nullptr}, {}, true, 0},
+      {'|', {"ST1", "CA", nullptr}, {"CA"}, true, 4},
+      {'&', {"ST1", "CA", nullptr}, {"CA"}, true, 4},
+      // a style that is not the chosen one is not present
+      {'&', {"ST2", nullptr, nullptr}, {}, false, 0},
+      {'|', {"ST2", "CB", nullptr}, {}, false, 0},
+  };
+  for (const Row& row : rows) {
+    load("prices.sty", 0);
+    bigbuf& b = *book.base;
+    const int16_t amp = record_index("AMP");
+    pchange& pc = b.pchg[b.options[amp].prxr];
+    pc.type = row.type;
+    uint8_t* refs[3] = {&pc.ref, &pc.ref1, &pc.ref2};
+    for (int k = 0; k < 3; ++k)
+      *refs[k] = row.refs[k] ? static_cast<uint8_t>(record_index(row.refs[k])) : kNoRecord;
+    for (const char* code : row.selected) optsel('A', record_index(code));
+    priceopt();
+    const option& rec = b.options[amp];
+    SCOPED_TRACE(testing::Message() << row.type << " " << (row.refs[0] ? row.refs[0] : "-") << " "
+                                    << (row.refs[1] ? row.refs[1] : "-") << " "
+                                    << (row.refs[2] ? row.refs[2] : "-") << " selected "
+                                    << row.selected.size());
+    EXPECT_EQ(rec.discost, row.applies ? 480 : 800);
+    EXPECT_EQ(rec.dislist, row.applies ? 600 : 1000);
+    EXPECT_EQ(rec.refline, row.refline);
+  }
+}
 
 TEST(OverrideInvoice, RatioInPercentOrTenths) {
   struct Row {

@@ -25,7 +25,7 @@ std::string num3(int n) { return std::string(n < 10 ? "  " : n < 100 ? " " : "")
 
 // displays.sty: HUB #2; L01..L13 #3..#15, odd ones select HUB, even ones
 // include it; LE #16 (E) includes it; T01..T13 #17..#29; BIG #30 s T01-T03,
-// i T04-T06, o T07-T09, e T10-T13; REQ #31 N T01-T04, n T05-T07,
+// i T04-T06, o T07-T09, e T10-T13, $ T10 56/70; REQ #31 N T01-T04, n T05-T07,
 // 1 T08 T09 LE, 2 T10-T13; ALONE #32 N LE; NEEDY #33 N ALONE, s T13.
 std::string lister(int n) {
   return std::string(n % 2 ? "Option is selected by  #" : "Option is included in  #") +
@@ -113,11 +113,15 @@ TEST_F(RelDisplays, ListScrollAndRestart) {
     EXPECT_EQ(shots_->attr(0, 23, 25), 0x71);
     EXPECT_EQ(shots_->attr(0, 11, row.subjectcol), 0x17);
     EXPECT_EQ(shots_->attr(0, 12, row.col), 0x17);
+    EXPECT_EQ(shots_->flushes, 5) << "one flush before each key";
     expect_rows(0, row.col, lines(1, 11, row.entry));
     expect_rows(1, row.col, lines(2, 12, row.entry));
+    EXPECT_EQ(shots_->chr(1, 22, 1), 179) << "the scroll leaves the frame alone";
+    EXPECT_EQ(shots_->chr(1, 22, 78), 179) << "the scroll leaves the frame alone";
     const int after_text = row.col + static_cast<int>(row.entry(12).size());
-    if (after_text <= 77)
+    if (after_text <= 77) {
       EXPECT_EQ(shots_->attr(1, 22, after_text), 0x07) << "the row freed by the scroll";
+    }
     expect_rows(2, row.col, lines(3, 13, row.entry));
     if (row.down_scrolls_past_end) {
       expect_rows(3, row.col, lines(4, 13, row.entry));
@@ -130,19 +134,31 @@ TEST_F(RelDisplays, ListScrollAndRestart) {
   }
 }
 
+// Down and Home on a short list change nothing; the change display does
+// not list a record whose REL figure comes from a price change ("$" of DOL
+// on TGT2), as its status stays "O".
 TEST_F(RelDisplays, NoEntries) {
   struct Row {
     int16_t (*display)(int16_t);
+    const char* fixture;
     const char* subject;
   };
-  const Row rows[] = {{dispincinfo, "ALONE"}, {dispoptreq, "ALONE"}, {dispinclopt, "HUB"}};
+  const Row rows[] = {{dispincinfo, "displays.sty", "ALONE"},
+                      {dispoptreq, "displays.sty", "ALONE"},
+                      {dispinclopt, "displays.sty", "HUB"},
+                      {dispinclopt, "prices.sty", "DOL"}};
   selection.dispreqopt = 1;
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.subject);
+    load(row.fixture);
     screen_reset();
-    play({key::Esc});
+    play({key::Down, key::Home, key::Esc});
     row.display(record_index(row.subject));
-    EXPECT_EQ(shots_->text(0, 12, 6, 27), "No entries for this option.") << row.subject;
-    EXPECT_EQ(shots_->text(0, 13, 2, 76), std::string(76, ' ')) << row.subject;
+    ASSERT_EQ(shots_->shots(), 3u);
+    for (size_t shot = 0; shot < 3; ++shot) {
+      EXPECT_EQ(shots_->text(shot, 12, 2, 76), pad("    No entries for this option.", 76)) << shot;
+      EXPECT_EQ(shots_->text(shot, 13, 2, 76), std::string(76, ' ')) << shot;
+    }
   }
 }
 
@@ -187,22 +203,34 @@ TEST_F(RelDisplays, ChangeDisplayOfAnOptionWithUnmetRequirements) {
 }
 
 // The trial starts from the statuses as loaded: an option the user's
-// selections have excluded lists the same changes as with nothing selected.
+// selections have excluded lists the same changes as with nothing selected,
+// whether its excluder stands after it (XHI) or before it (XLO).
 TEST_F(RelDisplays, ChangeDisplayStartsFromTheLoadedStatuses) {
-  load("exclude.sty");
+  struct Row {
+    const char* subject;
+    const char* excluder;
+    std::string listed;
+  };
+  const Row rows[] = {
+      {"YLO", "XHI", " Changes status of  #  4  to  's'  " + pad("Selected with low", 40) + " "},
+      {"YHI", "XLO", " Changes status of  #  7  to  's'  " + pad("Selected with high", 40) + " "},
+  };
   selection.dispreqopt = 0;
-  const int16_t ylo = record_index("YLO");
-  const std::string expected = " Changes status of  #  4  to  's'  " + pad("Selected with low", 40) + " ";
-  for (bool excluded : {false, true}) {
-    if (excluded) {
-      optsel('A', record_index("XHI"));
-      priceopt();
-      ASSERT_EQ(book.base->options[ylo].stat, 'e');
+  for (const Row& row : rows) {
+    load("exclude.sty");
+    const int16_t subject = record_index(row.subject);
+    for (bool excluded : {false, true}) {
+      SCOPED_TRACE(testing::Message() << row.subject << " excluded " << excluded);
+      if (excluded) {
+        optsel('A', record_index(row.excluder));
+        priceopt();
+        ASSERT_EQ(book.base->options[subject].stat, 'e');
+      }
+      play({key::Esc});
+      dispinclopt(subject);
+      EXPECT_EQ(shots_->text(0, 12, 2, 76), row.listed);
+      EXPECT_EQ(shots_->text(0, 13, 2, 76), std::string(76, ' '));
     }
-    play({key::Esc});
-    dispinclopt(ylo);
-    EXPECT_EQ(shots_->text(0, 12, 2, 76), expected) << "excluded " << excluded;
-    EXPECT_EQ(shots_->text(0, 13, 2, 76), std::string(76, ' ')) << "excluded " << excluded;
   }
 }
 
@@ -234,6 +262,8 @@ TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
   const int16_t big = record_index("BIG");
   ASSERT_EQ(b.options[record_index("HUB")].stat, 's');
   ASSERT_EQ(b.options[big].dislist, 900);
+  // the trial's "$" of BIG reaches the overridden T10; its typed price comes back
+  ASSERT_EQ(b.options[record_index("T10")].dislist, 250);
   Snapshot before;
   std::memcpy(before.records, b.options, sizeof before.records);
   const int32_t optcost = b.optcost, optlist = b.optlist;
@@ -337,7 +367,7 @@ TEST_F(HelpBox, PagesThroughTheFile) {
   EXPECT_EQ(shots_->chr(0, 22, 70), 188);
   for (int row = 12; row <= 22; ++row)
     for (int col = 10; col <= 70; ++col) ASSERT_EQ(shots_->attr(0, row, col), 0x70);
-  EXPECT_GE(shots_->flushes, 7);
+  EXPECT_EQ(shots_->flushes, 8) << "once when the file is open, then after each key";
   EXPECT_TRUE(rect_has_attr(0, 0, 24, 79, 0x1E)) << screen_dump();
   EXPECT_EQ(row_text(17), std::string(80, 'x'));
   EXPECT_EQ(disp_getattr(), 0x07);

@@ -83,14 +83,15 @@ const std::vector<RuleScenario> kExclusionScenarios = {
 //   RA #2, RB #3, REX #4 (E), PKO #12 (p): 80/100; PKG #13 240/300 i PKO;
 //   NEED #5 N RA; CLN #6 n REX RB; CLE #7 n REX; ALL3 #8 n RA, 1 RB, 2 RA;
 //   TWO #9 n RA, 1 RB; NFIRST #10 2 RB, N RA, 1 RB; NSELF #11 e RB, N RB;
-//   NPK #14 N PKO; all of these 400/500.
-constexpr const char* kRequireBase = "OOEOOOOOOOpOO";
+//   NPK #14 N PKO; CLOS #15 n RA RB; CLSO #16 n RB RA; TWON #17 N RA RB;
+//   NEEDP #19 N RA, | 320/400 if RC (#18, 80/100); all others 400/500.
+constexpr const char* kRequireBase = "OOEOOOOOOOpOOOOOOO";
 const std::vector<RuleScenario> kRequirementScenarios = {
     {"PlainRequirement", "require.sty", 0,
      {
          {'A', "NEED", nullptr, kRequireBase, "", "", 0, 0, 500, 500, "Option #2 is required."},
-         {'A', "RA", nullptr, "SOEOOOOOOOpOO", "", "", 80, 100, 500, 500, ""},
-         {'A', "NEED", nullptr, "SOESOOOOOOpOO", "", "", 480, 600, 500, 500, ""},
+         {'A', "RA", nullptr, "SOEOOOOOOOpOOOOOOO", "", "", 80, 100, 500, 500, ""},
+         {'A', "NEED", nullptr, "SOESOOOOOOpOOOOOOO", "", "", 480, 600, 500, 500, ""},
          // deselecting what it needs drops it at the next recomputation
          {'D', "RA", nullptr, kRequireBase, "", "", 0, 0, 500, 500, "Option #2 is required."},
      }},
@@ -98,9 +99,9 @@ const std::vector<RuleScenario> kRequirementScenarios = {
      {
          {'A', "CLN", nullptr, kRequireBase, "", "", 0, 0, 500, 500,
           "At lest one option in class 'n' is required."},
-         {'A', "RB", nullptr, "OSEOOOOOOOpOO", "", "", 80, 100, 500, 500, ""},
-         {'A', "CLN", nullptr, "OSEOSOOOOOpOO", "", "", 480, 600, 500, 500, ""},
-         {'A', "CLE", nullptr, "OSEOSSOOOOpOO", "", "", 880, 1100, 500, 500, ""},
+         {'A', "RB", nullptr, "OSEOOOOOOOpOOOOOOO", "", "", 80, 100, 500, 500, ""},
+         {'A', "CLN", nullptr, "OSEOSOOOOOpOOOOOOO", "", "", 480, 600, 500, 500, ""},
+         {'A', "CLE", nullptr, "OSEOSSOOOOpOOOOOOO", "", "", 880, 1100, 500, 500, ""},
      }},
     {"LastFailingClassIsNamed", "require.sty", 0,
      {
@@ -113,43 +114,86 @@ const std::vector<RuleScenario> kRequirementScenarios = {
     {"PackageOnlyRequirement", "require.sty", 0,
      {
          {'A', "NPK", nullptr, kRequireBase, "", "", 0, 0, 500, 500, "Option #12 is required."},
-         {'A', "PKG", nullptr, "OOEOOOOOOOiSO", "PKO=13", "", 240, 300, 500, 500, ""},
-         {'A', "NPK", nullptr, "OOEOOOOOOOiSS", "PKO=13", "", 640, 800, 500, 500, ""},
+         {'A', "PKG", nullptr, "OOEOOOOOOOiSOOOOOO", "PKO=13", "", 240, 300, 500, 500, ""},
+         {'A', "NPK", nullptr, "OOEOOOOOOOiSSOOOOO", "PKO=13", "", 640, 800, 500, 500, ""},
      }},
     {"OwnExclusionMeetsOwnRequirement", "require.sty", 0,
      {
-         {'s', "RB", nullptr, "OsEOOOOOOOpOO", "RB=999", "", 80, 100, 500, 500, ""},
-         {'A', "NSELF", nullptr, "OeEOOOOOOSpOO", "RB=11", "", 400, 500, 500, 500, ""},
-         {'R', nullptr, nullptr, "OeEOOOOOOSpOO", "RB=11", "", 400, 500, 500, 500, ""},
+         {'s', "RB", nullptr, "OsEOOOOOOOpOOOOOOO", "RB=999", "", 80, 100, 500, 500, ""},
+         {'A', "NSELF", nullptr, "OeEOOOOOOSpOOOOOOO", "RB=11", "", 400, 500, 500, 500, ""},
+         {'R', nullptr, nullptr, "OeEOOOOOOSpOOOOOOO", "RB=11", "", 400, 500, 500, 500, ""},
      }},
     {"ExclusionByHandFailsRequirement", "require.sty", 0,
      {
-         {'e', "RA", nullptr, "eOEOOOOOOOpOO", "RA=999", "", 0, 0, 500, 500, ""},
-         {'A', "NEED", nullptr, "eOEOOOOOOOpOO", "RA=999", "", 0, 0, 500, 500,
+         {'e', "RA", nullptr, "eOEOOOOOOOpOOOOOOO", "RA=999", "", 0, 0, 500, 500, ""},
+         {'A', "NEED", nullptr, "eOEOOOOOOOpOOOOOOO", "RA=999", "", 0, 0, 500, 500,
           "Option #2 is required."},
+     }},
+    // A class is met by a present member wherever it stands among the
+    // others, and stays met once it is.
+    {"ClassMemberOrder", "require.sty", 0,
+     {
+         {'A', "CLOS", nullptr, kRequireBase, "", "", 0, 0, 500, 500,
+          "At lest one option in class 'n' is required."},
+         {'A', "RB", nullptr, "OSEOOOOOOOpOOOOOOO", "", "", 80, 100, 500, 500, ""},
+         {'A', "CLOS", nullptr, "OSEOOOOOOOpOOSOOOO", "", "", 480, 600, 500, 500, ""},
+         {'A', "CLSO", nullptr, "OSEOOOOOOOpOOSSOOO", "", "", 880, 1100, 500, 500, ""},
+     }},
+    // The walk ends at the first plain requirement that fails.
+    {"FirstFailingPlainRequirementIsNamed", "require.sty", 0,
+     {
+         {'A', "TWON", nullptr, kRequireBase, "", "", 0, 0, 500, 500, "Option #2 is required."},
+         {'A', "RA", nullptr, "SOEOOOOOOOpOOOOOOO", "", "", 80, 100, 500, 500, ""},
+         {'A', "TWON", nullptr, "SOEOOOOOOOpOOOOOOO", "", "", 80, 100, 500, 500,
+          "Option #3 is required."},
+     }},
+    // A dropped option loses its REL figure at once; the price its own
+    // condition gave it stays, and the figure comes back with the next pass.
+    {"DroppedOptionLosesItsRel", "require.sty", 0,
+     {
+         {'A', "RA", nullptr, "SOEOOOOOOOpOOOOOOO", "", "", 80, 100, 500, 500, ""},
+         {'A', "RC", nullptr, "SOEOOOOOOOpOOOOOSO", "NEEDP=18", "NEEDP=320/400", 160, 200, 500,
+          500, ""},
+         {'A', "NEEDP", nullptr, "SOEOOOOOOOpOOOOOSS", "NEEDP=18", "NEEDP=320/400", 480, 600, 500,
+          500, ""},
+         {'D', "RA", nullptr, "OOEOOOOOOOpOOOOOSO", "", "NEEDP=320/400", 80, 100, 500, 500,
+          "Option #2 is required."},
+         {'R', nullptr, nullptr, "OOEOOOOOOOpOOOOOSO", "NEEDP=18", "NEEDP=320/400", 80, 100, 500,
+          500, ""},
      }},
 };
 
 // package.sty.  ST1: no relations.  ST2 (17600/22000) makes SPK "p", STDX
-// "I", GONE "E", SX "s", DSTF (560/700) "D", and sets STDX to 40/50.
+// "I", GONE "E", SX "s", DSTF (560/700) "D", PST "i" and then "p", and sets
+// STDX to 40/50.
 //   PKG #3 800/1000: i P1, s PS (240/300), o PO;  EPK #7 (E): i P2;
-//   P3 nothing;  P4 #15 (p): i P5;  P7 #18 (p): i P6.
+//   P3 nothing;  P4 #15 (p): i P5;  P7 #18 (p): i P6;
+//   PE #19 (p), which only EXC #20 refers to, with "e";
+//   PSX #21 (p), which SWP #22 selects ("s");  OSTY #24: "I" on SX #13;
+//   these six 80/100.
 const std::vector<RuleScenario> kPackageScenarios = {
     {"PackageContents", "package.sty", 0,
      {
-         {'-', nullptr, nullptr, "OpOpEEEOOOOOEEpE", "", "", 0, 0, 500, 500, ""},
-         {'A', "P1", nullptr, "OpOpEEEOOOOOEEpE", "", "", 0, 0, 500, 500, ""},
-         {'A', "PKG", nullptr, "SisoEEEOOOOOEEpE", "P1=3 PS=3 PO=3", "PKG=800/1000 PS=240/300",
+         {'-', nullptr, nullptr, "OpOpEEEOOOOOEEpEEOpOOO", "", "", 0, 0, 500, 500, ""},
+         {'A', "P1", nullptr, "OpOpEEEOOOOOEEpEEOpOOO", "", "", 0, 0, 500, 500, ""},
+         {'A', "PKG", nullptr, "SisoEEEOOOOOEEpEEOpOOO", "P1=3 PS=3 PO=3", "PKG=800/1000 PS=240/300",
           1040, 1300, 500, 500, ""},
-         {'A', "PO", nullptr, "SisSEEEOOOOOEEpE", "P1=3 PS=3", "", 1120, 1400, 500, 500, ""},
-         {'D', "PKG", nullptr, "OpOSEEEOOOOOEEpE", "", "", 80, 100, 500, 500, ""},
+         {'A', "PO", nullptr, "SisSEEEOOOOOEEpEEOpOOO", "P1=3 PS=3", "", 1120, 1400, 500, 500, ""},
+         {'D', "PKG", nullptr, "OpOSEEEOOOOOEEpEEOpOOO", "", "", 80, 100, 500, 500, ""},
      }},
     {"StyleSetsStatusesAndPrices", "package.sty", 1,
      {
-         {'-', nullptr, nullptr, "OpOpEEEEIEODEEpE", "", "STDX=40/50 ST2=17600/22000", 0, 0, 560,
+         {'-', nullptr, nullptr, "OpOpEEEEIEODEEpEEOpOEO", "", "STDX=40/50 ST2=17600/22000", 0, 0, 560,
           700, ""},
          // the style made it "D": deselecting gives "D" again, silently
-         {'D', "DSTF", nullptr, "OpOpEEEEIEODEEpE", "", "", 0, 0, 560, 700, ""},
+         {'D', "DSTF", nullptr, "OpOpEEEEIEODEEpEEOpOEO", "", "", 0, 0, 560, 700, ""},
+     }},
+    // Only "i", "s" and "o" relations keep a package-only option; a
+    // style-section letter held by an option does nothing.
+    {"PackageOnlySources", "package.sty", 0,
+     {
+         {'A', "SWP", nullptr, "OpOpEEEOOOOOEEpEEOsSOO", "PSX=22", "", 160, 200, 500, 500, ""},
+         {'A', "OSTY", nullptr, "OpOpEEEOOOOOEEpEEOsSOS", "PSX=22", "", 240, 300, 500, 500, ""},
      }},
 };
 
