@@ -12,6 +12,22 @@ namespace {
 constexpr size_t kMessageWidth = 76;
 
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// hold: a number beyond 64 bits stays at the limit instead of wrapping.
+int64_t read_number(const char* s, bool hold) {
+  constexpr uint64_t kHeld = INT64_MAX;
+  while (is_white(*s)) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  uint64_t value = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    uint64_t digit = static_cast<uint64_t>(*s - '0');
+    if (hold && value > (kHeld - digit) / 10) return negative ? -INT64_MAX : INT64_MAX;
+    value = value * 10 + digit;
+  }
+  if (negative) value = 0 - value;
+  return static_cast<int64_t>(value);
+}
 }  // namespace
 
 const char* line_end(const char* line) {
@@ -34,32 +50,8 @@ Field FieldReader::next() {
   return f;
 }
 
-int64_t data_number(const char* s) {
-  while (is_white(*s)) ++s;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') ++s;
-  uint64_t value = 0;
-  for (; *s >= '0' && *s <= '9'; ++s) value = value * 10 + static_cast<uint64_t>(*s - '0');
-  if (negative) value = 0 - value;
-  return static_cast<int64_t>(value);
-}
-
-int64_t data_number_held(const char* s) {
-  while (is_white(*s)) ++s;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') ++s;
-  constexpr int64_t kHeld = INT64_MAX;
-  int64_t value = 0;
-  for (; *s >= '0' && *s <= '9'; ++s) {
-    int digit = *s - '0';
-    if (value > (kHeld - digit) / 10) {
-      value = kHeld;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  return negative ? -value : value;
-}
+int64_t data_number(const char* s) { return read_number(s, false); }
+int64_t data_number_held(const char* s) { return read_number(s, true); }
 
 char field_letter(const Field& f, size_t look) {
   for (size_t i = 0; i < f.n && i < look; ++i)
