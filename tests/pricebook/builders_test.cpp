@@ -217,6 +217,10 @@ TEST_F(Builders, BldidAndFindopt) {
   opt("ABC;O;1;1;again");
   EXPECT_EQ(findopt("ABC    ", 0), 1);
   EXPECT_EQ(findopt("AB     ", 0), 0);
+  EXPECT_EQ(findopt("ABC", 0), 1) << "a shorter code compares its own length";
+  EXPECT_EQ(findopt("A", 0), 0);
+  opt("ABCDEFGXYZ;O;1;1;x");
+  EXPECT_EQ(findopt("ABCDEFGHIJ", 0), 3) << "at most 7 characters are compared";
   EXPECT_EQ(findopt("ZZ     ", 1), -1);
   EXPECT_EQ(findopt("       ", 1), -1) << "a blank code names no record";
   EXPECT_TRUE(diags().empty());
