@@ -176,7 +176,8 @@ bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 
 int16_t dispincinfo(int16_t entry) {
   if (!record_at(static_cast<uint16_t>(entry))) return 0;
-  const RelDisplay d{"DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION", 15, false, 15, 3, key::F5, DownRule::WhenMoreItems, RestartRule::WhenRowsWritten,
+  const RelDisplay d{"DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION", 15, false, 15, 3, key::F5,
+                     DownRule::WhenMoreItems, RestartRule::WhenRowsWritten,
                      ItemCursor{pb().stylecnt, 0}, next_inclusion};
   run_display(d, entry);
   return 0;

@@ -176,15 +176,15 @@ const std::vector<RuleScenario> kPackageScenarios = {
      {
          {'-', nullptr, nullptr, "OpOpEEEOOOOOEEpEEOpOOO", "", "", 0, 0, 500, 500, ""},
          {'A', "P1", nullptr, "OpOpEEEOOOOOEEpEEOpOOO", "", "", 0, 0, 500, 500, ""},
-         {'A', "PKG", nullptr, "SisoEEEOOOOOEEpEEOpOOO", "P1=3 PS=3 PO=3", "PKG=800/1000 PS=240/300",
-          1040, 1300, 500, 500, ""},
+         {'A', "PKG", nullptr, "SisoEEEOOOOOEEpEEOpOOO", "P1=3 PS=3 PO=3",
+          "PKG=800/1000 PS=240/300", 1040, 1300, 500, 500, ""},
          {'A', "PO", nullptr, "SisSEEEOOOOOEEpEEOpOOO", "P1=3 PS=3", "", 1120, 1400, 500, 500, ""},
          {'D', "PKG", nullptr, "OpOSEEEOOOOOEEpEEOpOOO", "", "", 80, 100, 500, 500, ""},
      }},
     {"StyleSetsStatusesAndPrices", "package.sty", 1,
      {
-         {'-', nullptr, nullptr, "OpOpEEEEIEODEEpEEOpOEO", "", "STDX=40/50 ST2=17600/22000", 0, 0, 560,
-          700, ""},
+         {'-', nullptr, nullptr, "OpOpEEEEIEODEEpEEOpOEO", "", "STDX=40/50 ST2=17600/22000", 0, 0,
+          560, 700, ""},
          // the style made it "D": deselecting gives "D" again, silently
          {'D', "DSTF", nullptr, "OpOpEEEEIEODEEpEEOpOEO", "", "", 0, 0, 560, 700, ""},
      }},
