@@ -1,9 +1,13 @@
 #include "platform/dosfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -37,6 +41,28 @@ bool find_case_insensitive(const std::string& dir, const std::string& want, std:
   }
   ::closedir(d);
   return ok;
+}
+
+// The reason for a failed call, for the messages of replace_file.
+std::string failure(const char* what) { return std::string(what) + std::strerror(errno); }
+
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The rename itself lasts only once the directory is on the disk too.
+void sync_directory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -119,6 +145,43 @@ int dos_seek(DosFile* file, long position) {
   if (!file || !file->fp) return -1;
   file->ctrlz = false;
   return std::fseek(file->fp, position, SEEK_SET);
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  out.clear();
+  char chunk[8192];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) out.append(chunk, got);
+  bool ok = !std::ferror(in);
+  int why = errno;
+  std::fclose(in);
+  errno = why;
+  return ok;
+}
+
+std::string replace_file(const std::string& path, const std::string& bytes) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string tmp = dir + "/." + base + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return failure("cannot create a temporary file beside it: ");
+  struct stat st{};
+  mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+  std::string why;
+  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0)
+    why = failure("cannot write: ");
+  if (::close(fd) != 0 && why.empty()) why = failure("cannot write: ");
+  if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
+    why = failure("cannot replace it: ");
+  if (!why.empty()) {
+    ::unlink(tmp.c_str());
+    return why;
+  }
+  sync_directory(dir);
+  return "";
 }
 
 }  // namespace pricedesk

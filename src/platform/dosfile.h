@@ -27,4 +27,18 @@ char* dos_gets(char* buffer, int n, DosFile* file);
 long dos_tell(DosFile* file);
 int dos_seek(DosFile* file, long position);  // 0 on success
 
+// Whole files, for the few places that rewrite one.  Paths are as opened
+// (already resolved).
+
+// Reads every byte of the file into out.  False when it cannot be opened
+// or read; errno then says why (ENOENT: there is no such file).
+bool read_whole_file(const std::string& path, std::string& out);
+
+// Replaces the file with bytes so that whatever happens the file is either
+// the old one or the new one, whole: the bytes go to a temporary file beside
+// it, reach the disk, and that file is renamed over it.  An existing file
+// keeps its permissions; a new one is readable by all.  Empty on success,
+// else why not (the old file is then untouched).
+std::string replace_file(const std::string& path, const std::string& bytes);
+
 }  // namespace pricedesk

@@ -1,9 +1,5 @@
 #include "shell/title.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,18 +54,6 @@ void ask_owner_name(char* name) {
   }
 }
 
-bool read_whole_file(const std::string& path, std::string& content, bool& exists) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  exists = in != nullptr;
-  if (!in) return errno == ENOENT;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) content.append(chunk, got);
-  bool ok = !std::ferror(in);
-  std::fclose(in);
-  return ok;
-}
-
 // Where the data of a configuration file ends for its reader: before the
 // "*eof" line or the Ctrl-Z, or at the end of the file.
 size_t data_end(const char* name, size_t size) {
@@ -108,39 +92,6 @@ std::string with_owner_line(const char* name, const std::string& old, int32_t xp
   return old.substr(0, at) + lead + line + eol + old.substr(end);
 }
 
-bool write_beside(const std::string& path, const std::string& content, bool exists) {
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string tmpl = dir + "/.pricedesk-config-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  struct stat st{};
-  mode_t mode = 0644;
-  if (exists && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  bool ok = ::fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmpl.c_str());
-    return false;
-  }
-  // The rename itself lasts only once the directory is on the disk too.
-  int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirfd >= 0) {
-    ::fsync(dirfd);
-    ::close(dirfd);
-  }
-  return true;
-}
-
 void show_logo_picture(DosFile* fp) {
   char line[81];
   for (int k = 1; k <= kLogoRows && fgetl(line, 79, fp); ++k) {
@@ -168,10 +119,10 @@ std::string owner_line(const char* owner_text) {
 bool replace_owner_line(const char* name, int32_t xpos, const std::string& line) {
   std::string path = dos_resolve(name);
   std::string old;
-  bool exists = false;
-  if (!read_whole_file(path, old, exists)) return false;
+  bool exists = read_whole_file(path, old);
+  if (!exists && errno != ENOENT) return false;
   std::string content = exists ? with_owner_line(name, old, xpos, line) : line + "\n";
-  return write_beside(path, content, exists);
+  return replace_file(path, content).empty();
 }
 
 void blduserid(int32_t xpos) {

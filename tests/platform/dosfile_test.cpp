@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -100,6 +103,45 @@ TEST_F(DosFiles, AppendCreatesAMissingFileAndResolvesTheName) {
   ASSERT_NE(f, nullptr);
   dos_close(f);
   EXPECT_TRUE(file_exists("new.txt"));
+}
+
+mode_t mode_of(const char* name) {
+  struct stat st{};
+  ::stat(name, &st);
+  return st.st_mode & 07777;
+}
+
+size_t entries_here() {
+  size_t n = 0;
+  for (auto& e : std::filesystem::directory_iterator(".")) (void)e, ++n;
+  return n;
+}
+
+TEST_F(DosFiles, ReplacedFilesKeepTheirPermissionsAndLeaveNothingBeside) {
+  write_file("config.93", "old\r\n");
+  ::chmod("config.93", 0640);
+  EXPECT_EQ(replace_file("config.93", std::string("new\0bytes", 9)), "");
+  EXPECT_EQ(read_file("config.93"), std::string("new\0bytes", 9));
+  EXPECT_EQ(mode_of("config.93"), 0640u);
+  EXPECT_EQ(replace_file("fresh.txt", "made\n"), "");
+  EXPECT_EQ(mode_of("fresh.txt"), 0644u);
+  EXPECT_EQ(entries_here(), 2u) << "no temporary file is left behind";
+
+  std::string why = replace_file("no-such-folder/file.txt", "x");
+  EXPECT_NE(why.find("cannot create a temporary file beside it"), std::string::npos) << why;
+}
+
+TEST_F(DosFiles, WholeFilesAreReadByteForByteAndAMissingOneSaysSo) {
+  std::string bytes("a\r\n\x1a\0z", 6);
+  write_file("data.93", bytes);
+  std::string got = "stale";
+  ASSERT_TRUE(read_whole_file("data.93", got));
+  EXPECT_EQ(got, bytes);
+  EXPECT_FALSE(read_whole_file("missing.93", got));
+  EXPECT_EQ(errno, ENOENT);
+  ::mkdir("folder", 0755);
+  EXPECT_FALSE(read_whole_file("folder", got));
+  EXPECT_NE(errno, ENOENT);
 }
 
 }  // namespace

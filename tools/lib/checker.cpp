@@ -45,7 +45,7 @@ struct CheckRun {
 void check_config_capacity(CheckRun& run) {
   std::string path = dos_resolve(config_file_name().c_str());
   std::string raw;
-  if (!read_bytes(path, raw)) return;
+  if (!read_whole_file(path, raw)) return;
   DataFile file = split_lines(raw);
   int makes = 0, messages = 0;
   for (size_t i = 0; i < file.lines.size(); ++i) {
@@ -63,7 +63,7 @@ void check_config_capacity(CheckRun& run) {
 std::string config_entry_where(int k) {
   std::string path = dos_resolve(config_file_name().c_str());
   std::string raw;
-  if (!read_bytes(path, raw)) return path;
+  if (!read_whole_file(path, raw)) return path;
   DataFile file = split_lines(raw);
   int seen = -1;
   for (size_t i = 0; i < file.lines.size(); ++i) {
@@ -133,7 +133,7 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
 std::string model_line_where(int k, int j) {
   std::string path = dos_resolve(catalogue.makefile);
   std::string raw;
-  if (!read_bytes(path, raw)) return path;
+  if (!read_whole_file(path, raw)) return path;
   DataFile file = split_lines(raw);
   int seen = -1;
   bool make = false;

@@ -1,6 +1,6 @@
 // Data files as the publisher's tool handles them: raw bytes split into
 // lines that keep their own line ends, each line's text as the program's
-// line reader sees it, the scrambling of one line, and safe rewriting.
+// line reader sees it, and the scrambling of one line.
 #pragma once
 
 #include <optional>
@@ -48,12 +48,6 @@ struct DataFile {
   std::string bytes() const;  // the file again, byte for byte
 };
 DataFile split_lines(const std::string& raw);
-
-// Reads a whole file; false when it cannot be read.
-bool read_bytes(const std::string& path, std::string& out);
-// Writes a file safely: a temporary file beside it, flushed, then renamed
-// over it (keeping its permissions).  Empty string on success, else why not.
-std::string write_bytes_safely(const std::string& path, const std::string& bytes);
 
 // Replaces a line's text, keeping its form: scrambled lines stay scrambled.
 // Returns why it cannot, or nullopt on success.

@@ -8,6 +8,7 @@
 
 #include "lib/commands.h"
 #include "lib/datalines.h"
+#include "platform/dosfile.h"
 
 namespace pricedesk::tools {
 
@@ -165,7 +166,7 @@ int run_index(const Args& args, FILE* out, FILE* err) {
   }
   const std::string& path = args[0];
   std::string raw;
-  if (!read_bytes(path, raw)) {
+  if (!read_whole_file(path, raw)) {
     std::fprintf(err, "pricedesk-data index: cannot read %s\n", path.c_str());
     return 2;
   }
@@ -188,7 +189,7 @@ int run_index(const Args& args, FILE* out, FILE* err) {
     bytes = next;
   }
   if (bytes != raw) {
-    std::string why = write_bytes_safely(path, bytes);
+    std::string why = replace_file(path, bytes);
     if (!why.empty()) {
       std::fprintf(err, "pricedesk-data index: %s: %s\n", path.c_str(), why.c_str());
       return 2;

@@ -7,6 +7,7 @@
 
 #include "lib/commands.h"
 #include "lib/datalines.h"
+#include "platform/dosfile.h"
 
 namespace pricedesk::tools {
 
@@ -99,7 +100,7 @@ int run_line_edit(const Args& args, FILE* out, FILE* err, bool scramble) {
   int status = 0;
   for (const std::string& path : files) {
     std::string raw;
-    if (!read_bytes(path, raw)) {
+    if (!read_whole_file(path, raw)) {
       std::fprintf(err, "pricedesk-data %s: cannot read %s\n", name, path.c_str());
       status = 2;
       continue;
@@ -112,7 +113,7 @@ int run_line_edit(const Args& args, FILE* out, FILE* err, bool scramble) {
       continue;
     }
     if (changed > 0) {
-      std::string why = write_bytes_safely(path, file.bytes());
+      std::string why = replace_file(path, file.bytes());
       if (!why.empty()) {
         std::fprintf(err, "pricedesk-data %s: %s: %s\n", name, path.c_str(), why.c_str());
         status = 2;

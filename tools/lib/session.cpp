@@ -149,7 +149,7 @@ int line_of(const std::string& path, long pos) {
   auto it = cache.find(path);
   if (it == cache.end()) {
     std::string bytes;
-    read_bytes(path, bytes);
+    read_whole_file(path, bytes);
     it = cache.emplace(path, bytes).first;
   }
   const std::string& bytes = it->second;
