@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
-#include "platform/printer.h"
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
@@ -67,18 +66,15 @@ void print_block(FILE* prn, const TableBlock& block, uint16_t loan) {
 }
 
 void print_table(uint16_t loan) {
-  FILE* prn = prn_open();
-  if (!prn) {
-    dispmsg("No printer or print error.", nullptr);
-    return;
-  }
+  FILE* prn = print_begin();
+  if (!prn) return;
   std::fprintf(prn, "\n\n            MONTHLY PAYMENT TABLE for $%d Loan \n\n", static_cast<int>(loan));
   std::fprintf(prn, "  mo     3%%    4%%    5%%    6%%    7%%    8%%    9%%   10%%   11%%   12%%   13%%   14%%\n");
   print_block(prn, kPayments, loan);
   std::fprintf(prn, "\n           Total Interst on Loan.\n");
   print_block(prn, kInterest, loan);
   std::fputs("\f", prn);
-  if (prn_close(prn) != 0) dispmsg("No printer or print error.", nullptr);
+  print_end(prn);
 }
 
 void draw_prompt_screen(uint8_t rev) {

@@ -8,8 +8,6 @@
 
 namespace pricedesk {
 
-constexpr const char* kNoPrinter = "No printer or print error.";
-
 // True when the code begins with one of the characters of leaders: such
 // codes are internal (universal options, "i" and "?" codes) and shown blank.
 bool code_hidden(const char* id, const char* leaders);

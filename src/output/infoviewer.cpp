@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "output/codes.h"
-#include "platform/printer.h"
 #include "pricebook/pricebook.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -46,14 +44,11 @@ void show_position(int16_t newtop, int16_t linecnt) {
 }
 
 void print_to_printer() {
-  FILE* prn = prn_open();
-  if (!prn) {
-    dispmsg(kNoPrinter, nullptr);
-    return;
-  }
+  FILE* prn = print_begin();
+  if (!prn) return;
   print_info(prn);
   fputc(12, prn);
-  if (prn_close(prn) != 0) dispmsg(kNoPrinter, nullptr);
+  print_end(prn);
 }
 
 // Moves the window from oldtop to newtop by scrolling and drawing only the

@@ -225,9 +225,8 @@ int16_t printprice() {
   disp_peekbox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   draw_menu();
   kb_flush();
-  FILE* prn = prn_open();
+  FILE* prn = print_begin();
   if (!prn) {
-    dispmsg(kNoPrinter, nullptr);
     disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
     disp_setattr(0x07);
     return 0;
@@ -237,10 +236,11 @@ int16_t printprice() {
   if (printed) print_summary(prn, form);
   disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   disp_setattr(0x07);
-  if (prn_close(prn) != 0 && printed) {
-    dispmsg(kNoPrinter, nullptr);
+  // A job left at the menu printed nothing, so its end has nothing to report.
+  if (!printed)
+    prn_close(prn);
+  else if (!print_end(prn))
     disp_setattr(0x07);
-  }
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/printer.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -38,6 +39,18 @@ int16_t dispmsgf(const char* format, ...) {
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
   return dispmsg(text, nullptr);
+}
+
+FILE* print_begin() {
+  FILE* prn = prn_open();
+  if (!prn) dispmsg(kNoPrinter, nullptr);
+  return prn;
+}
+
+bool print_end(FILE* prn) {
+  if (prn_close(prn) == 0) return true;
+  dispmsg(kNoPrinter, nullptr);
+  return false;
 }
 
 void kvlogerr(int16_t ref, const char* func) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -17,6 +18,15 @@ void kvlogerr(int16_t ref, const char* func);
 uint8_t revatr(uint8_t atr);
 void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf);
 int16_t opterr(int16_t msgid);
+
+// What the user is told whenever a print job cannot start or be delivered.
+inline constexpr char kNoPrinter[] = "No printer or print error.";
+// Opens the printer for one print job; without one, says so and returns
+// nullptr.
+FILE* print_begin();
+// Ends the print job; when it could not be delivered, says so and returns
+// false.
+bool print_end(FILE* prn);
 
 // The message box with a printf-formatted first line (second line default).
 int16_t dispmsgf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
-#include "platform/printer.h"
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
@@ -146,17 +145,14 @@ void move_page(Text& text, int& newtop, int& oldtop, int lines) {
 }
 
 void print_text(DosFile* dfp) {
-  FILE* prn = prn_open();
-  if (!prn) {
-    dispmsg("No printer or print error.", nullptr);
-    return;
-  }
+  FILE* prn = print_begin();
+  if (!prn) return;
   char infoline[kLineLimit + 2];
   dos_seek(dfp, 0);
   for (const char* line; !ends_text(line = fgetl(infoline, kLineLimit, dfp));)
     std::fputs(line, prn);
   std::fputs("\f", prn);
-  if (prn_close(prn) != 0) dispmsg("No printer or print error.", nullptr);
+  print_end(prn);
 }
 
 }  // namespace
