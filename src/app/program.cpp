@@ -39,7 +39,7 @@ void draw_menu() {
   disp_puts("SELECT OPTION");
   disp_move(12, 27);
   disp_puts("Up/Down=move  ENTER=choice");
-  disp_fillbox(static_cast<unsigned>(colours.selectatr << 8 | ' '), 6, 26, 11, 54);
+  disp_blankbox(colours.selectatr, 6, 26, 11, 54);
   disp_setattr(colours.selectatr);
   for (int i = 0; i < kEntries; ++i) {
     disp_move(static_cast<unsigned>(kFirstRow + i), kEntryCol);

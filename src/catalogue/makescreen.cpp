@@ -26,9 +26,8 @@ const char* const kTitle = "SELECT MAKE AND MODEL  19%s";
 
 void fill(uint16_t atr, int top, int left, int bottom, int right) {
   if (top > bottom) return;
-  disp_fillbox(static_cast<unsigned>(atr << 8 | ' '), static_cast<unsigned>(top),
-               static_cast<unsigned>(left), static_cast<unsigned>(bottom),
-               static_cast<unsigned>(right));
+  disp_blankbox(atr, static_cast<unsigned>(top), static_cast<unsigned>(left),
+                static_cast<unsigned>(bottom), static_cast<unsigned>(right));
 }
 
 void put_at(int row, int col, const char* text) {

@@ -80,7 +80,7 @@ void print_table(uint16_t loan) {
 void draw_prompt_screen(uint8_t rev) {
   disp_move(8, 0);
   disp_eeop();
-  disp_fillbox(static_cast<unsigned>(colours.dataatr << 8 | ' '), 8, 0, 24, 79);
+  disp_blankbox(colours.dataatr, 8, 0, 24, 79);
   disp_box(0, rev, 8, 0, 24, 79);
   disp_setattr(rev);
   disp_move(8, 27);

@@ -56,7 +56,7 @@ void print_to_printer() {
 void move_window(int16_t oldtop, int16_t newtop, int16_t linecnt) {
   int lines = newtop - oldtop;
   if (std::abs(lines) > kLastWindowShows) {
-    disp_fillbox(0x07 << 8 | ' ', kFirstRow, 1, kLastRow, 78);
+    disp_blankbox(0x07, kFirstRow, 1, kLastRow, 78);
     draw_rows(kFirstRow, kLastRow, newtop, linecnt);
   } else {
     disp_scroll(lines, kFirstRow, 1, kLastRow, 78, 0x07);

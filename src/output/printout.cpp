@@ -154,7 +154,7 @@ int16_t run_menu() {
 
 void draw_menu() {
   disp_box(0, 0x07, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
-  disp_fillbox(0x07 << 8 | ' ', kMenuTop + 1, kMenuLeft + 1, kMenuBottom - 1, kMenuRight - 1);
+  disp_blankbox(0x07, kMenuTop + 1, kMenuLeft + 1, kMenuBottom - 1, kMenuRight - 1);
   disp_move(kMenuTop, 30);
   disp_puts("SELECT PRINT OPTION");
   for (int16_t line = 1; line <= kMenuLines; ++line) priceline(line == 1 ? 1 : 0, line);

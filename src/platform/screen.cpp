@@ -201,6 +201,10 @@ void disp_fillbox(unsigned cell, unsigned top, unsigned left, unsigned bottom, u
     for (int c = r.left; c <= r.right; ++c) screen.cells[row][c] = static_cast<cell_t>(cell);
 }
 
+void disp_blankbox(int attr, unsigned top, unsigned left, unsigned bottom, unsigned right) {
+  disp_fillbox(make_cell(' ', static_cast<uint8_t>(attr)), top, left, bottom, right);
+}
+
 void disp_peekbox(cell_t* buffer, unsigned top, unsigned left, unsigned bottom, unsigned right) {
   Rect r = clip(top, left, bottom, right);
   for (int row = r.top; row <= r.bottom; ++row)

@@ -56,6 +56,8 @@ int disp_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void disp_puts(const char* text);
 void disp_box(int style, int attr, unsigned top, unsigned left, unsigned bottom, unsigned right);
 void disp_fillbox(unsigned cell, unsigned top, unsigned left, unsigned bottom, unsigned right);
+// disp_fillbox with blanks of one attribute: how every screen clears a panel.
+void disp_blankbox(int attr, unsigned top, unsigned left, unsigned bottom, unsigned right);
 // Buffers hold one cell_t per cell, row by row, (bottom-top+1)*(right-left+1)
 // cells.  Rectangles are clipped to the screen.
 void disp_peekbox(cell_t* buffer, unsigned top, unsigned left, unsigned bottom, unsigned right);

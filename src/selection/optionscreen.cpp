@@ -38,7 +38,7 @@ void draw_summary_box(int16_t stxr) {
   disp_move(0, 33);
   disp_puts("PRICE SUMMARY");
   disp_setattr(colours.sumvaratr);
-  disp_fillbox(static_cast<unsigned>(colours.sumvaratr << 8 | ' '), 1, 1, 6, 78);
+  disp_blankbox(colours.sumvaratr, 1, 1, 6, 78);
   // 76 characters and the blank after them end at column 78, inside the frame.
   disp_move(1, 2);
   disp_printf("%.76s ", heading());
@@ -297,7 +297,7 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr) {
 }
 
 void displayops(int16_t entry) {
-  disp_fillbox(static_cast<unsigned>(colours.optfixatr << 8 | ' '), kTop, 1, kBottom, 78);
+  disp_blankbox(colours.optfixatr, kTop, 1, kBottom, 78);
   int16_t row = kTop;
   for (int16_t i = entry < 0 ? 0 : entry; i < pb().optcnt && row <= kBottom; ++i)
     if (chkifdisp(i)) dispopline('N', row++, i);

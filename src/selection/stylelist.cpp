@@ -27,7 +27,7 @@ const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
 
 // Draws the styles from index first on rows 4 to 23, none highlighted.
 void draw_styles(int16_t first) {
-  disp_fillbox(static_cast<unsigned>(colours.selectatr << 8 | ' '), kTopRow, 1, kBottomRow, 78);
+  disp_blankbox(colours.selectatr, kTopRow, 1, kBottomRow, 78);
   for (int16_t k = 0; k < kRows && first + k < style_count(); ++k)
     displaysline('N', static_cast<int16_t>(kTopRow + k), static_cast<int16_t>(first + k));
 }
@@ -95,7 +95,7 @@ void dispstybox() {
   disp_puts("SELECT MODEL STYLE");
   disp_move(24, 12);
   disp_puts(" Up/Dn=move  Enter=choice  Esc/BkSp=exit  F2=info ");
-  disp_fillbox(static_cast<unsigned>(colours.selectatr << 8 | ' '), 1, 1, 23, 78);
+  disp_blankbox(colours.selectatr, 1, 1, 23, 78);
 }
 
 void displaystyle(int16_t entry) {

@@ -19,7 +19,7 @@ int16_t dispmsg(const char* line1, const char* line2) {
   cell_t saved[2 * kScreenCols];
   disp_peekbox(saved, 23, 0, 24, 79);
   disp_setattr(colours.msgatr);
-  disp_fillbox(static_cast<unsigned>(colours.msgatr << 8 | ' '), 23, 0, 24, 79);
+  disp_blankbox(colours.msgatr, 23, 0, 24, 79);
   if (line1) {
     disp_move(23, 3);
     disp_puts(line1);

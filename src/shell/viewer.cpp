@@ -63,7 +63,7 @@ void show_line(int row, const char* line) {
 }
 
 void blank_page() {
-  disp_fillbox(static_cast<unsigned>(colours.fileatr << 8 | ' '), 1, 1, kPageRows, 78);
+  disp_blankbox(colours.fileatr, 1, 1, kPageRows, 78);
 }
 
 void draw_frame() {
