@@ -308,9 +308,9 @@ int16_t selmake() {
       case key::Up: move_make(-1); break;
       case key::Down: move_make(1); break;
       case key::Right:
-      case key::Enter: return 13;
+      case key::Enter: return key::Enter;
       case key::Backspace:
-      case key::Esc: return 27;
+      case key::Esc: return key::Esc;
       default: break;
     }
   }
@@ -319,7 +319,7 @@ int16_t selmake() {
 int16_t selmodel() {
   disp_setattr(colours.backatr);
   put_at(24, 10, kModelHelp);
-  if (catalogue.modelcnt <= 0) return 27;
+  if (catalogue.modelcnt <= 0) return key::Esc;
   catalogue.ln = static_cast<int16_t>(catalogue.modelxr - current_make().modxr);
   model_highlight();
   for (;;) {
@@ -333,7 +333,7 @@ int16_t selmodel() {
         break;
       case key::Left:
       case key::Backspace:
-      case key::Esc: model_plain(); return 27;
+      case key::Esc: model_plain(); return key::Esc;
       case key::Plus: change_year(1); break;
       case key::Minus: change_year(-1); break;
       default: break;

@@ -28,10 +28,10 @@ void select_make_and_model() {
   open_make_screen();
   for (;;) {
     int16_t k = selmake();
-    if (k == 27) {
+    if (k == key::Esc) {
       if (config.makefilecnt <= 1 || detmake() < 0) return;
       open_make_screen();
-    } else if (k == 13 && dispmodel() > 0) {
+    } else if (k == key::Enter && dispmodel() > 0) {
       selmodel();
     }
   }
