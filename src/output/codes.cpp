@@ -1,6 +1,9 @@
 #include "output/codes.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "pricebook/pricebook.h"
 
 namespace pricedesk {
 
@@ -16,5 +19,14 @@ void cut_code(const char* id, size_t maxlen, char* out) {
   }
   out[n] = '\0';
 }
+
+void shown_code(const char* id, const char* leaders, size_t maxlen, const char* blank, char* out) {
+  if (code_hidden(id, leaders))
+    std::snprintf(out, maxlen + 1, "%s", blank);
+  else
+    cut_code(id, maxlen, out);
+}
+
+const char* model_heading() { return book.stringpt ? book.stringpt + 1 : ""; }
 
 }  // namespace pricedesk

@@ -24,8 +24,6 @@ constexpr const char* kMenuText[kMenuLines] = {
 
 bool list_prices_only() { return catalogue.Dealer != 0; }
 
-const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
-
 // One invoice figure of the summary box, or blanks in list-prices-only mode.
 struct Figure {
   char text[24];
@@ -54,16 +52,13 @@ void print_box(FILE* out) {
   const option& style = pb.options[pb.selstyxr];
   const char* invoice_head = list_prices_only() ? blanks : "INVOICE";
   char code[8];
-  if (code_hidden(style.id, "?"))
-    snprintf(code, sizeof code, "%s", blanks);
-  else
-    cut_code(style.id, 7, code);
+  shown_code(style.id, "?", 7, blanks, code);
   long total_cost = static_cast<long>(style.cost) + pb.shcost + pb.optcost;
   long total_list = static_cast<long>(style.list) + pb.shlist + pb.optlist;
 
   fprintf(out, "\n\n%39s%39s\n", stars, stars);
   fprintf(out, "* %28s   PRICE SUMMARY  %29s*\n", blanks, blanks);
-  fprintf(out, "*   %-72s *\n", heading());
+  fprintf(out, "*   %-72s *\n", model_heading());
   fprintf(out, "* %-10s  %-45s %7s  %6s  *\n", "CODE", "DESCRIPTION", invoice_head, "LIST");
   fprintf(out, "* %-10s %-46s %7s  %6ld  *\n", code, datatext(style.descriptxr),
           invoice_figure(style.cost, style.aprox).text, static_cast<long>(style.list));
@@ -94,10 +89,7 @@ bool shown_in_every_section(char stat) {
 
 void print_option_line(FILE* out, const option& rec, char srchtype) {
   char code[8];
-  if (code_hidden(rec.id, "#i?"))
-    snprintf(code, sizeof code, "%s", blanks);
-  else
-    cut_code(rec.id, 6, code);
+  shown_code(rec.id, "#i?", 6, blanks, code);
   char invoice[24], list[24];
   if (srchtype == 'I' || list_prices_only())
     snprintf(invoice, sizeof invoice, "%s", blanks);

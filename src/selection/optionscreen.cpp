@@ -29,8 +29,6 @@ bool list_prices_only() { return catalogue.Dealer != 0; }
 
 bigbuf& pb() { return *book.base; }
 
-const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
-
 // The summary box's frame, labels and style line: drawn once on entry.
 void draw_summary_box(int16_t stxr) {
   disp_setattr(colours.sumfixatr);
@@ -41,7 +39,7 @@ void draw_summary_box(int16_t stxr) {
   disp_blankbox(colours.sumvaratr, 1, 1, 6, 78);
   // 76 characters and the blank after them end at column 78, inside the frame.
   disp_move(1, 2);
-  disp_printf("%.76s ", heading());
+  disp_printf("%.76s ", model_heading());
   disp_move(2, 2);
   if (list_prices_only())
     disp_printf("%-6s   %-48s           %6s", "CODE", "DESCRIPTION", "LIST");
@@ -94,10 +92,7 @@ bool drawn_included(char stat) {
 
 void draw_option(const option& rec) {
   char code[8];
-  if (code_hidden(rec.id, "#i?"))
-    snprintf(code, sizeof code, "  ");
-  else
-    cut_code(rec.id, 6, code);
+  shown_code(rec.id, "#i?", 6, "  ", code);
   // The REL column holds three characters; 999 is the widest value it shows.
   char rel[8] = "   ";
   if (rec.refline > 0) snprintf(rel, sizeof rel, "%3d", rec.refline);

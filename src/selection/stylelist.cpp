@@ -23,8 +23,6 @@ constexpr int16_t kRows = kBottomRow - kTopRow + 1;  // 20 styles a window
 
 int16_t style_count() { return book.base ? book.base->stylecnt : 0; }
 
-const char* heading() { return book.stringpt ? book.stringpt + 1 : ""; }
-
 // Draws the styles from index first on rows 4 to 23, none highlighted.
 void draw_styles(int16_t first) {
   disp_blankbox(colours.selectatr, kTopRow, 1, kBottomRow, 78);
@@ -107,17 +105,14 @@ void displaystyle(int16_t entry) {
   else
     disp_printf("CODE     %-48s  INVOICE   LIST", "DESCRIPTION");
   disp_move(1, 2);
-  disp_printf("%s", heading());
+  disp_printf("%s", model_heading());
   draw_styles(entry);
 }
 
 void displaysline(char atr, int16_t line, int16_t stxr) {
   const option& style = book.base->options[stxr];
   char code[8];
-  if (code_hidden(style.id, "?"))
-    snprintf(code, sizeof code, "  ");
-  else
-    cut_code(style.id, switches.debug ? 7 : 6, code);
+  shown_code(style.id, "?", switches.debug ? 7 : 6, "  ", code);
   uint8_t attr = static_cast<uint8_t>(colours.selectatr);
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 3);
