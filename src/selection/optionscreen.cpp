@@ -364,11 +364,15 @@ int16_t selopt() {
   }
 }
 
-int16_t procoptions(int16_t stxr) {
+void apply_style_rules(int16_t stxr) {
   const option& style = pb().options[stxr];
   if (style.iecnt > 0) modstat(stxr);
   if (style.prcnt > 0) modprice(stxr);
   delpkgopt();
+}
+
+int16_t procoptions(int16_t stxr) {
+  apply_style_rules(stxr);
   procopthead('A', stxr);
   selopt();
   return 0;

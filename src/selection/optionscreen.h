@@ -6,6 +6,9 @@
 namespace pricedesk {
 
 int16_t procoptions(int16_t stxr);
+// The chosen style's relations and price changes applied to the options:
+// what procoptions does before it shows them.
+void apply_style_rules(int16_t stxr);
 int16_t procopthead(char act, int16_t stxr);
 int16_t selopt();
 void bldoptbox(int16_t top);

@@ -125,6 +125,14 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
   disp_endstand();
 }
 
+void select_style(int16_t stxr) {
+  option& style = book.base->options[stxr];
+  book.base->selstyxr = stxr;
+  style.orgstat = style.stat = 'S';
+  apply_style_rules(stxr);
+  priceopt();
+}
+
 int16_t selectstyle() {
   restore_cursor();
   bool has_styles = style_count() > 0;

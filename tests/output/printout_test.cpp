@@ -15,6 +15,7 @@
 #include "selection/optionrules.h"
 #include "selection/pricing.h"
 #include "selection/state.h"
+#include "selection/stylelist.h"
 #include "shell/state.h"
 #include "support/loadmodel.h"
 
@@ -47,19 +48,10 @@ class PrintoutTest : public test::ProgramTest {
     ProgramTest::SetUp();
     copy_fixture("screens/sedan.sty");
     ASSERT_TRUE(test::load_screen_model("sedan.sty"));
-    choose_style(0);
+    select_style(0);
     // A package with its contents, an option that excludes another, one
     // with a class requirement and a price change, and a destination charge.
     for (const char* code : {"PKG", "WHEELS", "SEATS", "DEST-X"}) select(code);
-  }
-  void choose_style(int16_t k) {
-    bigbuf& b = *book.base;
-    b.selstyxr = k;
-    b.options[k].stat = b.options[k].orgstat = 'S';
-    if (b.options[k].iecnt > 0) modstat(k);
-    if (b.options[k].prcnt > 0) modprice(k);
-    delpkgopt();
-    priceopt();
   }
   void select(const char* code) {
     int16_t xr = test::record_index(code);
@@ -105,7 +97,7 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
 
 TEST_F(PrintoutTest, StyleWithAQuestionMarkCodePrintsABlankCode) {
   refresh_working_pricebook();
-  choose_style(1);
+  select_style(1);
   std::string text = summary(1);
   std::string want = "* " + std::string(10, ' ') + " " + "Wagon" + std::string(41, ' ') + " " +
                      " 15300 " + "  " + " 18000" + "  *\n";

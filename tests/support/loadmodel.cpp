@@ -7,6 +7,7 @@
 #include "pricebook/stylefile.h"
 #include "selection/optionrules.h"
 #include "selection/pricing.h"
+#include "selection/stylelist.h"
 
 namespace pricedesk::test {
 
@@ -22,16 +23,7 @@ bool load_style_file(const std::string& path) {
   return true;
 }
 
-void choose_style(int16_t k) {
-  bigbuf& b = *book.base;
-  b.selstyxr = k;
-  option& style = b.options[k];
-  style.stat = style.orgstat = 'S';
-  if (style.iecnt > 0) modstat(k);
-  if (style.prcnt > 0) modprice(k);
-  delpkgopt();
-  priceopt();
-}
+void choose_style(int16_t k) { select_style(k); }
 
 int16_t record_index(const char* code) {
   const bigbuf& b = *book.base;

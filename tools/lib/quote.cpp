@@ -17,6 +17,7 @@
 #include "selection/optionrules.h"
 #include "selection/pricing.h"
 #include "selection/state.h"
+#include "selection/stylelist.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {
@@ -152,17 +153,6 @@ std::string requirement_reason() {
   return "";
 }
 
-// The style list's choice and the options screen's opening.
-void choose_style(int stxr) {
-  option& style = book.base->options[stxr];
-  book.base->selstyxr = static_cast<int16_t>(stxr);
-  style.orgstat = style.stat = 'S';
-  if (style.iecnt > 0) modstat(static_cast<int16_t>(stxr));
-  if (style.prcnt > 0) modprice(static_cast<int16_t>(stxr));
-  delpkgopt();
-  priceopt();
-}
-
 // Ins on the options screen.  Returns an empty string, or why the option
 // was not selected.
 std::string select_option(int xr) {
@@ -223,7 +213,7 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quote: %s: no style carries this code\n", q.style.c_str());
     return 1;
   }
-  choose_style(style);
+  select_style(static_cast<int16_t>(style));
   if (q.show_all) selection.Eover = 1;
   for (const std::string& code : q.selects) {
     int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
