@@ -81,18 +81,6 @@ bool choose_makefile(int n) {
   }
 }
 
-// The make file's name is the entry's name and the year digits.  A name
-// that does not fit is not cut (that would name some other file): the make
-// file is left unnamed and its reading fails as a missing file does.
-void build_makefile_name(int16_t entry) {
-  char suffix[sizeof config.autoyear];
-  std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
-  for (size_t n = std::strlen(suffix); n > 0 && suffix[n - 1] == ' '; --n) suffix[n - 1] = '\0';
-  const char* name = entry < kMakeFileEntries ? config.makelst[entry].filename : "";
-  int len = std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s%s", name, suffix);
-  if (len < 0 || len >= static_cast<int>(sizeof catalogue.makefile)) catalogue.makefile[0] = '\0';
-}
-
 // ---- make and model boxes ------------------------------------------------
 
 const makeinfo& current_make() { return catalogue.makelist[catalogue.makexr]; }
@@ -219,6 +207,17 @@ void move_make(int delta) {
 
 }  // namespace
 
+// A name that does not fit is not cut (that would name some other file):
+// it is left empty, and its reading fails as that of a missing file does.
+void build_makefile_name(int16_t entry, char* out, size_t size) {
+  char suffix[sizeof config.autoyear];
+  std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
+  for (size_t n = std::strlen(suffix); n > 0 && suffix[n - 1] == ' '; --n) suffix[n - 1] = '\0';
+  const char* name = entry >= 0 && entry < kMakeFileEntries ? config.makelst[entry].filename : "";
+  int len = std::snprintf(out, size, "%s%s", name, suffix);
+  if (len < 0 || static_cast<size_t>(len) >= size) out[0] = '\0';
+}
+
 int16_t detmake() {
   int16_t n = makefile_entries();
   if (n <= 1) {
@@ -228,7 +227,7 @@ int16_t detmake() {
     draw_makefile_menu(n);
     if (!choose_makefile(n)) return -1;
   }
-  build_makefile_name(catalogue.detmake_opt);
+  build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
   catalogue.mmmsgnum = catalogue.detmake_opt;
   return catalogue.detmake_opt;
 }

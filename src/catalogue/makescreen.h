@@ -1,6 +1,7 @@
 // The make-file menu and the make and model selection screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pricedesk {
@@ -10,6 +11,9 @@ namespace pricedesk {
 constexpr int kModelBoxLines = 23;
 
 int16_t detmake();
+// The name of make-file entry `entry` of the configuration: its file name
+// and the year suffix, in out (size bytes).
+void build_makefile_name(int16_t entry, char* out, size_t size);
 void bldmakescr();
 int16_t dispmake();
 int16_t dispmodel();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "catalogue/makefile.h"
+#include "catalogue/makescreen.h"
 #include "catalogue/state.h"
 #include "catalogue/univfile.h"
 #include "lib/session.h"
@@ -42,7 +43,7 @@ void close_catalogue() {
 
 std::string make_file_name(int k) {
   char name[sizeof catalogue.makefile];
-  std::snprintf(name, sizeof name, "%.25s%.3s", config.makelst[k].filename, config.autoyear);
+  build_makefile_name(static_cast<int16_t>(k), name, sizeof name);
   return name;
 }
 
