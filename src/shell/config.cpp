@@ -158,6 +158,16 @@ ConfigScan read_config(DosFile* fp) {
   return scan;
 }
 
+bool load_config(ConfigScan& scan) {
+  build_conffile_name();
+  config.makefilecnt = 0;
+  DosFile* fp = dos_open(config.conffile, "r");
+  if (!fp) return false;
+  scan = read_config(fp);
+  dos_close(fp);
+  return true;
+}
+
 void init() {
   disp_open();
   if (switches.fscreen == 0) disp_usebios();
@@ -165,15 +175,8 @@ void init() {
   if (colour_mode(mode)) read_colour_scheme();
   disp_hidecursor();
 
-  build_conffile_name();
   ConfigScan scan;
-  config.makefilecnt = 0;
-  if (DosFile* fp = dos_open(config.conffile, "r")) {
-    scan = read_config(fp);
-    dos_close(fp);
-  } else {
-    disp_printf("IO error %s \n", config.conffile);
-  }
+  if (!load_config(scan)) disp_printf("IO error %s \n", config.conffile);
   if (scan.nouser) blduserid(scan.xpos);
 }
 

@@ -47,6 +47,9 @@ struct ConfigScan {
 };
 // Reads an open configuration file into config (the file stays open).
 ConfigScan read_config(DosFile* fp);
+// Builds conffile and reads that file into config.  False when it cannot
+// be opened; config then lists no make files.
+bool load_config(ConfigScan& scan);
 
 // The decimal number at the start of text: leading blanks, an optional
 // sign, digits up to the first other character; 0 when there is none.

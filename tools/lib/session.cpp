@@ -111,14 +111,10 @@ void stop_headless() {
 }
 
 bool read_configuration() {
-  build_conffile_name();
-  config.makefilecnt = 0;
-  DosFile* fp = dos_open(config.conffile, "r");
-  if (!fp) return false;
-  read_config(fp);
-  dos_close(fp);
+  ConfigScan scan;
+  bool read = load_config(scan);
   forget_last_line();
-  return true;
+  return read;
 }
 
 std::string config_file_name() { return config.conffile; }
