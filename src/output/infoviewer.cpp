@@ -95,7 +95,7 @@ int16_t dispinfo() {
   disp_move(0, 0);
   disp_eeop();
   disp_box(0, 0x07, 0, 0, 24, 79);
-  if (switches.meminfo) dispmsgf(" Bytes left in stack = %d ", stack_bytes_left());
+  show_stack_left();
   disp_move(24, 15);
   disp_puts("Arrows/pgup/pgdn=Move    Esc=Exit   F8=Print");
 

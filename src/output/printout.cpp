@@ -212,7 +212,7 @@ void print_summary(FILE* out, int16_t form) {
 }
 
 int16_t printprice() {
-  if (switches.meminfo) dispmsgf(" Bytes left in stack = %d ", stack_bytes_left());
+  show_stack_left();
   cell_t saved[(kMenuBottom - kMenuTop + 1) * (kMenuRight - kMenuLeft + 1)];
   disp_peekbox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   draw_menu();

@@ -104,4 +104,8 @@ int stack_bytes_left() {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
+void show_stack_left() {
+  if (switches.meminfo) dispmsgf(" Bytes left in stack = %d ", stack_bytes_left());
+}
+
 }  // namespace pricedesk

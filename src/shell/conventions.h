@@ -35,5 +35,7 @@ int16_t dispmsgf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // declared 20000 bytes less what is in use below the mark set at start-up.
 void record_stack_base(const char* base);
 int stack_bytes_left();
+// With the size-information switch on, the message box with that figure.
+void show_stack_left();
 
 }  // namespace pricedesk

@@ -177,7 +177,7 @@ int16_t dispfile(DosFile* dfp, char prsv) {
   cell_t savscr[kScreenRows * kScreenCols];
   disp_peekbox(savscr, 0, 0, 24, 79);
   draw_frame();
-  if (switches.meminfo) dispmsgf(" Bytes left in stack = %d ", stack_bytes_left());
+  show_stack_left();
 
   Text text{};
   text.dfp = dfp;
