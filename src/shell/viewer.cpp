@@ -30,6 +30,8 @@ constexpr int kLineLimit = 80;
 constexpr int kShownChars = 77;
 constexpr int kTextCol = 2;
 constexpr int kMaxScroll = 20;
+constexpr int kLastWindowLines = 20;  // End leaves this many lines after the top one
+constexpr int kPageStep = 18;
 
 // The viewer's open text: the line index and the number of lines.
 struct Text {
@@ -112,38 +114,6 @@ void show_lines(Text& text, int first, int top, int count) {
   }
 }
 
-void show_position(const Text& text, int newtop) {
-  int last = newtop + kPageRows - 1;
-  if (text.linecnt < last) last = text.linecnt;
-  disp_move(24, 66);
-  disp_printf(" %3d of %d", last, text.linecnt);
-}
-
-// Moves the page after a key; lines is the move the key asked for.
-void move_page(Text& text, int& newtop, int& oldtop, int lines) {
-  if (text.linecnt < kPageRows + 1) return;
-  if (lines == 0) lines = newtop - oldtop;
-  if (lines == 0) return;
-  if (newtop == oldtop) newtop = oldtop + lines;
-  int maxtop = text.linecnt - 20;
-  if (newtop > maxtop) newtop = maxtop;
-  if (newtop < 1) newtop = 1;
-  lines = newtop - oldtop;
-  if (lines == 0) return;
-  if (lines > kMaxScroll || lines < -kMaxScroll) {
-    blank_page();
-    show_lines(text, newtop, 1, kPageRows);
-  } else {
-    disp_scroll(lines, 1, 1, kPageRows, 78, colours.fileatr);
-    if (lines > 0)
-      show_lines(text, newtop + kPageRows - lines, kPageRows + 1 - lines, lines);
-    else
-      show_lines(text, newtop, 1, -lines);
-  }
-  show_position(text, newtop);
-  oldtop = newtop;
-}
-
 void print_text(DosFile* dfp) {
   FILE* prn = print_begin();
   if (!prn) return;
@@ -155,7 +125,62 @@ void print_text(DosFile* dfp) {
   print_end(prn);
 }
 
+void show_position(int16_t linecnt, int newtop) {
+  int last = newtop + kPageRows - 1;
+  if (linecnt < last) last = linecnt;
+  disp_move(24, 66);
+  disp_printf(" %3d of %d", last, linecnt);
+}
+
+// Moves the window after a key; lines is the move the key asked for.  A
+// move of more than kMaxScroll lines redraws the window whole.
+void move_window(const TextWindow& w, int& newtop, int& oldtop, int lines) {
+  if (w.linecnt < kPageRows + 1) return;
+  if (lines == 0) lines = newtop - oldtop;
+  if (lines == 0) return;
+  if (newtop == oldtop) newtop = oldtop + lines;
+  int maxtop = w.linecnt - kLastWindowLines;
+  if (newtop > maxtop) newtop = maxtop;
+  if (newtop < 1) newtop = 1;
+  lines = newtop - oldtop;
+  if (lines == 0) return;
+  if (lines > kMaxScroll || lines < -kMaxScroll) {
+    disp_blankbox(w.attr, 1, 1, kPageRows, 78);
+    w.draw(newtop, 1, kPageRows);
+  } else {
+    disp_scroll(lines, 1, 1, kPageRows, 78, w.attr);
+    if (lines > 0)
+      w.draw(newtop + kPageRows - lines, kPageRows + 1 - lines, lines);
+    else
+      w.draw(newtop, 1, -lines);
+  }
+  show_position(w.linecnt, newtop);
+  oldtop = newtop;
+}
+
 }  // namespace
+
+void page_text(const TextWindow& w) {
+  int newtop = 1, oldtop = 1;
+  show_position(w.linecnt, newtop);
+  kb_flush();
+  for (;;) {
+    int16_t k = getkey();
+    int lines = 0;
+    if (k == key::Esc || k == key::Backspace) return;
+    switch (k) {
+      case key::Up: lines = -1; break;
+      case key::Down: lines = 1; break;
+      case key::PgUp: lines = -kPageStep; break;
+      case key::PgDn: lines = kPageStep; break;
+      case key::Home: newtop = 1; break;
+      case key::End: newtop = w.linecnt - kLastWindowLines; break;
+      case key::F8: w.print(); break;
+      default: break;
+    }
+    move_window(w, newtop, oldtop, lines);
+  }
+}
 
 void info(int16_t file) {
   for (const TextFile& t : kTextFiles) {
@@ -182,26 +207,12 @@ int16_t dispfile(DosFile* dfp, char prsv) {
   Text text{};
   text.dfp = dfp;
   index_text(text);
-  int newtop = 1, oldtop = 1;
-  show_position(text, newtop);
-  kb_flush();
-
-  for (;;) {
-    int16_t k = getkey();
-    int lines = 0;
-    if (k == key::Esc || k == key::Backspace) break;
-    switch (k) {
-      case key::Up: lines = -1; break;
-      case key::Down: lines = 1; break;
-      case key::PgUp: lines = -18; break;
-      case key::PgDn: lines = 18; break;
-      case key::Home: newtop = 1; break;
-      case key::End: newtop = text.linecnt - 20; break;
-      case key::F8: print_text(dfp); break;
-      default: break;
-    }
-    move_page(text, newtop, oldtop, lines);
-  }
+  TextWindow window;
+  window.linecnt = text.linecnt;
+  window.attr = colours.fileatr;
+  window.draw = [&text](int first, int top, int count) { show_lines(text, first, top, count); };
+  window.print = [dfp] { print_text(dfp); };
+  page_text(window);
   disp_pokebox(savscr, 0, 0, 24, 79);
   return 0;
 }

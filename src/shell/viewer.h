@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/dosfile.h"
 
@@ -11,5 +12,20 @@ namespace pricedesk {
 // file: 'i' guide.txt, 'o' order.txt, 'r' readme.txt.
 void info(int16_t file);
 int16_t dispfile(DosFile* dfp, char prsv);
+
+// The window on rows 1 to 23 that both text viewers page through: lines
+// 1..linecnt, of which draw shows count from line first on, from row top
+// down.  Rows uncovered by a scroll are blanked in attribute attr.
+struct TextWindow {
+  int16_t linecnt = 0;
+  int attr = 0x07;
+  std::function<void(int first, int top, int count)> draw;
+  std::function<void()> print;  // F8
+};
+
+// The viewers' keys until Esc or Backspace: Up/Down move a line, PgUp/PgDn
+// 18 lines, Home goes to the first line and End to the last 20.  The
+// position shows on row 24.  The caller has drawn the first page.
+void page_text(const TextWindow& window);
 
 }  // namespace pricedesk
