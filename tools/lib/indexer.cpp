@@ -9,6 +9,7 @@
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "platform/dosfile.h"
+#include "pricebook/fields.h"
 
 namespace pricedesk::tools {
 
@@ -40,7 +41,8 @@ std::string list_name_of(const std::string& text) {
   return name.substr(0, kListNameChars);
 }
 
-// Field 4 of a model line (after the third ";"), read like atol.
+// Field 4 of a model line (after the third ";"), read as the make file
+// reader reads it.
 long position_of(const std::string& text) {
   size_t at = 0;
   for (int n = 0; n < 3; ++n) {
@@ -48,7 +50,7 @@ long position_of(const std::string& text) {
     if (at == std::string::npos) return 0;
     ++at;
   }
-  return std::atol(text.c_str() + at);
+  return data_int32(text.c_str() + at);
 }
 
 std::string rtrim(std::string s) {
