@@ -11,22 +11,16 @@
 
 namespace pricedesk {
 
-namespace {
-
-// The prefix (at most 16 characters), the list name cut to 12, and "S".
-void build_stylefile_name(const modellist& model) {
-  std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "%.16s%.12sS",
-                config.stylefilepfx, model.lstname);
+void build_stylefile_name(const modellist& model, char* out, size_t size) {
+  std::snprintf(out, size, "%.16s%.12sS", config.stylefilepfx, model.lstname);
 }
-
-}  // namespace
 
 bool load_model(int16_t modelxr) {
   if (modelxr < 0 || modelxr >= kMaxModels || !book.base || !book.base2) return false;
   const modellist& model = catalogue.models[modelxr];
   DosFile* own = nullptr;
   if (model.pricefp == 0) {
-    build_stylefile_name(model);
+    build_stylefile_name(model, catalogue.stylefile, sizeof catalogue.stylefile);
     own = dos_open(catalogue.stylefile, "r");
   }
   DosFile* fp = model.pricefp == 0 ? own : catalogue.makesfp;

@@ -78,7 +78,7 @@ std::string config_entry_where(int k) {
 std::string model_file(const modellist& m) {
   if (m.pricefp != 0) return catalogue.makesfp ? catalogue.makesfp->name : catalogue.makefile;
   char name[sizeof catalogue.stylefile];
-  std::snprintf(name, sizeof name, "%.16s%.12sS", config.stylefilepfx, m.lstname);
+  build_stylefile_name(m, name, sizeof name);
   return name;
 }
 
