@@ -130,7 +130,7 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
 
 // Where the model line of model j stands in the make file: the j-th model
 // line of the lists, counted as the make file reader counts them.
-std::string model_line_where(int k, int j) {
+std::string model_line_where(int j) {
   std::string path = dos_resolve(catalogue.makefile);
   std::string raw;
   if (!read_whole_file(path, raw)) return path;
@@ -148,11 +148,10 @@ std::string model_line_where(int k, int j) {
     if (make && t.find(';') != std::string::npos && ++seen == j)
       return path + ":" + std::to_string(i + 1);
   }
-  (void)k;
   return path;
 }
 
-void check_model(CheckRun& run, int k, int j) {
+void check_model(CheckRun& run, int j) {
   const modellist m = catalogue.models[j];
   size_t figures = run.figures.size();
   bool loaded = load_model(static_cast<int16_t>(j));
@@ -165,12 +164,12 @@ void check_model(CheckRun& run, int k, int j) {
       run.problems.pop_back();
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(k, j), std::string("NO INFORMATION FOR THIS MODEL ") + m.model +
+    run.add(model_line_where(j), std::string("NO INFORMATION FOR THIS MODEL ") + m.model +
                                         ": " + what);
     return;
   }
   if (book.base2->stylecnt == 0)
-    run.add(model_line_where(k, j), std::string("model ") + m.model + " has no styles");
+    run.add(model_line_where(j), std::string("model ") + m.model + " has no styles");
   check_universal_refs(run, m);
 }
 
@@ -186,7 +185,7 @@ void check_make_file(CheckRun& run, int k) {
   }
   int models = 0;
   for (int i = 0; i < makes; ++i) models += catalogue.makelist[i].modcnt;
-  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, k, j);
+  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, j);
 }
 
 void print_reports(const std::vector<Report>& reports, FILE* out) {
