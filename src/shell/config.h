@@ -2,6 +2,7 @@
 // of every data file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace pricedesk {
 // Start value of the running key of scrambled lines; it decreases by one
 // per byte.  Every scrambled data file is made with it.
 constexpr uint8_t kScrambleKeyStart = 0xE7;
+// Scrambles n bytes in place with the running key; the same call
+// unscrambles them.
+void scramble_bytes(char* bytes, size_t n);
 
 // Reads one line of a data file (see the conventions of the data files):
 // at most n-1 bytes, scrambled lines unscrambled, "*eof" ends the data.

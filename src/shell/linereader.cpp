@@ -4,6 +4,12 @@
 
 namespace pricedesk {
 
+void scramble_bytes(char* bytes, size_t n) {
+  uint8_t k = kScrambleKeyStart;
+  for (size_t i = 0; i < n; ++i, --k)
+    bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) ^ k);
+}
+
 char* fgetl(char* str, int16_t n, DosFile* fp) {
   if (!str || n <= 0) return nullptr;
   long start = dos_tell(fp);
@@ -16,11 +22,7 @@ char* fgetl(char* str, int16_t n, DosFile* fp) {
     // byte was combined with a running key that counts down from the start.
     char* nl = std::strchr(str, '\n');
     if (nl) *nl = 0;
-    uint8_t k = kScrambleKeyStart;
-    for (char* p = str; *p; ++p) {
-      *p = static_cast<char>(static_cast<uint8_t>(*p) ^ k);
-      --k;
-    }
+    scramble_bytes(str, std::strlen(str));
   }
   if (std::strncmp(str, "*eof", 4) == 0) return nullptr;
   return str;

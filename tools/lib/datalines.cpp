@@ -14,14 +14,6 @@ bool unsafe_scrambled_byte(unsigned char b) {
   return b == '\n' || b == '\r' || b == kCtrlZ || b == 0;
 }
 
-void xor_with_key(std::string& bytes) {
-  uint8_t key = kScrambleKeyStart;
-  for (char& c : bytes) {
-    c = static_cast<char>(static_cast<uint8_t>(c) ^ key);
-    --key;
-  }
-}
-
 std::optional<std::string> scramble_text(const std::string& text, std::string& out) {
   if (text.empty()) return "an empty line cannot be scrambled";
   if (text.size() > kMaxScrambledText)
@@ -32,7 +24,7 @@ std::optional<std::string> scramble_text(const std::string& text, std::string& o
       text.find('\0') != std::string::npos)
     return "it holds a line end, Ctrl-Z or NUL byte";
   std::string s = text;
-  xor_with_key(s);
+  scramble_bytes(s.data(), s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     if (unsafe_scrambled_byte(static_cast<unsigned char>(s[i])))
       return "byte " + std::to_string(i + 1) + " would become a line end, Ctrl-Z or NUL";
@@ -68,7 +60,7 @@ std::string DataLine::text() const {
     size_t zero = t.find('\0');
     // The reader stops unscrambling at a NUL byte, as the text ends there.
     if (zero != std::string::npos) t.resize(zero);
-    xor_with_key(t);
+    scramble_bytes(t.data(), t.size());
   }
   return t;
 }

@@ -19,9 +19,6 @@ bool unsafe_scrambled_byte(unsigned char b);
 // scrambled line whole.
 constexpr size_t kMaxScrambledText = 78;
 
-// Scrambles or unscrambles bytes in place with the program's running key.
-void xor_with_key(std::string& bytes);
-
 // Why text cannot be stored scrambled, or nullopt when it can; on success
 // out holds the scrambled bytes.
 std::optional<std::string> scramble_text(const std::string& text, std::string& out);
