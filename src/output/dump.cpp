@@ -9,7 +9,8 @@ namespace pricedesk {
 
 namespace {
 
-constexpr int16_t kRelationsKey = 401;
+// Ctrl-F8 dumps the relations, Ctrl-F9 the price changes.
+constexpr int16_t kRelationsKey = key::CtrlF8;
 
 // A relation or price-change run as the record holds it, kept inside its
 // table even when the record's figures are damaged.
