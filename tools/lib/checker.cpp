@@ -40,8 +40,11 @@ struct CheckRun {
   }
 };
 
-// The configuration reader takes five make-file entries and four screen
-// messages and passes over the rest without a word.
+// The configuration reader takes as many make-file entries and screen
+// messages as it has room for and passes over the rest without a word.
+constexpr int kMakeFileSlots = sizeof(Config::makelst) / sizeof(makeentry);
+constexpr int kMessageSlots = sizeof(Config::mmmsg) / sizeof(msgbuf);
+
 void check_config_capacity(CheckRun& run) {
   std::string path = dos_resolve(config_file_name().c_str());
   std::string raw;
@@ -52,10 +55,12 @@ void check_config_capacity(CheckRun& run) {
     std::string t = file.lines[i].text();
     if (t.rfind("*eof", 0) == 0) break;
     std::string where = path + ":" + std::to_string(i + 1);
-    if (!t.empty() && t[0] == 'M' && ++makes > 5)
-      run.add(where, "Make-file entry left out: the configuration holds 5.");
-    if (!t.empty() && t[0] == 'm' && ++messages > 4)
-      run.add(where, "Screen message left out: the configuration holds 4.");
+    if (!t.empty() && t[0] == 'M' && ++makes > kMakeFileSlots)
+      run.add(where, "Make-file entry left out: the configuration holds " +
+                         std::to_string(kMakeFileSlots) + ".");
+    if (!t.empty() && t[0] == 'm' && ++messages > kMessageSlots)
+      run.add(where, "Screen message left out: the configuration holds " +
+                         std::to_string(kMessageSlots) + ".");
   }
 }
 
