@@ -1257,14 +1257,16 @@ def update_config(data_dir, entries):
 HELP = """\
 OPTIONS SCREEN HELP
 Up/Down move the bar one line; PgUp/PgDn a page;
-Home and End go to the first and the last option.
+Home and End go to the first and the last page.
 Ins selects the highlighted option; Del deselects it.
 An option that needs another shows the REQUIRMENT
 ERROR box with what it requires; Esc leaves it.
 
 F1  this help          F2  model information
-F4  includes/excludes  F5  requirements
-F6  what selecting would change
+F3  standard equipment lines on or off
+F4  what selecting this option would change
+F5  the options that include or select it
+F6  what this option requires
 F8  print the price summary    F9  loan table
 Alt-L shows every option, also those not available.
 Alt-P types a new list price for the option.
