@@ -16,7 +16,9 @@ namespace {
 constexpr int kFirstRate = 3;
 constexpr int kLastRate = 14;
 constexpr int kTerms = 6;
-constexpr int kInputChars = 58;
+// The amount is typed at 9,52; echo past column 78 would run over the frame
+// and the hint below it, and no amount needs more than the 27 columns left.
+constexpr int kInputChars = 27;
 constexpr long kLoanLimit = 65000;
 constexpr int kPrintWidth = 78;
 

@@ -130,6 +130,16 @@ TEST_F(LoanScreenTest, AmountsFromTheLimitUpAreRefused) {
   }
 }
 
+TEST_F(LoanScreenTest, LongInputStaysInsideTheFrame) {
+  const std::string typed(40, '9');
+  run(typed.c_str(), {'k', 'x'});
+  const Snapshot& msg = watch.snapshots[watch.snapshots.size() - 2];
+  EXPECT_EQ(msg.text(9, 52, 27), std::string(27, '9'));
+  EXPECT_EQ(static_cast<unsigned char>(msg.rows[9][79]), 186) << "the frame's right edge";
+  EXPECT_EQ(static_cast<unsigned char>(msg.rows[10][0]), 186) << "the frame's left edge below";
+  EXPECT_EQ(msg.text(23, 3, 38), "Loan amount must be less than $65,000.");
+}
+
 TEST_F(LoanScreenTest, AmountJustBelowTheLimitIsTaken) {
   run("64999", {'x'});
   EXPECT_EQ(watch.snapshots.back().text(11, 2, 9), "12   5506");
