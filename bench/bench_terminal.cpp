@@ -7,6 +7,7 @@
 //   - time to the painted title screen and peak memory, against a minimal
 //     program painting one 80x25 screen.
 //   bench_terminal PATH-TO-PRICEDESK PATH-TO-MINIMAL-PROGRAM
+// PRICEDESK_BENCH_KEEP=1 keeps the working folder (callgrind files, output).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -220,18 +221,19 @@ long long callgrind_total(const std::string& file) {
 // Instructions for `keys` more Down/Up presses than a run without them.
 template <class Reach>
 double instructions_per_key(const std::vector<std::string>& prog, const std::string& dir,
-                            Reach reach, const char* quit) {
+                            Reach reach, const std::vector<const char*>& quit) {
   long long totals[2];
-  const int extra = 40;
+  const int extra = 20;
   for (int run = 0; run < 2; ++run) {
-    std::string out = dir + "/callgrind." + std::to_string(run);
+    std::string out = dir + "/callgrind." + fs::path(prog[0]).filename().string() + "." +
+                      std::to_string(run);
     std::vector<std::string> argv = {"/usr/bin/valgrind", "--tool=callgrind", "-q",
                                      "--callgrind-out-file=" + out};
     argv.insert(argv.end(), prog.begin(), prog.end());
-    Session s(argv, dir, 8);
+    Session s(argv, dir, 4);
     reach(s);
-    for (int i = 0; i < (run ? extra : 0); ++i) s.key(i % 2 ? kUp : kDown, 400);
-    s.key(quit, 1000);
+    for (int i = 0; i < (run ? extra : 0); ++i) s.key(i % 2 ? kUp : kDown, 250);
+    for (const char* k : quit) s.key(k, 300);
     s.end();
     totals[run] = callgrind_total(out);
     if (totals[run] < 0) return -1;
@@ -244,11 +246,14 @@ void cpu_per_key(const std::string& program, const std::string& minimal, const s
     std::printf("instructions per key: valgrind is not installed, not measured\n");
     return;
   }
-  double ours = instructions_per_key({program}, dir, to_options_screen, "\x1b");
+  // Out of the options screen, the style list, the make and model screen
+  // and the make-file menu, then the exit key on the main menu.
+  double ours = instructions_per_key({program}, dir, to_options_screen,
+                                     {"\x1b", "\x1b", "\x1b", "\x1b", "\x1b", kCtrlF10});
   double theirs = instructions_per_key({minimal, "bar"}, dir, [](Session& s) {
     s.wait_for("MINIMAL SCREEN");
     s.settle(500);
-  }, "q");
+  }, {"q"});
   std::printf("instructions per key (Down/Up on the list): %.0f, minimal program %.0f\n", ours, theirs);
   if (ours <= 0 || theirs <= 0) {
     std::printf("instructions per key: a run under valgrind did not finish, not measured\n");
@@ -269,9 +274,12 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;
   pricedesk::bench::write_full_catalogue(dir);
-  bytes_per_key(program, dir);
-  if (!getenv("PRICEDESK_BENCH_NO_CPU")) cpu_per_key(program, minimal, dir);
-  startup_and_memory(program, minimal, dir);
+  // PRICEDESK_BENCH_ONLY=bytes, cpu or start runs one figure alone.
+  const char* only = getenv("PRICEDESK_BENCH_ONLY");
+  auto wanted = [only](const char* part) { return !only || std::strcmp(only, part) == 0; };
+  if (wanted("bytes")) bytes_per_key(program, dir);
+  if (wanted("cpu")) cpu_per_key(program, minimal, dir);
+  if (wanted("start")) startup_and_memory(program, minimal, dir);
   if (!getenv("PRICEDESK_BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }

@@ -6,11 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "catalogue/state.h"
-#include "pricebook/pricebook.h"
 #include "platform/screen.h"
-#include "selection/state.h"
-#include "shell/state.h"
+#include "support/harness.h"
 
 namespace fs = std::filesystem;
 
@@ -48,18 +45,10 @@ void setup_once() {
 
 void reset() {
   setup_once();
-  switches = Switches{};
-  config = Config{};
-  colours = Colours{};
-  if (catalogue.makesfp) dos_close(catalogue.makesfp);
-  catalogue = CatalogueState{};
-  selection = SelectionState{};
-  release_pricebooks();
-  release_univdata();
-  book = PriceBookState{};
-  screen_reset();
+  test::reset_program_state();
   script.clear();
   script.endless_esc(false);
+  script.restart_endless();
   fs::current_path(workdir);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(workdir, ec)) {
@@ -85,7 +74,14 @@ FuzzKeys& keys() { return script; }
 
 int FuzzKeys::next_key() {
   if (keys_.empty()) {
-    if (endless_) return key::Esc;
+    if (endless_) {
+      if (esc_left_ > 0) {
+        --esc_left_;
+        return key::Esc;
+      }
+      esc_left_ = ++esc_run_;
+      return key::Enter;
+    }
     throw KeysExhausted();
   }
   int k = keys_.front();

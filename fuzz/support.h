@@ -30,10 +30,13 @@ class FuzzKeys : public KeySource {
     while (*text) keys_.push_back(static_cast<unsigned char>(*text++));
   }
   void clear() { keys_.clear(); }
-  // Answers every key wait past the script with Esc instead of throwing:
-  // for code that holds files open across message boxes and has no screen
-  // that would ignore Esc for ever (a hang there is a finding).
+  // Answers every key wait past the script instead of throwing, for code
+  // that holds files open across message boxes: runs of Esc, each one
+  // longer than the last, with an Enter between them (line input ends on
+  // Enter only).  A run soon outlasts any nesting of screens, so a run that
+  // does not end is a hang (libFuzzer's -timeout reports it).
   void endless_esc(bool on) { endless_ = on; }
+  void restart_endless() { esc_run_ = esc_left_ = 0; }
   int next_key() override;
   bool key_waiting() override { return false; }
   void flush() override {}
@@ -41,6 +44,7 @@ class FuzzKeys : public KeySource {
  private:
   std::deque<int> keys_;
   bool endless_ = false;
+  int esc_run_ = 0, esc_left_ = 0;
 };
 
 void write_file(const char* name, const std::string& content);

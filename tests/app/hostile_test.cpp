@@ -180,6 +180,20 @@ std::vector<Case> variant_cases() {
   return cases;
 }
 
+// The bundled catalogue's style files, whole and damaged, as the first
+// model's style file: real books, far larger than the fixtures.
+std::vector<Case> bundled_style_cases() {
+  std::vector<Case> cases;
+  for (const auto& e : fs::directory_iterator(fs::path(PRICEDESK_DATA) / "styles")) {
+    std::string name = e.path().filename().string(), s = slurp(e.path());
+    cases.push_back({name, "styles/SEDAN4S", s});
+    cases.push_back({name + " cut short", "styles/SEDAN4S", truncated(s)});
+    cases.push_back({name + " with NUL bytes", "styles/SEDAN4S", with_nuls(s)});
+    cases.push_back({name + " with 300-character lines", "styles/SEDAN4S", long_lines(s)});
+  }
+  return cases;
+}
+
 // A run that neither ends nor waits for keys is a hang: the watchdog ends
 // the test program with the name of the case.
 char running_case[200];
@@ -238,6 +252,10 @@ TEST_F(HostileRun, EveryFixtureFileInPlaceOfItsDataFile) {
 
 TEST_F(HostileRun, DamagedCatalogueFiles) {
   for (const Case& c : variant_cases()) run_case(c);
+}
+
+TEST_F(HostileRun, BundledStyleFilesWholeAndDamaged) {
+  for (const Case& c : bundled_style_cases()) run_case(c);
 }
 
 // The walk itself must reach the printouts on the good catalogue, or the
