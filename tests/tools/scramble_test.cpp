@@ -2,6 +2,8 @@
 // and the lines that must be refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "platform/dosfile.h"
@@ -72,6 +74,38 @@ TEST_F(ScrambleTest, OnlyTheChosenLines) {
   EXPECT_NE(s.substr(4, 4), "two\n");
   EXPECT_EQ(strip_newlines(read_with_fgetl("data.txt")), "one|two|three|four|");
   EXPECT_EQ(run_tool(tools::run_scramble, {"--lines", "3-1", "data.txt"}).status, 2);
+}
+
+TEST_F(ScrambleTest, AWideLineRangeIsAsQuickAsANarrowOne) {
+  struct Case {
+    const char* lines;
+    const char* changed;  // one mark a line of the file: x scrambled, . kept
+  };
+  const Case cases[] = {
+      {"1-4000000000", "xxxx"},
+      {"3-4000000000", "..xx"},
+      {"1,3-3000000000,2-4000000000", "xxxx"},
+  };
+  const std::vector<std::string> plain = {"one", "two", "three", "four"};
+  for (const Case& c : cases) {
+    write_file("data.txt", "one\ntwo\nthree\nfour\n");
+    // A range given one line at a time never ends: the alarm fails the row.
+    ASSERT_EXIT(
+        {
+          ::alarm(10);
+          ::_exit(run_tool(tools::run_scramble, {"--lines", c.lines, "data.txt"}).status);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.lines;
+    std::string marks;
+    std::string s = read_file("data.txt");
+    for (size_t i = 0, at = 0; i < plain.size(); ++i) {
+      size_t end = s.find('\n', at);
+      marks += s.substr(at, end - at) == plain[i] ? '.' : 'x';
+      at = end + 1;
+    }
+    EXPECT_EQ(marks, c.changed) << c.lines;
+  }
 }
 
 TEST_F(ScrambleTest, UnsafeLinesAreRefusedAndTheFileKept) {

@@ -2,8 +2,8 @@
 // form and back, refusing any line the line reader would not read back
 // exactly.
 #include <cstdlib>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "lib/commands.h"
 #include "lib/datalines.h"
@@ -13,8 +13,20 @@ namespace pricedesk::tools {
 
 namespace {
 
-// "3,5-9": line numbers from 1.  Returns false for a malformed list.
-bool parse_line_list(const std::string& list, std::set<size_t>& lines) {
+// Line numbers from 1, kept as the ranges they were given in, so that a
+// wide range costs no more than a narrow one.
+struct LineRange {
+  unsigned long from, to;
+};
+
+bool in_ranges(const std::vector<LineRange>& ranges, size_t line) {
+  for (const LineRange& r : ranges)
+    if (line >= r.from && line <= r.to) return true;
+  return false;
+}
+
+// "3,5-9".  Returns false for a malformed list.
+bool parse_line_list(const std::string& list, std::vector<LineRange>& lines) {
   size_t at = 0;
   while (at < list.size()) {
     size_t comma = list.find(',', at);
@@ -28,7 +40,7 @@ bool parse_line_list(const std::string& list, std::set<size_t>& lines) {
       to = std::strtoul(item.c_str() + dash + 1, &end, 10);
     }
     if (*end != 0 || from == 0 || to < from || item.empty()) return false;
-    for (unsigned long n = from; n <= to; ++n) lines.insert(n);
+    lines.push_back({from, to});
     if (comma == std::string::npos) break;
     at = comma + 1;
   }
@@ -37,7 +49,7 @@ bool parse_line_list(const std::string& list, std::set<size_t>& lines) {
 
 struct LineEdit {
   bool scramble;  // else unscramble
-  std::set<size_t> only;  // empty: every line
+  std::vector<LineRange> only;  // empty: every line
 };
 
 // Changes the lines of one file in memory; returns the number of problems
@@ -46,7 +58,7 @@ int edit_lines(DataFile& file, const LineEdit& edit, const std::string& path, FI
                int& changed) {
   int problems = 0;
   for (size_t i = 0; i < file.lines.size(); ++i) {
-    if (!edit.only.empty() && !edit.only.count(i + 1)) continue;
+    if (!edit.only.empty() && !in_ranges(edit.only, i + 1)) continue;
     DataLine& line = file.lines[i];
     std::string text = line.text();
     std::optional<std::string> why;
