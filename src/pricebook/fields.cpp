@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shell/config.h"
 #include "shell/diagnostics.h"
 
 namespace pricedesk {
@@ -10,24 +11,6 @@ namespace pricedesk {
 namespace {
 // Columns the message box leaves for one line of text.
 constexpr size_t kMessageWidth = 76;
-
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// hold: a number beyond 64 bits stays at the limit instead of wrapping.
-int64_t read_number(const char* s, bool hold) {
-  constexpr uint64_t kHeld = INT64_MAX;
-  while (is_white(*s)) ++s;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') ++s;
-  uint64_t value = 0;
-  for (; *s >= '0' && *s <= '9'; ++s) {
-    uint64_t digit = static_cast<uint64_t>(*s - '0');
-    if (hold && value > (kHeld - digit) / 10) return negative ? -INT64_MAX : INT64_MAX;
-    value = value * 10 + digit;
-  }
-  if (negative) value = 0 - value;
-  return static_cast<int64_t>(value);
-}
 }  // namespace
 
 const char* line_end(const char* line) {
@@ -50,8 +33,12 @@ Field FieldReader::next() {
   return f;
 }
 
-int64_t data_number(const char* s) { return read_number(s, false); }
-int64_t data_number_held(const char* s) { return read_number(s, true); }
+int64_t data_number(const char* s) {
+  return read_leading_number(s, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Wrap);
+}
+int64_t data_number_held(const char* s) {
+  return read_leading_number(s, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Hold);
+}
 
 char field_letter(const Field& f, size_t look) {
   for (size_t i = 0; i < f.n && i < look; ++i)

@@ -1,7 +1,6 @@
 #include "shell/config.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -100,21 +99,26 @@ bool take_owner(const char* line) {
 
 }  // namespace
 
-long leading_number(const char* text) {
+int64_t read_leading_number(const char* text, LeadingBlanks blanks, NumberOverflow overflow) {
+  constexpr uint64_t kHeld = INT64_MAX;
+  const bool any_white = blanks == LeadingBlanks::AnyWhiteSpace;
   const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  long value = 0;
+  while (*p == ' ' || *p == '\t' || (any_white && *p >= '\n' && *p <= '\r')) ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint64_t value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    int digit = *p - '0';
-    if (value > (LONG_MAX - digit) / 10) {
-      value = LONG_MAX;
-      break;
-    }
+    uint64_t digit = static_cast<uint64_t>(*p - '0');
+    if (overflow == NumberOverflow::Hold && value > (kHeld - digit) / 10)
+      return negative ? -INT64_MAX : INT64_MAX;
     value = value * 10 + digit;
   }
-  return negative ? -value : value;
+  if (negative) value = 0 - value;
+  return static_cast<int64_t>(value);
+}
+
+long leading_number(const char* text) {
+  return read_leading_number(text, LeadingBlanks::SpaceAndTab, NumberOverflow::Hold);
 }
 
 void read_colour_scheme() {

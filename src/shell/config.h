@@ -57,7 +57,14 @@ bool load_config(ConfigScan& scan);
 
 // The decimal number at the start of text: leading blanks, an optional
 // sign, digits up to the first other character; 0 when there is none.
-// Saturates instead of overflowing.
+// Which characters are blanks and what a number beyond 64 bits becomes
+// differ between the readers of the configuration and of the data lines.
+enum class LeadingBlanks { SpaceAndTab, AnyWhiteSpace };
+enum class NumberOverflow { Wrap, Hold };  // Hold: stays at +-INT64_MAX
+int64_t read_leading_number(const char* text, LeadingBlanks blanks, NumberOverflow overflow);
+
+// The configuration's reading: space and tab are blanks, and it saturates
+// instead of overflowing.
 long leading_number(const char* text);
 
 }  // namespace pricedesk
