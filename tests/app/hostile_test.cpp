@@ -207,8 +207,10 @@ void on_hang(int) {
 
 class HostileRun : public ProgramTest {
  protected:
-  void run_case(const Case& c) {
-    SCOPED_TRACE(c.name);
+  // debug: the data diagnostics on as well (their message boxes take keys
+  // of the walk, so it goes astray, as a user pressing keys would).
+  void run_case(const Case& c, bool debug = false) {
+    SCOPED_TRACE(c.name + (debug ? " (debug)" : ""));
     fs::path here = dir();
     for (const auto& e : fs::directory_iterator(here)) fs::remove_all(e.path());
     copy_fixture("catalogue/data", ".");
@@ -221,6 +223,7 @@ class HostileRun : public ProgramTest {
 
     test::reset_program_state();
     mainmenu = MainMenu{};  // the walk starts on the first entry
+    switches.debug = debug ? 1 : 0;
     WalkKeys walk(whole_program_walk());
     keyboard_set_source(&walk);
     std::snprintf(running_case, sizeof running_case, "%s", c.name.c_str());
@@ -252,6 +255,10 @@ TEST_F(HostileRun, EveryFixtureFileInPlaceOfItsDataFile) {
 
 TEST_F(HostileRun, DamagedCatalogueFiles) {
   for (const Case& c : variant_cases()) run_case(c);
+}
+
+TEST_F(HostileRun, DamagedCatalogueFilesWithDiagnostics) {
+  for (const Case& c : variant_cases()) run_case(c, true);
 }
 
 TEST_F(HostileRun, BundledStyleFilesWholeAndDamaged) {
