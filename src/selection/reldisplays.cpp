@@ -58,7 +58,7 @@ void put_clipped(int row, int col, const char* text) {
 void draw_frame(const RelDisplay& d, int16_t entry) {
   const uint8_t atr = static_cast<uint8_t>(colours.dataatr);
   const uint8_t rev = revatr(atr);
-  disp_fillbox(static_cast<unsigned>(atr << 8 | ' '), 10, 1, 23, 78);
+  disp_blankbox(atr, 10, 1, 23, 78);
   disp_box(1, rev, 10, 1, 23, 78);
   disp_setattr(rev);
   disp_move(10, static_cast<unsigned>(d.titlecol));
@@ -242,7 +242,7 @@ constexpr int kHelpPiece = 56;  // 55 characters and the terminating zero
 
 // Fills the help box with the next page; false once the text has ended.
 bool show_help_page(DosFile* fp, bool ended) {
-  disp_fillbox(0x70 << 8 | ' ', 13, 11, 21, 69);
+  disp_blankbox(0x70, 13, 11, 21, 69);
   char piece[kHelpPiece];
   for (int row = 13; row <= 21 && !ended; ++row) {
     if (!fgetl(piece, kHelpPiece, fp)) {
@@ -264,7 +264,7 @@ void open_box(SavedRect& saved, int style, uint8_t atr, unsigned top, unsigned l
   saved = SavedRect{top, left, bottom, right, {}};
   disp_peekbox(saved.cells, top, left, bottom, right);
   disp_setattr(atr);
-  disp_fillbox(static_cast<unsigned>(atr << 8 | ' '), top + 1, left + 1, bottom - 1, right - 1);
+  disp_blankbox(atr, top + 1, left + 1, bottom - 1, right - 1);
   disp_box(style, atr, top, left, bottom, right);
 }
 
