@@ -218,6 +218,16 @@ void disp_pokebox(const cell_t* buffer, unsigned top, unsigned left, unsigned bo
     for (int c = r.left; c <= r.right; ++c) screen.cells[row][c] = *buffer++;
 }
 
+void SavedRect::save(unsigned t, unsigned l, unsigned b, unsigned r) {
+  top = t;
+  left = l;
+  bottom = b;
+  right = r;
+  disp_peekbox(cells, top, left, bottom, right);
+}
+
+void SavedRect::restore() const { disp_pokebox(cells, top, left, bottom, right); }
+
 cell_t disp_peekw(unsigned row, unsigned col) {
   if (row >= static_cast<unsigned>(kScreenRows) || col >= static_cast<unsigned>(kScreenCols))
     return make_cell(' ', 0x07);

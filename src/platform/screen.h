@@ -63,6 +63,14 @@ void disp_blankbox(int attr, unsigned top, unsigned left, unsigned bottom, unsig
 void disp_peekbox(cell_t* buffer, unsigned top, unsigned left, unsigned bottom, unsigned right);
 void disp_pokebox(const cell_t* buffer, unsigned top, unsigned left, unsigned bottom,
                   unsigned right);
+// A rectangle of the screen kept so that what a box drawn over it covered
+// can be put back.
+struct SavedRect {
+  unsigned top = 0, left = 0, bottom = 0, right = 0;
+  cell_t cells[kScreenRows * kScreenCols] = {};
+  void save(unsigned top, unsigned left, unsigned bottom, unsigned right);
+  void restore() const;  // the saved cells, where they were
+};
 cell_t disp_peekw(unsigned row, unsigned col);
 void disp_scroll(int lines, unsigned top, unsigned left, unsigned bottom, unsigned right,
                  int attr);

@@ -261,15 +261,14 @@ bool show_help_page(DosFile* fp, bool ended) {
 
 void open_box(SavedRect& saved, int style, uint8_t atr, unsigned top, unsigned left,
               unsigned bottom, unsigned right) {
-  saved = SavedRect{top, left, bottom, right, {}};
-  disp_peekbox(saved.cells, top, left, bottom, right);
+  saved.save(top, left, bottom, right);
   disp_setattr(atr);
   disp_blankbox(atr, top + 1, left + 1, bottom - 1, right - 1);
   disp_box(style, atr, top, left, bottom, right);
 }
 
 void close_box(const SavedRect& saved) {
-  disp_pokebox(saved.cells, saved.top, saved.left, saved.bottom, saved.right);
+  saved.restore();
   disp_setattr(0x07);
 }
 
