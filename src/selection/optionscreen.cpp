@@ -335,8 +335,10 @@ int16_t selopt() {
   displayops(w.entry);
   w.draw('R');
 
+  // The list flushes standard input before each key: what line input has
+  // read ahead.  Keys waiting for getkey are not part of it and stay queued,
+  // so keys typed quickly (Down, Down, Enter) all act, in order.
   for (;;) {
-    kb_flush();
     int16_t k = getkey();
     if (dump_key(k) || (w.has_entry() && record_key(w, k))) continue;
     switch (k) {

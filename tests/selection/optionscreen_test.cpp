@@ -396,11 +396,11 @@ TEST_F(OptionScreenTest, NothingListedMeansNoHighlight) {
   EXPECT_EQ(row(11), option_row(3, "GONE2", 'E', "", "Gone two", 170, 200));
 }
 
-TEST_F(OptionScreenTest, KeysTypedAheadAreDiscardedBeforeEachKey) {
+TEST_F(OptionScreenTest, KeysTypedAheadAllActInOrder) {
   load("sedan.sty");
   keys({Flush, key::Down, key::Down, Flush, key::Down});  // the second Down was typed ahead
   run_scripted();
-  EXPECT_EQ(highlighted_row(), 12);
+  EXPECT_EQ(highlighted_row(), 13);
 }
 
 TEST_F(OptionScreenTest, RelationDisplaysGiveTheListBackWithItsHighlight) {
