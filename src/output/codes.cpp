@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pricebook/pricebook.h"
-
 namespace pricedesk {
 
 bool code_hidden(const char* id, const char* leaders) {
@@ -26,7 +24,5 @@ void shown_code(const char* id, const char* leaders, size_t maxlen, const char* 
   else
     cut_code(id, maxlen, out);
 }
-
-const char* model_heading() { return book.stringpt ? book.stringpt + 1 : ""; }
 
 }  // namespace pricedesk

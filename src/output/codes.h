@@ -1,8 +1,7 @@
-// How a record's code and the model's heading are shown on the screens and
-// on paper.  The stored code is 7 characters padded with spaces; every
-// display cuts it before its first '-' (the part after it is the maker's
-// variant, which users do not order by) and most cut it to the 6 columns
-// they have room for.
+// How a record's code is shown on the screens and on paper.  The stored
+// code is 7 characters padded with spaces; every display cuts it before its
+// first '-' (the part after it is the maker's variant, which users do not
+// order by) and most cut it to the 6 columns they have room for.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +20,5 @@ void cut_code(const char* id, size_t maxlen, char* out);
 // code_hidden), else the code cut to maxlen.  out holds maxlen + 1
 // characters, and so must blank.
 void shown_code(const char* id, const char* leaders, size_t maxlen, const char* blank, char* out);
-
-// The model's heading line, or an empty text before a model is read.
-const char* model_heading();
 
 }  // namespace pricedesk

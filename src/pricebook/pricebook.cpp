@@ -92,4 +92,6 @@ const char* datatext(int16_t xr) {
   return text ? text : "";
 }
 
+const char* model_heading() { return book.stringpt ? book.stringpt + kHeadingAt : ""; }
+
 }  // namespace pricedesk

@@ -14,7 +14,8 @@ constexpr int kMaxRecords = 200;
 constexpr int kMaxRelations = 1000;
 constexpr int kMaxPriceChanges = 130;
 constexpr int kTextAreaSize = 6000;
-constexpr int kTextAreaFirst = 256;  // model texts start here; 1..78 is the heading
+constexpr int kTextAreaFirst = 256;  // model texts start here
+constexpr int kHeadingAt = 1;        // the model's heading: 1..78 of the text area
 constexpr int kUnivDataSize = 4000;
 constexpr int kUnivSlots = 256;
 constexpr int kInfoTableSize = 120;
@@ -133,5 +134,7 @@ int16_t addtext(const char* text, size_t limit);
 const char* datapt(int16_t xr);
 // datapt, with nullptr turned into "".
 const char* datatext(int16_t xr);
+// The model's heading line, or an empty text before a model is read.
+const char* model_heading();
 
 }  // namespace pricedesk

@@ -90,7 +90,7 @@ void drop_last_info_line(FirstPass& p) {
 }
 
 void read_heading(const char* line) {
-  char* heading = book.stringpt + 1;
+  char* heading = book.stringpt + kHeadingAt;
   std::memset(heading, 0, kHeadingSize + 1);
   size_t n = static_cast<size_t>(line_end(line + 2) - (line + 2));
   std::memcpy(heading, line + 2, n < kHeadingSize ? n : kHeadingSize);
