@@ -1,9 +1,9 @@
 #include "selection/pricing.h"
 
-#include <cstdlib>
 #include <limits>
 #include <span>
 
+#include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
 #include "selection/reldisplays.h"
@@ -125,7 +125,7 @@ int16_t chgprice(int16_t type, int16_t entry) {
   disp_puts("Enter new List Price:  ");
   disp_flush();
   kb_getline(line, kPriceInputMax);
-  int32_t newlist = static_cast<int32_t>(std::atol(line));
+  int32_t newlist = data_int32(line);
   disp_move(13, 22);
   disp_puts("Enter to continue.         ");
   disp_flush();
