@@ -3,8 +3,10 @@
 // cannot be written.  The program says so where it has a message for it,
 // and goes on to the end of the walk.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/hostile_keys.h"
@@ -41,7 +43,35 @@ class DataFolderFault : public ProgramTest {
     return ended;
   }
 
-  static bool as_root() { return ::geteuid() == 0; }
+  // Runs the check where the test's folder cannot be written and files
+  // without read rights cannot be read: as this user with the folder made
+  // read-only, or, when the tests run as root (whom no mode stops), in a
+  // child process that has become "nobody".
+  template <class Check>
+  void as_user_without_rights(Check check) {
+    if (::geteuid() != 0) {
+      fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec);
+      bool ok = check();
+      fs::permissions(dir(), fs::perms::owner_all);
+      EXPECT_TRUE(ok);
+      return;
+    }
+    fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(kCannotDropRoot);
+      ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check failed as user nobody";
+  }
+  static constexpr uid_t kNobody = 65534;
+  static constexpr int kCannotDropRoot = 77;
 };
 
 // Title screen, Price Auto, the first make file; the make list is showing.
@@ -59,19 +89,22 @@ TEST_F(DataFolderFault, StyleFileThatCannotBeRead) {
   EXPECT_TRUE(walk.showed("AVALON COUPE 2DR")) << "the next model no longer loads";
 }
 
-TEST_F(DataFolderFault, UniversalOptionFileThatCannotBeRead) {
-  if (as_root()) {
-    fs::remove("option.93");
-    fs::create_directory("option.93");
-  } else {
-    fs::permissions("option.93", fs::perms::none);
-  }
+TEST_F(DataFolderFault, UniversalOptionFileThatIsAFolder) {
+  fs::remove("option.93");
+  fs::create_directory("option.93");
+  // Opening it works, reading it does not: told like a missing file.
   WalkKeys walk(kToMakeList);
-  walk.push({Enter, Enter, Enter, F8, Enter});
   EXPECT_TRUE(run(walk));
-  if (!as_root()) {
-    EXPECT_TRUE(walk.showed("IO error on option.YR file."));
-  }
+  EXPECT_TRUE(walk.showed("IO error on option.YR file."));
+}
+
+TEST_F(DataFolderFault, UniversalOptionFileWithoutReadRight) {
+  fs::permissions("option.93", fs::perms::none);
+  as_user_without_rights([this] {
+    WalkKeys walk(kToMakeList);
+    walk.push({Enter});
+    return run(walk) && walk.showed("IO error on option.YR file.");
+  });
 }
 
 TEST_F(DataFolderFault, MakeFileDeletedWhileOpen) {
@@ -85,18 +118,17 @@ TEST_F(DataFolderFault, MakeFileDeletedWhileOpen) {
 }
 
 TEST_F(DataFolderFault, OwnerNameInReadOnlyFolder) {
-  if (as_root()) GTEST_SKIP() << "root writes into a read-only folder; run as a user to check";
   std::string config = read_file("config.93");
   std::string without_owner = config.substr(0, config.find("\nU;") + 1);
   write_file("config.93", without_owner);
-  fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec);
-  WalkKeys walk({});
-  for (const char* c = "Acme Motors"; *c; ++c) walk.push({static_cast<unsigned char>(*c)});
-  walk.push({Enter, Enter});
-  EXPECT_TRUE(run(walk));
-  fs::permissions(dir(), fs::perms::owner_all);
-  EXPECT_TRUE(walk.showed("IO error on config.dat"));
-  EXPECT_EQ(read_file("config.93"), without_owner);
+  as_user_without_rights([&] {
+    WalkKeys walk({});
+    for (const char* c = "Acme Motors"; *c; ++c) walk.push({static_cast<unsigned char>(*c)});
+    walk.push({Enter, Enter});
+    // The error line is written where the cursor stands and the title
+    // screen covers it at once; the name serves this run only.
+    return run(walk) && walk.showed("Acme Motors") && read_file("config.93") == without_owner;
+  });
 }
 
 }  // namespace
