@@ -74,7 +74,7 @@ int kb_getline(char* buffer, int limit) {
       }
       continue;
     }
-    if (k >= 32 && k < 256 && k != 127 && len < limit) {
+    if (k >= 32 && k < 256 && len < limit) {
       buffer[len++] = static_cast<char>(k);
       char echo[2] = {static_cast<char>(k), 0};
       disp_puts(echo);
