@@ -129,8 +129,12 @@ void blduserid(int32_t xpos) {
   char name[kNameChars + 1] = {};
   ask_owner_name(name);
   std::snprintf(config.userid, sizeof config.userid, "%s%s", kOwnerPrefix, name);
-  if (!replace_owner_line(config.conffile, xpos, owner_line(config.userid)))
+  if (!replace_owner_line(config.conffile, xpos, owner_line(config.userid))) {
     disp_puts("IO error on config.dat");
+    // The title screen follows at once and would wipe the note before it
+    // could be read: wait for a key first.
+    dispmsg(nullptr, nullptr);
+  }
   disp_hidecursor();
 }
 

@@ -32,6 +32,14 @@ class OwnerTest : public ProgramTest {
     ProgramTest::SetUp();
     keyboard_set_source(&watch);
   }
+  // A failed write leaves its note on row 16 and waits for a key in the
+  // message box, so the note is read before the title screen replaces it.
+  void expect_io_error_held() {
+    const Snapshot& s = watch.snapshots.back();
+    EXPECT_EQ(s.text(16, 45, 22), "IO error on config.dat");
+    EXPECT_EQ(s.text(24, 3, 24), "Hit any key to continue.");
+    EXPECT_EQ(text_at(16, 45, 22), "IO error on config.dat");
+  }
   WatchingKeys watch;
 };
 
@@ -114,9 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OwnerTest, UnreadableConfigurationShowsIoErrorAndUsesTheNameForThisRun) {
   std::filesystem::create_directory(dir() + "/config.93");
   watch.push_text("Acme Motors\r");
+  watch.push(' ');  // dismisses the box that holds the note on screen
   init();
   EXPECT_EQ(std::string(config.userid), kAcme);
-  EXPECT_EQ(text_at(16, 45, 22), "IO error on config.dat");
+  expect_io_error_held();
   EXPECT_TRUE(std::filesystem::is_directory(dir() + "/config.93"));
 }
 
@@ -131,11 +140,12 @@ TEST_F(OwnerTest, FailedWriteLeavesTheOldFileUntouched) {
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   watch.push_text("Acme Motors\r");
+  watch.push(' ');  // dismisses the box that holds the note on screen
   init();
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(read_file("config.93"), old);
-  EXPECT_EQ(text_at(16, 45, 22), "IO error on config.dat");
+  expect_io_error_held();
   EXPECT_EQ(std::string(config.userid), kAcme);
   size_t files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir())) (void)e, ++files;
@@ -150,10 +160,11 @@ TEST_F(OwnerTest, UnwritableDirectoryShowsIoError) {
     GTEST_SKIP() << "permissions do not hold for this user";
   }
   watch.push_text("Acme Motors\r");
+  watch.push(' ');  // dismisses the box that holds the note on screen
   init();
   chmod(dir().c_str(), 0755);
   EXPECT_EQ(read_file("config.93"), "Y;93\nX\n");
-  EXPECT_EQ(text_at(16, 45, 22), "IO error on config.dat");
+  expect_io_error_held();
 }
 
 class LogoTest : public ProgramTest {
