@@ -54,7 +54,7 @@ void check_config_capacity(CheckRun& run) {
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
     if (t.rfind("*eof", 0) == 0) break;
-    std::string where = path + ":" + std::to_string(i + 1);
+    std::string where = file_line(path, i + 1);
     if (!t.empty() && t[0] == 'M' && ++makes > kMakeFileSlots)
       run.add(where, "Make-file entry left out: the configuration holds " +
                          std::to_string(kMakeFileSlots) + ".");
@@ -74,7 +74,7 @@ std::string config_entry_where(int k) {
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
     if (t.rfind("*eof", 0) == 0) break;
-    if (!t.empty() && t[0] == 'M' && ++seen == k) return path + ":" + std::to_string(i + 1);
+    if (!t.empty() && t[0] == 'M' && ++seen == k) return file_line(path, i + 1);
   }
   return path;
 }
@@ -150,8 +150,7 @@ std::string model_line_where(int j) {
       make = true;
       continue;
     }
-    if (make && t.find(';') != std::string::npos && ++seen == j)
-      return path + ":" + std::to_string(i + 1);
+    if (make && t.find(';') != std::string::npos && ++seen == j) return file_line(path, i + 1);
   }
   return path;
 }

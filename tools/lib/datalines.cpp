@@ -98,6 +98,10 @@ DataFile split_lines(const std::string& raw) {
   return file;
 }
 
+std::string file_line(const std::string& path, size_t line) {
+  return path + ":" + std::to_string(line);
+}
+
 std::optional<std::string> set_text(DataLine& line, const std::string& text) {
   if (line.scrambled()) {
     std::string out;

@@ -46,6 +46,10 @@ struct DataFile {
 };
 DataFile split_lines(const std::string& raw);
 
+// A place in a file as the tool's reports name it: "path:line", line
+// counted from 1.
+std::string file_line(const std::string& path, size_t line);
+
 // Replaces a line's text, keeping its form: scrambled lines stay scrambled.
 // Returns why it cannot, or nullopt on success.
 std::optional<std::string> set_text(DataLine& line, const std::string& text);

@@ -58,10 +58,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::string where(const std::string& path, size_t line) {
-  return path + ":" + std::to_string(line + 1);
-}
-
 MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
   MakeFileMap map;
   bool in_lists = true, make_seen = false;
@@ -82,7 +78,7 @@ MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
     std::string name = rtrim(t.substr(sizeof kMarker - 1)).substr(0, kListNameChars);
     long after = l.start + static_cast<long>(l.body.size() + l.eol.size());
     if (map.blocks.count(name))
-      map.problems.push_back(where(path, i) + ": a second data block for " + name);
+      map.problems.push_back(file_line(path, i + 1) + ": a second data block for " + name);
     else
       map.blocks[name] = after;
   }
@@ -130,24 +126,24 @@ bool index_round(DataFile& file, const std::string& path, FILE* err, int& indexe
   MakeFileMap map = map_make_file(file, path);
   std::map<std::string, int> claimed;
   for (const ModelLine& m : map.models) {
+    const std::string where = file_line(path, m.line + 1);
     auto block = map.blocks.find(m.lstname);
     if (block == map.blocks.end()) {
       if (m.position != 0)
-        map.problems.push_back(where(path, m.line) + ": " + m.lstname + " has data position " +
+        map.problems.push_back(where + ": " + m.lstname + " has data position " +
                                std::to_string(m.position) + " but no \"" + kMarker +
                                m.lstname + "\" line marks its data");
       continue;
     }
     if (++claimed[m.lstname] > 1) {
-      map.problems.push_back(where(path, m.line) + ": a second model with the list name " +
-                             m.lstname);
+      map.problems.push_back(where + ": a second model with the list name " + m.lstname);
       continue;
     }
     std::string text;
     DataLine& line = file.lines[m.line];
     auto why = with_position(line.text(), block->second, text);
     if (!why) why = set_text(line, text);
-    if (why) map.problems.push_back(where(path, m.line) + ": " + *why);
+    if (why) map.problems.push_back(where + ": " + *why);
   }
   for (const auto& [name, pos] : map.blocks) {
     if (!claimed.count(name))

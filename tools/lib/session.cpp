@@ -159,7 +159,7 @@ int line_of(const std::string& path, long pos) {
 
 std::string where_in(const std::string& dos_name, long pos) {
   std::string path = dos_resolve(dos_name.c_str());
-  return path + ":" + std::to_string(line_of(path, pos));
+  return file_line(path, static_cast<size_t>(line_of(path, pos)));
 }
 
 std::string report_text(const char* line1, const char* line2) {
