@@ -45,38 +45,50 @@ struct CheckRun {
 constexpr int kMakeFileSlots = sizeof(Config::makelst) / sizeof(makeentry);
 constexpr int kMessageSlots = sizeof(Config::mmmsg) / sizeof(msgbuf);
 
-void check_config_capacity(CheckRun& run) {
-  std::string path = dos_resolve(config_file_name().c_str());
+// The configuration file's make-file entries ('M') and screen messages
+// ('m') before its end, in file order: read once for all that check says
+// about them.
+struct ConfigLines {
+  struct Entry {
+    char kind;
+    size_t line;  // from 1
+  };
+  std::string path;
+  std::vector<Entry> entries;
+};
+
+ConfigLines read_config_lines() {
+  ConfigLines config_lines{dos_resolve(config_file_name().c_str()), {}};
   std::string raw;
-  if (!read_whole_file(path, raw)) return;
+  if (!read_whole_file(config_lines.path, raw)) return config_lines;
   DataFile file = split_lines(raw);
-  int makes = 0, messages = 0;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
     if (t.rfind("*eof", 0) == 0) break;
-    std::string where = file_line(path, i + 1);
-    if (!t.empty() && t[0] == 'M' && ++makes > kMakeFileSlots)
+    if (!t.empty() && (t[0] == 'M' || t[0] == 'm')) config_lines.entries.push_back({t[0], i + 1});
+  }
+  return config_lines;
+}
+
+void check_config_capacity(CheckRun& run, const ConfigLines& config_lines) {
+  int makes = 0, messages = 0;
+  for (const ConfigLines::Entry& e : config_lines.entries) {
+    std::string where = file_line(config_lines.path, e.line);
+    if (e.kind == 'M' && ++makes > kMakeFileSlots)
       run.add(where, "Make-file entry left out: the configuration holds " +
                          std::to_string(kMakeFileSlots) + ".");
-    if (!t.empty() && t[0] == 'm' && ++messages > kMessageSlots)
+    if (e.kind == 'm' && ++messages > kMessageSlots)
       run.add(where, "Screen message left out: the configuration holds " +
                          std::to_string(kMessageSlots) + ".");
   }
 }
 
 // Where the configuration's k-th make-file entry (from 0) stands.
-std::string config_entry_where(int k) {
-  std::string path = dos_resolve(config_file_name().c_str());
-  std::string raw;
-  if (!read_whole_file(path, raw)) return path;
-  DataFile file = split_lines(raw);
+std::string config_entry_where(const ConfigLines& config_lines, int k) {
   int seen = -1;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    std::string t = file.lines[i].text();
-    if (t.rfind("*eof", 0) == 0) break;
-    if (!t.empty() && t[0] == 'M' && ++seen == k) return file_line(path, i + 1);
-  }
-  return path;
+  for (const ConfigLines::Entry& e : config_lines.entries)
+    if (e.kind == 'M' && ++seen == k) return file_line(config_lines.path, e.line);
+  return config_lines.path;
 }
 
 // A model's data lies in its own style file or inside the make file.
@@ -177,14 +189,15 @@ void check_model(CheckRun& run, int j) {
   check_universal_refs(run, m);
 }
 
-void check_make_file(CheckRun& run, int k) {
+void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   int makes = open_make_file(k);
   run.collect();
   if (!catalogue.makesfp) {
     if (!run.problems.empty() && run.problems.back().text == "IO error on make file.")
       run.problems.pop_back();
-    run.add(config_entry_where(k), "IO error on make file. " + make_file_name(k) +
-                                    " (nor " + make_file_name(k) + "b) cannot be opened");
+    const std::string name = make_file_name(k);
+    run.add(config_entry_where(config_lines, k),
+            "IO error on make file. " + name + " (nor " + name + "b) cannot be opened");
     return;
   }
   int models = 0;
@@ -229,7 +242,8 @@ int run_check(const Args& args, FILE* out, FILE* err) {
                  dir.c_str());
     return 2;
   }
-  check_config_capacity(run);
+  const ConfigLines config_lines = read_config_lines();
+  check_config_capacity(run, config_lines);
   if (!open_catalogue(why)) {
     run.collect();
     if (!run.problems.empty() && run.problems.back().text == "IO error on option.YR file.")
@@ -238,7 +252,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   } else {
     run.collect();
     run.name_figures(0, dos_resolve(catalogue.optionfile));
-    for (int k = 0; k < config.makefilecnt; ++k) check_make_file(run, k);
+    for (int k = 0; k < config.makefilecnt; ++k) check_make_file(run, config_lines, k);
   }
   close_catalogue();
   stop_headless();
