@@ -167,6 +167,20 @@ int disp_printf(const char* format, ...) {
   return n;
 }
 
+int disp_printf_upto(unsigned last, const char* format, ...) {
+  char text[kScreenCols + 1];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n < 0) return n;
+  unsigned col = static_cast<unsigned>(screen.col);
+  size_t room = last >= col ? std::min<size_t>(last - col + 1, sizeof text - 1) : 0;
+  text[room] = 0;
+  disp_puts(text);
+  return n;
+}
+
 void disp_puts(const char* text) {
   if (!text) return;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)

@@ -54,6 +54,10 @@ void disp_startstand();
 void disp_endstand();
 int disp_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void disp_puts(const char* text);
+// disp_printf that writes nothing beyond column `last` of the cursor's row:
+// a row drawn inside a frame keeps off the frame, however wide its figures.
+int disp_printf_upto(unsigned last, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void disp_box(int style, int attr, unsigned top, unsigned left, unsigned bottom, unsigned right);
 void disp_fillbox(unsigned cell, unsigned top, unsigned left, unsigned bottom, unsigned right);
 // disp_fillbox with blanks of one attribute: how every screen clears a panel.

@@ -59,31 +59,36 @@ void draw_summary_box(int16_t stxr) {
   disp_puts("TOTAL: ");
 }
 
+// Rows inside the frames end at column 78: prices typed with Alt-P can be
+// wider than their columns, and are cut there rather than run over the frame.
+constexpr unsigned kLastInside = 78;
+
 void draw_summary_figures(int16_t stxr) {
   const bigbuf& b = pb();
   const option& style = b.options[stxr];
+  const long style_list = style.list, opt_list = b.optlist;
   disp_setattr(colours.sumvaratr);
   if (list_prices_only()) {
     disp_move(3, 60);
-    disp_printf("          %6ld", static_cast<long>(style.list));
+    disp_printf_upto(kLastInside, "          %6ld", style_list);
     disp_move(4, 60);
-    disp_printf("          %6d", b.shlist);
+    disp_printf_upto(kLastInside, "          %6d", b.shlist);
     disp_move(5, 60);
-    disp_printf("          %6ld", static_cast<long>(b.optlist));
+    disp_printf_upto(kLastInside, "          %6ld", opt_list);
     disp_move(6, 60);
-    disp_printf("          %6ld", static_cast<long>(style.list) + b.shlist + b.optlist);
+    disp_printf_upto(kLastInside, "          %6ld", style_list + b.shlist + opt_list);
     return;
   }
+  const long cost = style.discost, list = style.dislist;
   disp_move(3, 60);
-  disp_printf(" %6ld%c  %6ld", static_cast<long>(style.discost), style.aprox,
-              static_cast<long>(style.dislist));
+  disp_printf_upto(kLastInside, " %6ld%c  %6ld", cost, style.aprox, list);
   disp_move(4, 60);
-  disp_printf(" %6d   %6d", b.shcost, b.shlist);
+  disp_printf_upto(kLastInside, " %6d   %6d", b.shcost, b.shlist);
   disp_move(5, 60);
-  disp_printf(" %6ld   %6ld", static_cast<long>(b.optcost), static_cast<long>(b.optlist));
+  disp_printf_upto(kLastInside, " %6ld   %6ld", static_cast<long>(b.optcost), opt_list);
   disp_move(6, 60);
-  disp_printf(" %6ld   %6ld", static_cast<long>(style.discost) + b.shcost + b.optcost,
-              static_cast<long>(style.dislist) + b.shlist + b.optlist);
+  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost,
+                   list + b.shlist + opt_list);
 }
 
 bool drawn_included(char stat) {
@@ -99,12 +104,13 @@ void draw_option(const option& rec) {
   rel[3] = '\0';
   // Universal texts run to 44 characters: cut them so the prices keep their columns.
   const char* text = datatext(rec.descriptxr);
+  const long cost = rec.discost, list = rec.dislist;
   if (list_prices_only())
-    disp_printf(" %3d  %-6s %c %3s %-40.40s          %5ld    ", rec.ref, code, rec.stat, rel,
-                text, static_cast<long>(rec.dislist));
+    disp_printf_upto(kLastInside, " %3d  %-6s %c %3s %-40.40s          %5ld    ", rec.ref, code,
+                     rec.stat, rel, text, list);
   else
-    disp_printf(" %3d  %-6s %c %3s %-40.40s   %5ld%c %5ld    ", rec.ref, code, rec.stat, rel,
-                text, static_cast<long>(rec.discost), rec.aprox, static_cast<long>(rec.dislist));
+    disp_printf_upto(kLastInside, " %3d  %-6s %c %3s %-40.40s   %5ld%c %5ld    ", rec.ref, code,
+                     rec.stat, rel, text, cost, rec.aprox, list);
 }
 
 // The window of the option list and its highlight; lives while selopt runs.
@@ -282,7 +288,7 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr) {
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 1);
   if (rec.stat == 'C')
-    disp_printf(" %3d %15s %-57s", rec.ref, "  ", datatext(rec.descriptxr));
+    disp_printf_upto(kLastInside, " %3d %15s %-57s", rec.ref, "  ", datatext(rec.descriptxr));
   else if ((rec.stat == 'E' || rec.stat == 'P') && selection.Eover == 0)
     disp_printf("%73s", "  ");
   else

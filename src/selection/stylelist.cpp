@@ -117,11 +117,15 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 3);
   const char* text = datatext(style.descriptxr);
+  // A list price typed with Alt-P may be wider than its column: the row is
+  // cut at the frame rather than run over it.
+  constexpr unsigned kLastInside = 78;
   if (catalogue.Dealer)
-    disp_printf("%-6s  %-50s         %6ld", code, text, static_cast<long>(style.list));
+    disp_printf_upto(kLastInside, "%-6s  %-50s         %6ld", code, text,
+                     static_cast<long>(style.list));
   else
-    disp_printf("%-6s  %-50s%6ld%c %6ld", code, text, static_cast<long>(style.cost), style.aprox,
-                static_cast<long>(style.list));
+    disp_printf_upto(kLastInside, "%-6s  %-50s%6ld%c %6ld", code, text,
+                     static_cast<long>(style.cost), style.aprox, static_cast<long>(style.list));
   disp_endstand();
 }
 

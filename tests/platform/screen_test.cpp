@@ -53,6 +53,23 @@ TEST_F(ScreenOps, NothingIsWrittenOutsideTheScreen) {
   EXPECT_EQ(disp_peekw(99, 99), 0x0720);
 }
 
+TEST_F(ScreenOps, BoundedWritesStopAtTheirLastColumn) {
+  struct Case { unsigned col, last; const char* text; const char* row; } cases[] = {
+      {70, 78, "123456789012345", "123456789 "}, {70, 78, "1234", "1234      "},
+      {70, 69, "1234", "          "}, {75, 79, "abcdefgh", "     abcde"},
+  };
+  for (const auto& c : cases) {
+    screen_reset();
+    disp_box(0, 0x07, 0, 0, 2, 79);
+    disp_move(1, c.col);
+    disp_printf_upto(c.last, "%s", c.text);
+    std::string want = c.row;
+    if (c.last < 79) want.back() = '\xba';
+    EXPECT_EQ(text_at(1, 70, 10), want) << c.text << " to " << c.last;
+    EXPECT_EQ(text_at(2, 0, 1), "\xc8") << "nothing wraps to the next row";
+  }
+}
+
 TEST_F(ScreenOps, ScrollUpAndDownFillFreedRows) {
   for (int r = 0; r < 5; ++r) {
     disp_move(r, 0);

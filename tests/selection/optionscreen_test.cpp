@@ -101,6 +101,17 @@ TEST_F(OptionScreenTest, SummaryBoxCellByCell) {
   EXPECT_EQ(text_at(6, 1, 78), pad(pad("", 24) + "TOTAL: ", 59) + "  15511    17500" + "   ");
 }
 
+TEST_F(OptionScreenTest, PricesTooWideForTheirColumnsStopAtTheFrame) {
+  load("sedan.sty");
+  // Alt-P takes nine characters: such prices do not fit the columns.
+  book.base->options[0].list = book.base->options[0].cost = 123456789;
+  rec("PKG").cost = rec("PKG").list = 999999999;
+  run({});
+  for (int r : {3, 6, 11}) EXPECT_EQ(test::char_at(r, 79), 186) << "row " << r;
+  EXPECT_EQ(text_at(4, 30, 10), "Shipping: ");
+  EXPECT_EQ(row(12).substr(0, 8), "   5  AC");
+}
+
 TEST_F(OptionScreenTest, OptionsBoxAndTheFirstFourteenListedRecords) {
   load("sedan.sty");
   run({});

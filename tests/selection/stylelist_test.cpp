@@ -70,6 +70,15 @@ TEST_F(StyleListTest, ScreenLayoutCellByCell) {
   EXPECT_EQ(disp_getattr(), 0x07);
 }
 
+TEST_F(StyleListTest, ATypedPriceTooWideForItsColumnStopsAtTheFrame) {
+  load("sedan.sty");
+  // Alt-P takes nine characters; the row keeps off the frame and the next row.
+  book.base->options[0].cost = book.base->options[0].list = 123456789;
+  run({});
+  EXPECT_EQ(test::char_at(4, 79), 186);
+  EXPECT_EQ(text_at(5, 3, 72), style_row("", "Wagon", " 15300", ' ', " 18000"));
+}
+
 TEST_F(StyleListTest, ListPricesOnlyRowsAndHeader) {
   catalogue.Dealer = 1;
   load("sedan.sty");
