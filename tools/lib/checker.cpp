@@ -145,14 +145,18 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
   }
 }
 
-// Where the model line of model j stands in the make file: the j-th model
-// line of the lists, counted as the make file reader counts them.
-std::string model_line_where(int j) {
-  std::string path = dos_resolve(catalogue.makefile);
+// The model lines of the open make file's lists, counted as the make file
+// reader counts them: read once for all the models of the file.
+struct ModelLines {
+  std::string path;
+  std::vector<size_t> lines;  // from 1, in model order
+};
+
+ModelLines read_model_lines() {
+  ModelLines model_lines{dos_resolve(catalogue.makefile), {}};
   std::string raw;
-  if (!read_whole_file(path, raw)) return path;
+  if (!read_whole_file(model_lines.path, raw)) return model_lines;
   DataFile file = split_lines(raw);
-  int seen = -1;
   bool make = false;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
@@ -162,12 +166,18 @@ std::string model_line_where(int j) {
       make = true;
       continue;
     }
-    if (make && t.find(';') != std::string::npos && ++seen == j) return file_line(path, i + 1);
+    if (make && t.find(';') != std::string::npos) model_lines.lines.push_back(i + 1);
   }
-  return path;
+  return model_lines;
 }
 
-void check_model(CheckRun& run, int j) {
+// Where the model line of model j stands in the make file.
+std::string model_line_where(const ModelLines& model_lines, int j) {
+  if (j < 0 || static_cast<size_t>(j) >= model_lines.lines.size()) return model_lines.path;
+  return file_line(model_lines.path, model_lines.lines[static_cast<size_t>(j)]);
+}
+
+void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
   const modellist m = catalogue.models[j];
   size_t figures = run.figures.size();
   bool loaded = load_model(static_cast<int16_t>(j));
@@ -180,12 +190,12 @@ void check_model(CheckRun& run, int j) {
       run.problems.pop_back();
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(j), std::string("NO INFORMATION FOR THIS MODEL ") + m.model +
+    run.add(model_line_where(model_lines, j), std::string("NO INFORMATION FOR THIS MODEL ") + m.model +
                                         ": " + what);
     return;
   }
   if (book.base2->stylecnt == 0)
-    run.add(model_line_where(j), std::string("model ") + m.model + " has no styles");
+    run.add(model_line_where(model_lines, j), std::string("model ") + m.model + " has no styles");
   check_universal_refs(run, m);
 }
 
@@ -202,7 +212,8 @@ void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   }
   int models = 0;
   for (int i = 0; i < makes; ++i) models += catalogue.makelist[i].modcnt;
-  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, j);
+  const ModelLines model_lines = read_model_lines();
+  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, model_lines, j);
 }
 
 void print_reports(const std::vector<Report>& reports, FILE* out) {
