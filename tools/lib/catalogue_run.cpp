@@ -18,6 +18,10 @@ bool open_catalogue(std::string& why) {
     why = "cannot open " + config_file_name();
     return false;
   }
+  return load_catalogue(why);
+}
+
+bool load_catalogue(std::string& why) {
   bool univ = load_univfile();
   forget_last_line();
   if (!univ) {

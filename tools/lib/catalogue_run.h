@@ -6,9 +6,12 @@
 
 namespace pricedesk::tools {
 
-// Reads the configuration, loads the universal option file and allocates
-// the price books.  False, with why, when that cannot be done.
+// Reads the configuration, then load_catalogue.  False, with why, when that
+// cannot be done.
 bool open_catalogue(std::string& why);
+// With the configuration read: loads the universal option file and
+// allocates the price books.  False, with why, when that cannot be done.
+bool load_catalogue(std::string& why);
 void close_catalogue();
 
 // Sets the make file name of configuration entry k (from 0) with its year

@@ -255,7 +255,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   }
   const ConfigLines config_lines = read_config_lines();
   check_config_capacity(run, config_lines);
-  if (!open_catalogue(why)) {
+  if (!load_catalogue(why)) {
     run.collect();
     if (!run.problems.empty() && run.problems.back().text == "IO error on option.YR file.")
       run.problems.pop_back();
