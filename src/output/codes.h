@@ -1,12 +1,17 @@
-// How a record's code is shown on the screens and on paper.  The stored
-// code is 7 characters padded with spaces; every display cuts it before its
-// first '-' (the part after it is the maker's variant, which users do not
-// order by) and most cut it to the 6 columns they have room for.
+// How a record's code, and whether its invoice price, is shown on the
+// screens and on paper.  The stored code is 7 characters padded with
+// spaces; every display cuts it before its first '-' (the part after it is
+// the maker's variant, which users do not order by) and most cut it to the
+// 6 columns they have room for.
 #pragma once
 
 #include <cstddef>
 
 namespace pricedesk {
+
+// True in the dealer's list-prices-only mode: invoice prices are shown and
+// printed as blanks.
+bool list_prices_only();
 
 // True when the code begins with one of the characters of leaders: such
 // codes are internal (universal options, "i" and "?" codes) and shown blank.

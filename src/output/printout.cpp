@@ -22,8 +22,6 @@ constexpr const char* kMenuText[kMenuLines] = {
     "Print with Selected Options", "Print with Selected and Included Options",
     "Print with All Options", "Exit"};
 
-bool list_prices_only() { return catalogue.Dealer != 0; }
-
 // One invoice figure of the summary box, or blanks in list-prices-only mode.
 struct Figure {
   char text[24];
