@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,14 +34,15 @@ namespace fs = std::filesystem;
 using namespace key;
 
 // What is done on one options screen: select, move, scroll, hand settings,
-// a price override, the relation displays and help, the information viewer,
-// the three print forms, the loan table and the dumps.
+// a price override, the relation displays and help, the standard
+// equipment shown and hidden again, the information viewer, the three print
+// forms, the loan table and the dumps.
 const std::vector<int> kOptionsScreen = {
     Ins,  Down, Ins,   Down, Ins,  PgDn, Ins,  Enter, Minus, Plus, AltE, Down, AltI, Down,
     AltS, Down, AltP,  '7',  '7',  '7',  Enter, Enter, End,  Ins,  Home, PgUp,
     F8,   Enter, F8,   Down, Enter, F8,  Down, Down,  Enter, F9,  '5',  '0',  '0',  '0',
     Enter, F8,  CtrlF8, CtrlF9, AltL, F4, Esc,  F5,   Esc,   F6,   Esc,  F1,   Esc,  F3,
-    Esc,  F2,   PgDn,  End,  F8,   Esc,  Esc};
+    F3,   F2,   PgDn,  End,  F8,   Esc};  // the walk's Esc then leaves the screen
 
 void add(std::vector<int>& to, std::initializer_list<int> keys) { to.insert(to.end(), keys); }
 
@@ -76,6 +78,13 @@ std::vector<int> whole_program_walk() {
   return k;
 }
 
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 // Every file of a directory tree, by path, with its bytes.
 using Snapshot = std::map<std::string, std::string>;
 
@@ -87,19 +96,9 @@ Snapshot snapshot(const fs::path& dir) {
       s[rel + "/"] = "";
       continue;
     }
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    s[rel] = ss.str();
+    s[rel] = slurp(e.path());
   }
   return s;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // The data file a fixture stands in for, by its name; empty: not data.
@@ -271,7 +270,17 @@ TEST_F(HostileRun, WalkPrintsOnTheGoodCatalogue) {
   run_case({"fixture catalogue", "option.93",
             slurp(fs::path(PRICEDESK_FIXTURES) / "catalogue" / "data" / "option.93")});
   std::string out = printed();
-  EXPECT_NE(out.find("PRICE SUMMARY"), std::string::npos);
+  // Summaries of several models and styles, each page ended by a form feed.
+  std::set<std::string> headings;
+  size_t summaries = 0;
+  for (size_t at = out.find("PRICE SUMMARY"); at != std::string::npos;
+       at = out.find("PRICE SUMMARY", at + 1)) {
+    ++summaries;
+    size_t line = out.find("\n", at) + 1;
+    headings.insert(out.substr(line, out.find("\n", line) - line));
+  }
+  EXPECT_GE(summaries, 12u);
+  EXPECT_GE(headings.size(), 3u) << out.substr(0, 2000);
   EXPECT_NE(out.find("\f"), std::string::npos);
 }
 
