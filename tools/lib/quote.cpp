@@ -13,6 +13,7 @@
 #include "lib/session.h"
 #include "output/printout.h"
 #include "pricebook/builders.h"
+#include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
 #include "selection/pricing.h"
@@ -140,7 +141,7 @@ std::string requirement_reason() {
     size_t at = row.find("Option #");
     if (at != std::string::npos && row.find("is required.", at) != std::string::npos) {
       std::string text = trimmed(row.substr(at, row.find("is required.", at) + 12 - at).c_str());
-      int n = std::atoi(row.c_str() + at + 8);
+      int32_t n = data_int32(row.c_str() + at + 8);
       if (n >= 1 && n <= book.base->optcnt)
         text += " (" + trimmed(book.base->options[n - 1].id) + ")";
       return text;
