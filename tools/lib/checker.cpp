@@ -157,16 +157,11 @@ ModelLines read_model_lines() {
   std::string raw;
   if (!read_whole_file(model_lines.path, raw)) return model_lines;
   DataFile file = split_lines(raw);
-  bool make = false;
+  MakeListLines lists;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
     if (t.rfind("*eof", 0) == 0) break;
-    if (t.empty() || t[0] == '*' || t[0] == '#' || t[0] == '>') continue;
-    if (t[0] != ' ') {
-      make = true;
-      continue;
-    }
-    if (make && t.find(';') != std::string::npos) model_lines.lines.push_back(i + 1);
+    if (lists.take(t) == MakeListLines::Model) model_lines.lines.push_back(i + 1);
   }
   return model_lines;
 }

@@ -60,18 +60,16 @@ std::string rtrim(std::string s) {
 
 MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
   MakeFileMap map;
-  bool in_lists = true, make_seen = false;
+  bool in_lists = true;
+  MakeListLines lists;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     const DataLine& l = file.lines[i];
     std::string t = l.text();
     if (in_lists) {
-      if (t.rfind("*eof", 0) == 0) {
+      if (t.rfind("*eof", 0) == 0)
         in_lists = false;
-      } else if (!t.empty() && t[0] == ' ' && make_seen && t.find(';') != std::string::npos) {
+      else if (lists.take(t) == MakeListLines::Model)
         map.models.push_back({i, list_name_of(t), position_of(t)});
-      } else if (!t.empty() && std::string("*#> ").find(t[0]) == std::string::npos) {
-        make_seen = true;
-      }
       continue;
     }
     if (t.rfind(kMarker, 0) != 0) continue;
