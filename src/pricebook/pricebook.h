@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 
 namespace pricedesk {
@@ -83,6 +84,17 @@ struct bigbuf {
 static_assert(std::is_trivially_copyable_v<bigbuf>, "a working copy is one block copy");
 static_assert(std::is_standard_layout_v<bigbuf>);
 static_assert(sizeof(option::id) == 8, "codes are compared as one 8-byte word");
+
+// A record's entries [first, first + count) of one of the price book's
+// tables, cut to the table: a damaged file's index or count reaches no
+// further than the table does.
+template <class T, size_t N>
+std::span<const T> table_entries(const T (&table)[N], int first, int count) {
+  constexpr int kSize = static_cast<int>(N);
+  if (first < 0 || count <= 0 || first >= kSize) return {};
+  if (count > kSize - first) count = kSize - first;
+  return {table + first, static_cast<size_t>(count)};
+}
 
 // The stores of one pricing run and the figures the readers keep between
 // the two passes.  The blocks belong to the pricing driver, which allocates

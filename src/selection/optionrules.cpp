@@ -111,10 +111,7 @@ void show_requirement_error(int16_t entry, const RequirementResult& r) {
 }  // namespace
 
 std::span<const iedata> relations_of(const option& rec) {
-  int first = rec.iexr, count = rec.iecnt;
-  if (first < 0 || count <= 0 || first >= kMaxRelations) return {};
-  if (count > kMaxRelations - first) count = kMaxRelations - first;
-  return {pb().ie + first, static_cast<size_t>(count)};
+  return table_entries(pb().ie, rec.iexr, rec.iecnt);
 }
 
 int16_t record_count() {

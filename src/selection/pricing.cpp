@@ -16,10 +16,7 @@ namespace {
 bigbuf& pb() { return *book.base; }
 
 std::span<const pchange> price_changes_of(const option& rec) {
-  int first = rec.prxr, count = rec.prcnt;
-  if (first < 0 || count <= 0 || first >= kMaxPriceChanges) return {};
-  if (count > kMaxPriceChanges - first) count = kMaxPriceChanges - first;
-  return {pb().pchg + first, static_cast<size_t>(count)};
+  return table_entries(pb().pchg, rec.prxr, rec.prcnt);
 }
 
 // "$": while the owner is selected by the user, the target takes the
