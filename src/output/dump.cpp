@@ -12,18 +12,6 @@ namespace {
 // Ctrl-F8 dumps the relations, Ctrl-F9 the price changes.
 constexpr int16_t kRelationsKey = key::CtrlF8;
 
-// A relation or price-change run as the record holds it, kept inside its
-// table even when the record's figures are damaged.
-struct Run {
-  int first, count;
-};
-
-Run clipped_run(int16_t first, int16_t count, int capacity) {
-  if (first < 0 || count <= 0 || first >= capacity) return {0, 0};
-  int end = first + count > capacity ? capacity : first + count;
-  return {first, end - first};
-}
-
 const option* record_at(const bigbuf& pb, unsigned xr) {
   if (xr >= static_cast<unsigned>(pb.optcnt) || xr >= static_cast<unsigned>(kMaxRecords))
     return nullptr;
@@ -36,9 +24,8 @@ void write_record(FILE* out, int i, const option& rec) {
 }
 
 void write_relations(FILE* out, const bigbuf& pb, const option& rec) {
-  Run run = clipped_run(rec.iexr, rec.iecnt, kMaxRelations);
-  for (int j = run.first; j < run.first + run.count; ++j) {
-    const iedata& rel = pb.ie[j];
+  for (const iedata& rel : table_entries(pb.ie, rec.iexr, rec.iecnt)) {
+    const int j = static_cast<int>(&rel - pb.ie);
     const option* target = record_at(pb, rel.ref);
     fprintf(out, "              %3d  %c  %3d  %-8s  %-42s \n", j, rel.type, rel.ref,
             target ? target->id : "", target ? datatext(target->descriptxr) : "");
@@ -46,9 +33,8 @@ void write_relations(FILE* out, const bigbuf& pb, const option& rec) {
 }
 
 void write_price_changes(FILE* out, const bigbuf& pb, const option& rec) {
-  Run run = clipped_run(rec.prxr, rec.prcnt, kMaxPriceChanges);
-  for (int j = run.first; j < run.first + run.count; ++j) {
-    const pchange& pc = pb.pchg[j];
+  for (const pchange& pc : table_entries(pb.pchg, rec.prxr, rec.prcnt)) {
+    const int j = static_cast<int>(&pc - pb.pchg);
     fprintf(out, "              %3d  %c  %5d  %5d  %3d %3d %3d \n", j, pc.type, pc.ocost,
             pc.olist, pc.ref, pc.ref1, pc.ref2);
   }
