@@ -45,7 +45,7 @@ void write_price_changes(FILE* out, const bigbuf& pb, const option& rec) {
 void write_dump(FILE* out, int16_t key) {
   if (!book.base) return;
   const bigbuf& pb = *book.base;
-  int count = pb.optcnt > kMaxRecords ? kMaxRecords : pb.optcnt;
+  const int count = records_in_use(pb);
   for (int i = 0; i < count; ++i) {
     const option& rec = pb.options[i];
     write_record(out, i, rec);

@@ -196,8 +196,7 @@ int16_t findopt(const char* id, int16_t expected) {
     uint64_t key = 0, mask = 0;
     std::memcpy(&key, id, l);
     std::memset(&mask, 0xFF, l);
-    int16_t count = book.base->optcnt;
-    if (count > kMaxRecords) count = kMaxRecords;
+    const int16_t count = records_in_use(*book.base);
     for (int16_t i = 0; i < count; ++i) {
       uint64_t code;
       std::memcpy(&code, book.base->options[i].id, sizeof code);

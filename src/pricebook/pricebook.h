@@ -85,6 +85,11 @@ static_assert(std::is_trivially_copyable_v<bigbuf>, "a working copy is one block
 static_assert(std::is_standard_layout_v<bigbuf>);
 static_assert(sizeof(option::id) == 8, "codes are compared as one 8-byte word");
 
+// Records in use in a price book, never more than its record table holds.
+inline int16_t records_in_use(const bigbuf& b) {
+  return b.optcnt > kMaxRecords ? int16_t{kMaxRecords} : b.optcnt;
+}
+
 // A record's entries [first, first + count) of one of the price book's
 // tables, cut to the table: a damaged file's index or count reaches no
 // further than the table does.

@@ -114,9 +114,7 @@ std::span<const iedata> relations_of(const option& rec) {
   return table_entries(pb().ie, rec.iexr, rec.iecnt);
 }
 
-int16_t record_count() {
-  return pb().optcnt > kMaxRecords ? int16_t{kMaxRecords} : pb().optcnt;
-}
+int16_t record_count() { return records_in_use(pb()); }
 
 option* record_at(unsigned xr) {
   const int cnt = record_count();
