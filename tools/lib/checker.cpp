@@ -64,7 +64,7 @@ ConfigLines read_config_lines() {
   DataFile file = split_lines(raw);
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
-    if (t.rfind("*eof", 0) == 0) break;
+    if (ends_data(t)) break;
     if (!t.empty() && (t[0] == 'M' || t[0] == 'm')) config_lines.entries.push_back({t[0], i + 1});
   }
   return config_lines;
@@ -160,7 +160,7 @@ ModelLines read_model_lines() {
   MakeListLines lists;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
-    if (t.rfind("*eof", 0) == 0) break;
+    if (ends_data(t)) break;
     if (lists.take(t) == MakeListLines::Model) model_lines.lines.push_back(i + 1);
   }
   return model_lines;

@@ -98,6 +98,8 @@ DataFile split_lines(const std::string& raw) {
   return file;
 }
 
+bool ends_data(const std::string& text) { return text.rfind("*eof", 0) == 0; }
+
 MakeListLines::Kind MakeListLines::take(const std::string& text) {
   if (text.empty() || text[0] == '*' || text[0] == '#' || text[0] == '>') return Other;
   if (text[0] != ' ') {

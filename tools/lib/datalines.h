@@ -46,6 +46,9 @@ struct DataFile {
 };
 DataFile split_lines(const std::string& raw);
 
+// True for a line the line reader stops at: one whose text starts "*eof".
+bool ends_data(const std::string& text);
+
 // Tells the lines of a make file's lists (those before "*eof") apart the
 // way the make file reader counts them: a model line starts with a space,
 // holds a ";" and comes after a make line; comment, option and end lines,

@@ -66,7 +66,7 @@ MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
     const DataLine& l = file.lines[i];
     std::string t = l.text();
     if (in_lists) {
-      if (t.rfind("*eof", 0) == 0)
+      if (ends_data(t))
         in_lists = false;
       else if (lists.take(t) == MakeListLines::Model)
         map.models.push_back({i, list_name_of(t), position_of(t)});
