@@ -65,12 +65,6 @@ bool read_model(const char* line, modellist& model) {
   return true;
 }
 
-bool list_full(int count, int capacity, const char* what, const char* line) {
-  if (count < capacity) return false;
-  if (switches.debug) debugline(what, line);
-  return true;
-}
-
 }  // namespace
 
 int16_t makeinit() {
@@ -99,13 +93,13 @@ int16_t makeinit() {
       case '>': break;
       case ' ':
         if (i < 0 || !make_taken) break;
-        if (list_full(j, kMaxModels, "Model list full (100), model not loaded:", line)) break;
+        if (table_full(j, kMaxModels, "Model list full (100), model not loaded:", line)) break;
         if (!read_model(line, catalogue.models[j])) break;
         ++catalogue.makelist[i].modcnt;
         ++j;
         break;
       default:
-        make_taken = !list_full(i + 1, kMaxMakes, "Make list full (23), make not loaded:", line);
+        make_taken = !table_full(i + 1, kMaxMakes, "Make list full (23), make not loaded:", line);
         if (make_taken) read_make(line, catalogue.makelist[++i], j);
         break;
     }

@@ -61,9 +61,7 @@ int16_t option_description(const Field& f, const char* id) {
 }  // namespace
 
 bool records_full(int16_t count, const char* line) {
-  if (count < kMaxRecords) return false;
-  if (switches.debug) debugline("Record table full (200), line not loaded:", line);
-  return true;
+  return table_full(count, kMaxRecords, "Record table full (200), line not loaded:", line);
 }
 
 int16_t percent(int16_t high, int32_t cost, int32_t list) {

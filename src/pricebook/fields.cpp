@@ -5,6 +5,7 @@
 
 #include "shell/config.h"
 #include "shell/diagnostics.h"
+#include "shell/state.h"
 
 namespace pricedesk {
 
@@ -69,6 +70,12 @@ int16_t debugline(const char* message, const char* line, bool line_first) {
   std::memcpy(shown, line, n);
   shown[n] = 0;
   return line_first ? debugmsg(shown, message) : debugmsg(message, shown);
+}
+
+bool table_full(int count, int capacity, const char* message, const char* line) {
+  if (count < capacity) return false;
+  if (switches.debug) debugline(message, line);
+  return true;
 }
 
 }  // namespace pricedesk

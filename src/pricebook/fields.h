@@ -57,5 +57,8 @@ size_t field_copy(const Field& f, char* out, size_t limit);
 // newline and cut to what the message box can show, on the box's second
 // line, or on its first when line_first is set.
 int16_t debugline(const char* message, const char* line, bool line_first = false);
+// True when a table already holds `capacity` entries: the line is not
+// taken, and with the debug switch the message tells so.
+bool table_full(int count, int capacity, const char* message, const char* line);
 
 }  // namespace pricedesk

@@ -68,10 +68,8 @@ int16_t info_universal(const char* text, const char* hash) {
 }
 
 void add_info_line(FirstPass& p, const char* line) {
-  if (p.infoxr >= kInfoLines) {
-    if (switches.debug) debugline("Information table full (118 lines), line left out:", line);
-    return;
-  }
+  constexpr const char* kFull = "Information table full (118 lines), line left out:";
+  if (table_full(p.infoxr, kInfoLines, kFull, line)) return;
   char text[kStyleLineSize];
   size_t n = 0;
   while (line[n] && line[n] != '\n' && line[n] != ';' && n < sizeof text - 1) {
