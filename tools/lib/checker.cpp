@@ -185,8 +185,8 @@ void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
       run.problems.pop_back();
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(model_lines, j), std::string("NO INFORMATION FOR THIS MODEL ") + m.model +
-                                        ": " + what);
+    run.add(model_line_where(model_lines, j),
+            std::string("NO INFORMATION FOR THIS MODEL ") + m.model + ": " + what);
     return;
   }
   if (book.base2->stylecnt == 0)
