@@ -100,7 +100,8 @@ void run_display(const RelDisplay& d, int16_t entry) {
       disp_move(12, 6);
       disp_puts("No entries for this option.");
     }
-    kb_flush();
+    // Standard input is flushed before each key: what line input read
+    // ahead.  Keys waiting for getkey stay queued and act in order.
     int k = getkey();
     if (k == 27 || k == 8 || k == d.ownkey) return;
     if (k == key::Down) {
@@ -281,13 +282,14 @@ int16_t opthelp() {
   if (!fp) {
     dispmsg(" No help file", nullptr);
   } else {
-    kb_flush();
+    // Standard input is flushed here and after each key: what line input
+    // read ahead.  Keys waiting for getkey stay queued, so PgDn typed three
+    // times pages three times.
     // Once "*eof" or the end of the file is met, later pages stay blank
     // instead of reading on past the end marker.
     bool ended = show_help_page(fp, false);
     for (;;) {
       int k = getkey();
-      kb_flush();
       if (k == 27 || k == 8) break;
       if (k == key::PgDn) {
         ended = show_help_page(fp, ended);

@@ -113,7 +113,7 @@ TEST_F(RelDisplays, ListScrollAndRestart) {
     EXPECT_EQ(shots_->attr(0, 23, 25), 0x71);
     EXPECT_EQ(shots_->attr(0, 11, row.subjectcol), 0x17);
     EXPECT_EQ(shots_->attr(0, 12, row.col), 0x17);
-    EXPECT_EQ(shots_->flushes, 5) << "one flush before each key";
+    EXPECT_EQ(shots_->flushes, 0) << "keys typed ahead stay queued";
     expect_rows(0, row.col, lines(1, 11, row.entry));
     expect_rows(1, row.col, lines(2, 12, row.entry));
     EXPECT_EQ(shots_->chr(1, 22, 1), 179) << "the scroll leaves the frame alone";
@@ -367,7 +367,7 @@ TEST_F(HelpBox, PagesThroughTheFile) {
   EXPECT_EQ(shots_->chr(0, 22, 70), 188);
   for (int row = 12; row <= 22; ++row)
     for (int col = 10; col <= 70; ++col) ASSERT_EQ(shots_->attr(0, row, col), 0x70);
-  EXPECT_EQ(shots_->flushes, 8) << "once when the file is open, then after each key";
+  EXPECT_EQ(shots_->flushes, 0) << "keys typed ahead stay queued";
   EXPECT_TRUE(rect_has_attr(0, 0, 24, 79, 0x1E)) << screen_dump();
   EXPECT_EQ(row_text(17), std::string(80, 'x'));
   EXPECT_EQ(disp_getattr(), 0x07);
