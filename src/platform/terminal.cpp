@@ -163,6 +163,11 @@ class Terminal final : public ScreenBackend, public KeySource {
   wchar_t unicode_[256] = {};  // 0: shown through ASCII
   ScreenState last_{};
   bool have_last_ = false;
+  // What stdscr holds: rows equal to it need not be converted and written
+  // again, so a key that changes two lines costs two lines of work.
+  cell_t drawn_[kScreenRows][kScreenCols] = {};
+  bool drawn_valid_ = false;
+  bool drawn_by_acs_ = false;
   std::deque<Input> input_;
   std::deque<int> keys_;
 };
@@ -189,6 +194,7 @@ bool Terminal::open() {
   install_signal_handlers();
 
   werase(stdscr);
+  drawn_valid_ = false;
   wnoutrefresh(stdscr);
   doupdate();
   if (!fits()) ask_for_size();
@@ -230,6 +236,7 @@ void Terminal::shut() {
   delscreen(screen_);
   screen_ = nullptr;
   have_last_ = false;
+  drawn_valid_ = false;
   input_.clear();
   keys_.clear();
 }
@@ -303,11 +310,16 @@ void Terminal::draw() {
     return;
   }
   bool lines_by_acs = last_.usebios || !utf8_;
+  bool every_row = !drawn_valid_ || drawn_by_acs_ != lines_by_acs;
   cchar_t row[kScreenCols];
   for (int r = 0; r < kScreenRows; ++r) {
+    if (!every_row && std::memcmp(drawn_[r], last_.cells[r], sizeof drawn_[r]) == 0) continue;
     for (int c = 0; c < kScreenCols; ++c) cell_to_cchar(last_.cells[r][c], lines_by_acs, row[c]);
     mvwadd_wchnstr(stdscr, r, 0, row, kScreenCols);
+    std::memcpy(drawn_[r], last_.cells[r], sizeof drawn_[r]);
   }
+  drawn_valid_ = true;
+  drawn_by_acs_ = lines_by_acs;
   if (last_.hidden == 0) {
     curs_set(1);
     wmove(stdscr, std::clamp(last_.row, 0, kScreenRows - 1),
@@ -349,6 +361,7 @@ void Terminal::ask_for_size() {
 void Terminal::show_size_note() {
   static const char kNote[] = "Please make the terminal at least 80 columns by 25 lines.";
   werase(stdscr);
+  drawn_valid_ = false;
   mvwaddnstr(stdscr, 0, 0, kNote, std::max(COLS, 1));
   curs_set(0);
   wnoutrefresh(stdscr);
@@ -366,6 +379,7 @@ void Terminal::wait_until_fits() {
 
 void Terminal::repaint() {
   werase(stdscr);
+  drawn_valid_ = false;
   clearok(curscr, TRUE);
   if (have_last_)
     draw();
