@@ -82,14 +82,22 @@ _e2e_write_run_script() {
   } > "$E2E_TMP/run.sh"
 }
 
+# A server killed just before may still be going away on the same socket, and
+# a new client then meets "server exited unexpectedly": try again a few times.
 _e2e_new_session() {
-  e2e_tmux start-server \; \
-    set -g default-terminal tmux-256color \; \
-    set -g status off \; \
-    new-session -d -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -c "$E2E_DATA" \
-      -e "LANG=C.UTF-8" -e "LC_ALL=C.UTF-8" -e "PRICEDESK_PRINTER=$E2E_PRINTER" \
-      "$1" \
-    || e2e_fail "tmux would not start"
+  local try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    e2e_tmux start-server \; \
+      set -g default-terminal tmux-256color \; \
+      set -g status off \; \
+      new-session -d -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -c "$E2E_DATA" \
+        -e "LANG=C.UTF-8" -e "LC_ALL=C.UTF-8" -e "PRICEDESK_PRINTER=$E2E_PRINTER" \
+        "$1" 2> "$E2E_TMP/tmux-start.err" && return 0
+    e2e_tmux kill-server > /dev/null 2>&1
+    sleep 0.2
+  done
+  cat "$E2E_TMP/tmux-start.err" >&2
+  e2e_fail "tmux would not start"
 }
 
 # The program's process id: the pane is a session of its own.
