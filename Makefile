@@ -11,7 +11,7 @@ ASAN_BUILD := build-asan
 WORK := $(BUILD)/work
 PRINT_FILE := $(abspath $(WORK))/printer.txt
 
-.PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build bench
+.PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
 
 all: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j$(JOBS)
@@ -49,14 +49,17 @@ $(FUZZ_BUILD)/Makefile:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPRICEDESK_SANITIZE=ON -DPRICEDESK_FUZZ=ON -DPRICEDESK_TESTS=OFF
 
-fuzz-build: deps $(FUZZ_BUILD)/Makefile
+fuzz-deps:
+	@sh tools/ensure-deps.sh fuzz
+
+fuzz-build: deps fuzz-deps $(FUZZ_BUILD)/Makefile
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
 	sh fuzz/run.sh $(FUZZ_BUILD) 300
 
 fuzz-ci: fuzz-build
-	sh fuzz/run.sh $(FUZZ_BUILD) 30
+	FUZZ_SEED=1 sh fuzz/run.sh $(FUZZ_BUILD) 30
 
 $(BENCH_BUILD)/Makefile:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRICEDESK_BENCH=ON -DPRICEDESK_TESTS=OFF

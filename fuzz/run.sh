@@ -2,7 +2,8 @@
 # Runs every fuzz target for a while: run.sh BUILD_DIR SECONDS [TARGET...]
 # New inputs go to BUILD_DIR/fuzz/work/<target> (the seeds under
 # fuzz/corpus stay as they are); crashes are kept in BUILD_DIR/fuzz/crashes/.
-# Exit status 1 when any target found a crash.
+# Exit status 1 when any target found a crash.  FUZZ_SEED fixes libFuzzer's
+# seed, so that a run repeats the inputs of an earlier one (CI uses it).
 set -u
 build=$(cd "$1" && pwd)
 seconds=$2
@@ -17,7 +18,7 @@ for t in $targets; do
   mkdir -p "$work"
   echo "== fuzz_$t for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$bindir/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$bindir/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 ${FUZZ_SEED:+-seed=$FUZZ_SEED} \
     -print_final_stats=0 -artifact_prefix="$bindir/crashes/$t-" \
     "$work" "$here/corpus/$t" >"$bindir/fuzz_$t.log" 2>&1
   rc=$?

@@ -1,8 +1,15 @@
 #!/bin/sh
 # Checks for the tools the build needs and installs what is missing
 # (apt-get, when run as root), or names the packages to install.
+#   ensure-deps.sh        what the program and its tests need
+#   ensure-deps.sh fuzz   clang and its fuzzing runtime, for make fuzz
 missing=""
 have() { command -v "$1" >/dev/null 2>&1; }
+if [ "${1:-}" = fuzz ]; then
+  have clang++ || missing="$missing clang"
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    missing="$missing libclang-rt-dev"
+fi
 have cmake || missing="$missing cmake"
 have g++ || have clang++ || missing="$missing g++"
 have tmux || missing="$missing tmux"
