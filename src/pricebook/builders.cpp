@@ -188,9 +188,11 @@ int16_t findopt(const char* id, int16_t expected) {
     if (id[i] != ' ') blank = false;
   // A blank code would match every caption (or, empty, every record): it
   // names no record.
-  if (!blank && book.base) {
-    // The first l characters, compared as one word: every relation of a
-    // file is looked up this way, through up to 200 codes each.
+  if (!blank && book.base && book.codes && l == kCodeSize) {
+    int16_t found = book.codes->find(*book.base, id);
+    if (found >= 0) return found;
+  } else if (!blank && book.base) {
+    // The first l characters, compared as one word.
     uint64_t key = 0, mask = 0;
     std::memcpy(&key, id, l);
     std::memset(&mask, 0xFF, l);

@@ -69,6 +69,37 @@ int16_t addtext(const char* text, size_t limit) {
   return at;
 }
 
+namespace {
+uint64_t code_word(const char* id) {
+  uint64_t word = 0;
+  std::memcpy(&word, id, 7);
+  return word;
+}
+int code_slot(uint64_t word) {
+  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> 55) & (CodeIndex::kSlots - 1);
+}
+}  // namespace
+
+void CodeIndex::build(const bigbuf& b) {
+  std::memset(slot, 0, sizeof slot);
+  const int16_t count = records_in_use(b);
+  for (int16_t i = 0; i < count; ++i) {
+    uint64_t word = code_word(b.options[i].id);
+    int at = code_slot(word);
+    // Linear probing; a code already present keeps its first record.
+    while (slot[at] != 0 && code_word(b.options[slot[at] - 1].id) != word)
+      at = (at + 1) & (kSlots - 1);
+    if (slot[at] == 0) slot[at] = static_cast<int16_t>(i + 1);
+  }
+}
+
+int16_t CodeIndex::find(const bigbuf& b, const char* id) const {
+  uint64_t word = code_word(id);
+  for (int at = code_slot(word); slot[at] != 0; at = (at + 1) & (kSlots - 1))
+    if (code_word(b.options[slot[at] - 1].id) == word) return static_cast<int16_t>(slot[at] - 1);
+  return -1;
+}
+
 const char* datapt(int16_t xr) {
   if (xr > 254) {
     if (!book.stringpt || xr >= kTextAreaSize) return nullptr;

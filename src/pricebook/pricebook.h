@@ -101,6 +101,19 @@ std::span<const T> table_entries(const T (&table)[N], int first, int count) {
   return {table + first, static_cast<size_t>(count)};
 }
 
+// The records' codes, hashed: the second pass looks up every code that a
+// relation or price change names, up to 1130 of them, each of which would
+// otherwise walk up to 200 records.  It answers as findopt does for a full
+// seven-character code: the first record that carries it.
+struct CodeIndex {
+  static constexpr int kSlots = 512;  // a power of two, over twice kMaxRecords
+  int16_t slot[kSlots];               // record index + 1; 0 is empty
+  // Indexes the records in use of b; b's codes must not change while the
+  // index is used.
+  void build(const bigbuf& b);
+  int16_t find(const bigbuf& b, const char* id) const;  // -1 when none
+};
+
 // The stores of one pricing run and the figures the readers keep between
 // the two passes.  The blocks belong to the pricing driver, which allocates
 // them at the start of a run and releases them at its end.
@@ -123,6 +136,8 @@ struct PriceBookState {
   // Relations the second pass left out because the price book's relation
   // table was full (universal references can outgrow it).
   int16_t ie_refused = 0;
+  // While the second pass runs: the index of base's codes that findopt uses.
+  const CodeIndex* codes = nullptr;
 
   // Owned storage behind the pointers above.
   std::unique_ptr<bigbuf> base_block, base2_block;

@@ -422,6 +422,15 @@ int16_t pass2(DosFile* fp) {
     r.iexr = r.iecnt = r.prxr = r.prcnt = 0;
   }
   if (book.stylefpt >= 0 && dos_seek(fp, book.stylefpt) == 0) {
+    // The records are all built: their codes can be looked up by hash.
+    struct InUse {
+      CodeIndex codes;
+      explicit InUse(const bigbuf& b) {
+        codes.build(b);
+        book.codes = &codes;
+      }
+      ~InUse() { book.codes = nullptr; }
+    } index(b);
     char line[kStyleLineSize];
     for (long pos; (pos = next_line(line, fp)) >= 0;) second_pass_line(p, line, pos);
   }
