@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks for the tools the build needs and installs what is missing
 # (apt-get, when run as root), or names the packages to install.
-#   ensure-deps.sh        what the program and its tests need
+#   ensure-deps.sh        what the program, the data tool and the tests need
 #   ensure-deps.sh fuzz   clang and its fuzzing runtime, for make fuzz
 missing=""
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -15,6 +15,16 @@ have g++ || have clang++ || missing="$missing g++"
 have tmux || missing="$missing tmux"
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || missing="$missing libncurses-dev"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+# Saved quotes (SQLite), JSON and HTTP in the data tool.
+[ -f /usr/include/sqlite3.h ] || missing="$missing libsqlite3-dev"
+[ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
+[ -f /usr/include/httplib.h ] || missing="$missing libcpp-httplib-dev"
+# For the tests only: a real xterm under a virtual X display, and a JSON
+# Schema validator for the catalogue export.
+have Xvfb || missing="$missing xvfb"
+have xterm || missing="$missing xterm"
+have xdotool || missing="$missing xdotool"
+/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1 || missing="$missing python3-jsonschema"
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && have apt-get; then
   echo "Installing:$missing"
