@@ -48,6 +48,40 @@ TEST_F(Builders, WorkedFiguresWithModelPercentage85) {
   }
 }
 
+// The invoice worked out from a ratio is divided by ten a second time on
+// conditions that differ per record kind: a style line when its ratio came
+// from an invoice or the model's percentage is above 200, an option line
+// never.  The rows sit on both sides of each condition.
+TEST_F(Builders, InvoiceFromRatioAtEachDivisionEdge) {
+  struct Row {
+    bool style;
+    int16_t model_percent;
+    const char* prices;  // "invoice;list"
+    int32_t stored;
+  };
+  const Row rows[] = {
+      {true, 200, "0;1000", 2000},   {true, 201, "0;1000", 201},   {true, 85, "0;999", 849},
+      {true, 85, "200;1000", 200},   {true, 85, "201;1000", 201},  {true, 85, "1;3", 1},
+      {false, 200, "0;1000", 2000},  {false, 201, "0;1000", 2010}, {false, 85, "201;1000", 200},
+      {false, 85, "0;999", 849},     {false, 85, "2;3", 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.style ? "style " : "option ") << row.prices << " at "
+                                    << row.model_percent);
+    b().stylecnt = b().optcnt = 0;
+    b().percent = row.model_percent;
+    char line[80];
+    if (row.style) {
+      snprintf(line, sizeof line, "S1;%s;Sedan;", row.prices);
+      ASSERT_EQ(style(line), 0);
+    } else {
+      snprintf(line, sizeof line, "A1;O;%s;Mats", row.prices);
+      ASSERT_EQ(opt(line), 1);
+    }
+    EXPECT_EQ(rec(0).cost, row.stored);
+  }
+}
+
 TEST_F(Builders, PercentSpecialValues) {
   EXPECT_EQ(percent(0, 0, 0), 100);
   EXPECT_EQ(percent(1, 0, 0), 100);

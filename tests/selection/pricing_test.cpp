@@ -193,7 +193,8 @@ TEST(OverrideInvoice, RatioInPercentOrTenths) {
   };
   const Row rows[] = {{1000, 90, 900},  {1000, 875, 875}, {1000, 100, 1000}, {0, 90, 0},
                       {999, 85, 849},   {1000, 883, 883}, {500, -1, 500},    {-100, 90, -89},
-                      {150, -13, -19}};
+                      {150, -13, -19}, {1000, 101, 101}, {1000, 200, 200},
+                      {2000000000, 3000, 2147483647}};
   for (const Row& row : rows)
     EXPECT_EQ(override_invoice(row.list, row.costper), row.invoice)
         << row.list << " at " << row.costper;
