@@ -46,7 +46,7 @@ int16_t option_description(const Field& f, const char* id) {
     if (n >= 1 && n <= kLastUniversal) {
       if (from_hash < 8) return static_cast<int16_t>(n);
       char text[kStyleLineSize + 48];
-      size_t skip = from_hash < 4 ? from_hash : 4;  // "#" and three digits
+      constexpr size_t skip = 4;  // "#" and three digits
       std::snprintf(text, sizeof text, "%s%.*s", datatext(static_cast<int16_t>(n)),
                     static_cast<int>(from_hash - skip), hash + skip);
       return addtext(text, kOptionTextSize);
@@ -73,15 +73,12 @@ int16_t percent(int16_t high, int32_t cost, int32_t list) {
   return static_cast<int16_t>(high == 0 ? t : t / 10);
 }
 
-// A ratio worked out from an invoice price is in tenths of a percent and is
-// always brought back to whole dollars with the last division by ten, also
+// A ratio worked out from an invoice price is in tenths of a percent, also
 // when it is 200 or less (an invoice of a fifth of the list or less): the
 // invoice stored is then the file's, not ten times it.  The model's
 // percentage counts as tenths only when it is above 200.
-int32_t invoice_from_ratio(int32_t list, int16_t ratio, bool from_invoice) {
-  int64_t cost = (static_cast<int64_t>(list) * ratio + 50) / 100;
-  if (from_invoice || ratio > 200) cost = (cost + 5) / 10;
-  return static_cast<int32_t>(cost);
+RatioUnit style_ratio_unit(int16_t ratio, bool from_invoice) {
+  return from_invoice || ratio > 200 ? RatioUnit::TenthsOfPercent : RatioUnit::Percent;
 }
 
 int16_t bldsentry(char* line) {
@@ -103,7 +100,9 @@ int16_t bldsentry(char* line) {
   if (r.list != 0) {
     bool from_invoice = r.cost != 0;
     r.costper = percent(0, r.cost, r.list);
-    if (r.costper >= 0) r.cost = invoice_from_ratio(r.list, r.costper, from_invoice);
+    if (r.costper >= 0)
+      r.cost = static_cast<int32_t>(
+          invoice_at_ratio(r.list, r.costper, style_ratio_unit(r.costper, from_invoice)));
   } else {
     r.costper = r.cost == 0 ? 100 : -1;
   }
@@ -163,7 +162,7 @@ int16_t bldoentry(char* line) {
   r.costper = (r.cost == 0 && r.list != 0) ? b.percent : percent(1, r.cost, r.list);
   // With debug on the file's own invoice price is kept, to check the data.
   if (!switches.debug && r.costper >= 0)
-    r.cost = static_cast<int32_t>((static_cast<int64_t>(r.list) * r.costper + 50) / 100);
+    r.cost = static_cast<int32_t>(invoice_at_ratio(r.list, r.costper, RatioUnit::Percent));
   r.discost = r.cost;
   r.dislist = r.list;
   int16_t k = b.optcnt;

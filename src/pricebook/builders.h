@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pricebook/pricebook.h"
+
 namespace pricedesk {
 
 // Both build into book.base; a line's buffer must hold kStyleLineSize bytes,
@@ -16,11 +18,11 @@ int16_t percent(int16_t high, int32_t cost, int32_t list);
 int16_t bldid(const char* in, char* out);
 int16_t findopt(const char* id, int16_t expected);
 
-// The invoice price worked out from a list price and the ratio `percent`
-// gave for it.  from_invoice says the ratio came from an invoice price (so
-// it is in tenths of a percent); otherwise it is the model's percentage,
-// whole percent unless it is above 200.
-int32_t invoice_from_ratio(int32_t list, int16_t ratio, bool from_invoice);
+// The unit of a style line's ratio, as `percent(0, ...)` gave it.
+// from_invoice says the ratio came from an invoice price (tenths of a
+// percent); otherwise it is the model's percentage, whole percent unless it
+// is above 200.
+RatioUnit style_ratio_unit(int16_t ratio, bool from_invoice);
 
 // True (and, with debug on, reported) when no record can be added after
 // count records; line is the one refused.

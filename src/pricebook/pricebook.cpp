@@ -54,6 +54,12 @@ void release_univdata() {
   book.univdataflg = 0;
 }
 
+int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit) {
+  int64_t cost = (static_cast<int64_t>(list) * ratio + 50) / 100;
+  if (unit == RatioUnit::TenthsOfPercent) cost = (cost + 5) / 10;
+  return cost;
+}
+
 int16_t addtext(const char* text, size_t limit) {
   if (!book.stringpt) return kEmptyText;
   size_t n = strnlen(text, limit);

@@ -46,6 +46,13 @@ struct option {
   char aprox;
 };
 
+// The unit a record's ratio of invoice to list price (costper) is counted in.
+enum class RatioUnit { Percent, TenthsOfPercent };
+
+// The invoice price of list at ratio, rounded to whole dollars.  64 bits
+// wide: each caller narrows it its own way.
+int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit);
+
 struct iedata {
   char type;
   uint8_t ref;

@@ -235,7 +235,7 @@ pchange price_change(char type, int16_t invoice, int16_t list) {
   pchange c{type, kNoRecord, invoice, list, kNoRecord, kNoRecord};
   if (list != 0) {
     int16_t q = percent(0, invoice, list);
-    c.ocost = static_cast<int16_t>(invoice_from_ratio(list, q, invoice != 0));
+    c.ocost = static_cast<int16_t>(invoice_at_ratio(list, q, style_ratio_unit(q, invoice != 0)));
   }
   return c;
 }

@@ -102,8 +102,9 @@ int32_t override_invoice(int32_t list, int16_t costper) {
   // (-1); its new invoice price is taken equal to the new list price rather
   // than turned negative.
   if (costper == -1) return list;
-  int64_t c = (static_cast<int64_t>(list) * costper + 50) / 100;
-  if (costper > 100) c = (c + 5) / 10;
+  // Above 100 the ratio is taken as tenths, whatever the record kind.
+  RatioUnit unit = costper > 100 ? RatioUnit::TenthsOfPercent : RatioUnit::Percent;
+  int64_t c = invoice_at_ratio(list, costper, unit);
   if (c > std::numeric_limits<int32_t>::max()) c = std::numeric_limits<int32_t>::max();
   if (c < std::numeric_limits<int32_t>::min()) c = std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(c);
