@@ -17,7 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "support/loadmodel.h"
 
 using namespace pricedesk;

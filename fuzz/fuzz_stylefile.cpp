@@ -12,7 +12,7 @@
 #include "output/printout.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "shell/state.h"
 #include "support.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "catalogue/pricing.h"
+#include "catalogue/pricedriver.h"
 #include "loan/loantable.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -12,7 +12,8 @@ namespace {
 // Ctrl-F8 dumps the relations, Ctrl-F9 the price changes.
 constexpr int16_t kRelationsKey = key::CtrlF8;
 
-const option* record_at(const bigbuf& pb, unsigned xr) {
+// The record a dumped relation names, counting option records only.
+const option* dumped_record(const bigbuf& pb, unsigned xr) {
   if (xr >= static_cast<unsigned>(pb.optcnt) || xr >= static_cast<unsigned>(kMaxRecords))
     return nullptr;
   return &pb.options[xr];
@@ -26,7 +27,7 @@ void write_record(FILE* out, int i, const option& rec) {
 void write_relations(FILE* out, const bigbuf& pb, const option& rec) {
   for (const iedata& rel : table_entries(pb.ie, rec.iexr, rec.iecnt)) {
     const int j = static_cast<int>(&rel - pb.ie);
-    const option* target = record_at(pb, rel.ref);
+    const option* target = dumped_record(pb, rel.ref);
     fprintf(out, "              %3d  %c  %3d  %-8s  %-42s \n", j, rel.type, rel.ref,
             target ? target->id : "", target ? datatext(target->descriptxr) : "");
   }

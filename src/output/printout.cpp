@@ -74,15 +74,15 @@ void print_box(FILE* out) {
 // Where a record is printed, by its status: 0 in no section.
 char section_of(char stat) {
   switch (stat) {
-    case 'S': case 's': return 'S';
-    case 'I': return 'I';
-    case 'O': case 'o': return 'O';
+    case status::kSelected: case status::kSelectedWith: return status::kSelected;
+    case status::kStandard: return status::kStandard;
+    case status::kOptional: case status::kOptionalWith: return status::kOptional;
     default: return 0;
   }
 }
 
 bool shown_in_every_section(char stat) {
-  return selection.Eover != 0 && (stat == 'C' || stat == 'c' || stat == 'E');
+  return selection.Eover != 0 && (stat == status::kCaption || stat == status::kNote || stat == status::kUnavailable);
 }
 
 void print_option_line(FILE* out, const option& rec, char srchtype) {

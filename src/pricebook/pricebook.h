@@ -53,6 +53,58 @@ enum class RatioUnit { Percent, TenthsOfPercent };
 // wide: each caller narrows it its own way.
 int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit);
 
+// Record statuses (option::stat, orgstat).  The letters are the data
+// files' own, so a style's relation line can set one by its type letter.
+namespace status {
+constexpr char kSelected = 'S';        // chosen by the user
+constexpr char kSelectedWith = 's';    // brought in by a selected option
+constexpr char kStandard = 'I';        // standard equipment of the style
+constexpr char kIncluded = 'i';        // included in a selected option
+constexpr char kOptional = 'O';        // may be chosen
+constexpr char kOptionalWith = 'o';    // made choosable by a selected option
+constexpr char kUnavailable = 'E';     // not available with this style
+constexpr char kExcluded = 'e';        // excluded by a selected option
+constexpr char kPackageOnly = 'p';     // available only in a package
+constexpr char kDestination = 'D';     // the chosen destination charge
+constexpr char kDestinationFree = 'd'; // a destination charge that may be chosen
+constexpr char kCaption = 'C';         // a caption line, never priced
+constexpr char kNote = 'c';            // a note line, not an option
+constexpr char kHidden = 'P';          // a record never shown
+}  // namespace status
+
+// Selected or included: the vehicle has it.
+constexpr bool is_present(char stat) {
+  return stat == status::kSelected || stat == status::kSelectedWith ||
+         stat == status::kStandard || stat == status::kIncluded;
+}
+// What optsel('A') may select.
+constexpr bool is_selectable(char stat) {
+  return stat == status::kOptionalWith || stat == status::kOptional ||
+         stat == status::kDestinationFree;
+}
+// Drawn in the included colour on the options screen.
+constexpr bool is_drawn_included(char stat) {
+  return is_present(stat) || stat == status::kDestination;
+}
+// Relation types by which a style sets its records' statuses as loaded.
+constexpr bool is_style_status(char type) {
+  return type == status::kStandard || type == status::kOptional ||
+         type == status::kUnavailable || type == status::kDestination ||
+         type == status::kDestinationFree || type == status::kPackageOnly ||
+         type == status::kCaption;
+}
+
+// option::refline: 0, or the 1-based index of the record whose relation
+// set the status, or one of these marks.
+// Set by hand (Alt-E/I/S, Alt-P): the recomputation leaves the record alone
+// and its own relations stay quiet.
+constexpr int16_t kByHand = 999;
+// The subject of the include display's trial recomputation.
+constexpr int16_t kOnTrial = 998;
+// Selected and its requirements checked once already: not checked again.
+constexpr int16_t kRequirementsKept = 990;
+constexpr bool is_by_hand(int16_t refline) { return refline >= kByHand; }
+
 struct iedata {
   char type;
   uint8_t ref;
@@ -151,6 +203,9 @@ struct PriceBookState {
   std::unique_ptr<char[]> text_block, univ_block;
 };
 inline PriceBookState book;
+
+// The working price book, book.base (which must be allocated).
+inline bigbuf& working_book() { return *book.base; }
 
 // Allocates the two price books and the model text area, zero-filled.
 // Returns false (and allocates nothing) when memory cannot be had.

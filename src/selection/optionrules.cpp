@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
 
@@ -10,34 +10,28 @@ namespace pricedesk {
 
 namespace {
 
-bigbuf& pb() { return *book.base; }
 
-// Hand-set records (Alt-E/I/S, Alt-P) carry this mark; the first pass of the
-// recomputation leaves them alone and their own relations stay quiet.
-constexpr int16_t kByHand = 999;
-// A selected record marked this high has had its requirements checked once
-// already and is not checked again.
-constexpr int16_t kRequirementsKept = 990;
 
-bool is_style(int16_t xr) { return xr < pb().stylecnt; }
+bool is_style(int16_t xr) { return xr < working_book().stylecnt; }
 
 bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
 
 void apply_relation(int16_t opxr, const iedata& rel) {
-  option& src = pb().options[opxr];
-  option* t = record_at(rel.ref);
+  option& src = working_book().options[opxr];
+  option* t = working_record(rel.ref);
   if (!t) return;
-  if (rel.type == 'o') {
-    if (src.refline < kByHand && t->stat != 'E' && t->stat != 'S') {
-      t->stat = 'o';
+  if (rel.type == status::kOptionalWith) {
+    if (!is_by_hand(src.refline) && t->stat != status::kUnavailable &&
+        t->stat != status::kSelected) {
+      t->stat = status::kOptionalWith;
       t->refline = static_cast<int16_t>(opxr + 1);
     }
   } else if (one_of(rel.type, "eis")) {
-    if (src.refline < kByHand && t->stat != 'E') {
+    if (!is_by_hand(src.refline) && t->stat != status::kUnavailable) {
       t->stat = rel.type;
       t->refline = static_cast<int16_t>(opxr + 1);
     }
-  } else if (one_of(rel.type, "IOEDdpC")) {
+  } else if (is_style_status(rel.type)) {
     if (is_style(opxr)) t->stat = t->orgstat = rel.type;
   }
 }
@@ -65,8 +59,8 @@ bool plain_requirement_fails(const option& t, int16_t entry) {
 
 RequirementResult walk_requirements(int16_t entry) {
   RequirementResult r;
-  for (const iedata& rel : relations_of(pb().options[entry])) {
-    const option* t = record_at(rel.ref);
+  for (const iedata& rel : relations_of(working_book().options[entry])) {
+    const option* t = working_record(rel.ref);
     if (!t) continue;
     if (rel.type == 'N') {
       if (plain_requirement_fails(*t, entry)) {
@@ -111,29 +105,27 @@ void show_requirement_error(int16_t entry, const RequirementResult& r) {
 }  // namespace
 
 std::span<const iedata> relations_of(const option& rec) {
-  return table_entries(pb().ie, rec.iexr, rec.iecnt);
+  return table_entries(working_book().ie, rec.iexr, rec.iecnt);
 }
 
-int16_t record_count() { return records_in_use(pb()); }
+int16_t record_count() { return records_in_use(working_book()); }
 
-option* record_at(unsigned xr) {
+option* working_record(unsigned xr) {
   const int cnt = record_count();
-  return cnt > 0 && xr < static_cast<unsigned>(cnt) ? &pb().options[xr] : nullptr;
+  return cnt > 0 && xr < static_cast<unsigned>(cnt) ? &working_book().options[xr] : nullptr;
 }
-
-bool is_present(char stat) { return one_of(stat, "SsIi"); }
 
 void modstat(int16_t opxr) {
-  option* src = record_at(static_cast<uint16_t>(opxr));
+  option* src = working_record(static_cast<uint16_t>(opxr));
   if (!src || src->iecnt == 0 || src->stat != 'S') return;
   for (const iedata& rel : relations_of(*src)) apply_relation(opxr, rel);
 }
 
 int16_t optsel(char act, int16_t entry) {
-  option* rec = record_at(static_cast<uint16_t>(entry));
+  option* rec = working_record(static_cast<uint16_t>(entry));
   if (!rec) return 0;
   if (act == 'A') {
-    if (!one_of(rec->stat, "oOd")) return 0;
+    if (!is_selectable(rec->stat)) return 0;
     int16_t ok = rec->iecnt > 0 ? checkreq(entry) : 1;
     if (ok > 0) rec->stat = rec->stat == 'd' ? 'D' : 'S';
   } else if (rec->stat == 'S' || rec->stat == 'D') {
@@ -145,7 +137,7 @@ int16_t optsel(char act, int16_t entry) {
 }
 
 int16_t checkreq(int16_t entry) {
-  if (!record_at(static_cast<uint16_t>(entry))) return 1;
+  if (!working_record(static_cast<uint16_t>(entry))) return 1;
   RequirementResult r = walk_requirements(entry);
   if (!r.plain_failed && !failing_class(r)) return 1;
   show_requirement_error(entry, r);
@@ -153,10 +145,10 @@ int16_t checkreq(int16_t entry) {
 }
 
 void delpkgopt() {
-  const int16_t first = pb().stylecnt, cnt = record_count();
+  const int16_t first = working_book().stylecnt, cnt = record_count();
   auto brought_in = [&](int16_t p) {
     for (int16_t r = first; r < cnt; ++r) {
-      const option& src = pb().options[r];
+      const option& src = working_book().options[r];
       if (src.iecnt == 0 || src.stat == 'E') continue;
       for (const iedata& rel : relations_of(src))
         if (one_of(rel.type, "iso") && rel.ref == p) return true;
@@ -164,22 +156,22 @@ void delpkgopt() {
     return false;
   };
   for (int16_t p = first; p < cnt; ++p) {
-    option& rec = pb().options[p];
+    option& rec = working_book().options[p];
     if (rec.stat == 'p' && !brought_in(p)) rec.stat = rec.orgstat = 'E';
   }
 }
 
 void redoopt() {
-  bigbuf& b = pb();
+  bigbuf& b = working_book();
   const int16_t first = b.stylecnt;
   const int16_t cnt = record_count();
-  if (option* style = record_at(static_cast<uint16_t>(b.selstyxr))) {
+  if (option* style = working_record(static_cast<uint16_t>(b.selstyxr))) {
     style->discost = style->cost;
     style->dislist = style->list;
   }
   for (int16_t i = first; i < cnt; ++i) {
     option& rec = b.options[i];
-    if (rec.refline >= kByHand) continue;
+    if (is_by_hand(rec.refline)) continue;
     rec.discost = rec.cost;
     rec.dislist = rec.list;
     rec.refline = 0;
@@ -201,7 +193,7 @@ void redoopt() {
 
 int16_t inclchk(uint8_t optxr) {
   if (optxr == kNoRecord) return -1;
-  const option* rec = record_at(optxr);
+  const option* rec = working_record(optxr);
   return rec && is_present(rec->stat) ? 1 : 0;
 }
 

@@ -23,8 +23,6 @@ std::span<const iedata> relations_of(const option& rec);
 int16_t record_count();
 // The record a relation or price change names, or nullptr when the index
 // names no record of the working price book.
-option* record_at(unsigned xr);
-// Present: selected or included ("S", "s", "I", "i").
-bool is_present(char stat);
+option* working_record(unsigned xr);
 
 }  // namespace pricedesk

@@ -10,7 +10,7 @@
 #include "output/printout.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/conventions.h"
@@ -25,7 +25,6 @@ constexpr int16_t kBottom = 23;
 constexpr int16_t kPage = 10;       // records a PgUp/PgDn moves the window by
 constexpr int16_t kLastPage = 12;   // PgDn/End stop once this few records remain
 
-bigbuf& pb() { return *book.base; }
 
 // The summary box's frame, labels and style line: drawn once on entry.
 void draw_summary_box(int16_t stxr) {
@@ -43,7 +42,7 @@ void draw_summary_box(int16_t stxr) {
     disp_printf("%-6s   %-48s           %6s", "CODE", "DESCRIPTION", "LIST");
   else
     disp_printf("%-6s    %-48s %7s  %6s", "CODE", "DESCRIPTION", "INVOICE", "LIST");
-  const option& style = pb().options[stxr];
+  const option& style = working_book().options[stxr];
   disp_move(3, 2);
   if (code_hidden(style.id, "?"))
     disp_printf("%6s  %-40s", "  ", datatext(style.descriptxr));
@@ -62,7 +61,7 @@ void draw_summary_box(int16_t stxr) {
 constexpr unsigned kLastInside = 78;
 
 void draw_summary_figures(int16_t stxr) {
-  const bigbuf& b = pb();
+  const bigbuf& b = working_book();
   const option& style = b.options[stxr];
   const long style_list = style.list, opt_list = b.optlist;
   disp_setattr(colours.sumvaratr);
@@ -87,10 +86,6 @@ void draw_summary_figures(int16_t stxr) {
   disp_move(6, 60);
   disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost,
                    list + b.shlist + opt_list);
-}
-
-bool drawn_included(char stat) {
-  return stat == 'I' || stat == 'S' || stat == 'i' || stat == 's' || stat == 'D';
 }
 
 void draw_option(const option& rec) {
@@ -141,7 +136,7 @@ struct ListWindow {
     draw('R');
   }
   void restart() {
-    entry = listed_from(pb().stylecnt);
+    entry = listed_from(working_book().stylecnt);
     topentry = firstentry = entry;
     line = kTop;
     redraw_window();
@@ -189,7 +184,7 @@ struct ListWindow {
   }
   void page_up() {
     if (entry <= firstentry) return;
-    int16_t stylecnt = pb().stylecnt;
+    int16_t stylecnt = working_book().stylecnt;
     int16_t newtop = topentry < stylecnt + kPage ? firstentry : static_cast<int16_t>(topentry - kPage);
     int16_t found = listed_back(newtop, firstentry);
     entry = found <= firstentry ? listed_from(firstentry) : found;
@@ -211,26 +206,26 @@ struct ListWindow {
   }
 };
 
-void redraw_figures() { procopthead(' ', pb().selstyxr); }
+void redraw_figures() { procopthead(' ', working_book().selstyxr); }
 
 void select_or_deselect(ListWindow& w, char act) {
-  pb().seloptxr = w.entry;
+  working_book().seloptxr = w.entry;
   optsel(act, w.entry);
   redraw_figures();
   w.redraw_window();
 }
 
 void set_by_hand(ListWindow& w, char stat) {
-  option& rec = pb().options[w.entry];
+  option& rec = working_book().options[w.entry];
   rec.stat = stat;
-  rec.refline = 999;
+  rec.refline = kByHand;
   redraw_figures();
   w.draw('R');
 }
 
 void override_price(ListWindow& w) {
   chgprice('O', w.entry);
-  pb().options[w.entry].refline = 999;
+  working_book().options[w.entry].refline = kByHand;
   redraw_figures();
   w.draw('R');
 }
@@ -248,7 +243,7 @@ bool record_key(ListWindow& w, int16_t k) {
     case key::Ins: case key::Plus: select_or_deselect(w, 'A'); return true;
     case key::Del: case key::Minus: select_or_deselect(w, 'D'); return true;
     case key::Enter: {
-      char stat = pb().options[w.entry].stat;
+      char stat = working_book().options[w.entry].stat;
       select_or_deselect(w, stat == 'S' || stat == 'D' ? 'D' : 'A');
       return true;
     }
@@ -271,7 +266,7 @@ bool record_key(ListWindow& w, int16_t k) {
 }  // namespace
 
 int16_t chkifdisp(int16_t entry) {
-  const bigbuf& b = pb();
+  const bigbuf& b = working_book();
   if (entry < b.stylecnt || entry >= b.optcnt || entry >= kMaxRecords) return 0;
   const option& rec = b.options[entry];
   if (rec.orgstat == 'I' && selection.dispincl == 0) return 0;
@@ -281,8 +276,8 @@ int16_t chkifdisp(int16_t entry) {
 }
 
 int16_t dispopline(char atr, int16_t line, int16_t opxr) {
-  const option& rec = pb().options[opxr];
-  uint8_t attr = static_cast<uint8_t>(drawn_included(rec.stat) ? colours.optincatr : colours.optselatr);
+  const option& rec = working_book().options[opxr];
+  uint8_t attr = static_cast<uint8_t>(is_drawn_included(rec.stat) ? colours.optincatr : colours.optselatr);
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 1);
   if (rec.stat == 'C')
@@ -298,7 +293,7 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr) {
 void displayops(int16_t entry) {
   disp_blankbox(colours.optfixatr, kTop, 1, kBottom, 78);
   int16_t row = kTop;
-  for (int16_t i = entry < 0 ? 0 : entry; i < pb().optcnt && row <= kBottom; ++i)
+  for (int16_t i = entry < 0 ? 0 : entry; i < working_book().optcnt && row <= kBottom; ++i)
     if (chkifdisp(i)) dispopline('N', row++, i);
 }
 
@@ -310,7 +305,7 @@ void bldoptbox(int16_t top) {
   disp_move(static_cast<unsigned>(top - 2), 30);
   disp_puts("SELECT OPTIONS");
   disp_move(static_cast<unsigned>(top - 2), 66);
-  disp_printf("%d REF", pb().optcnt);
+  disp_printf("%d REF", working_book().optcnt);
   disp_move(24, 8);
   disp_puts("F1=Help F2=Info F3=StdEq F4=Mod F5=OptIn F6=Req F8=Print F9=Loan");
   disp_move(static_cast<unsigned>(top - 1), 1);
@@ -330,8 +325,8 @@ int16_t procopthead(char act, int16_t stxr) {
 int16_t selopt() {
   selection.Eover = 0;
   ListWindow w;
-  w.optcnt = pb().optcnt > kMaxRecords ? kMaxRecords : pb().optcnt;
-  w.topentry = w.entry = pb().stylecnt;
+  w.optcnt = working_book().optcnt > kMaxRecords ? kMaxRecords : working_book().optcnt;
+  w.topentry = w.entry = working_book().stylecnt;
   w.line = kTop;
   bldoptbox(kTop);
   w.entry = w.listed_from(w.entry);
@@ -371,7 +366,7 @@ int16_t selopt() {
 }
 
 void apply_style_rules(int16_t stxr) {
-  const option& style = pb().options[stxr];
+  const option& style = working_book().options[stxr];
   if (style.iecnt > 0) modstat(stxr);
   if (style.prcnt > 0) modprice(stxr);
   delpkgopt();

@@ -13,7 +13,6 @@ namespace pricedesk {
 
 namespace {
 
-bigbuf& pb() { return *book.base; }
 
 constexpr int kFirstRow = 12;  // first entry row of the relation displays
 constexpr int kEndRow = 23;    // the frame's bottom row: entries stop above it
@@ -67,7 +66,7 @@ void draw_frame(const RelDisplay& d, int16_t entry) {
   disp_puts("DOWN/HOME=more  ESC=return");
   disp_setattr(atr);
   char text[kTextWidth];
-  const char* desc = description(pb().options[entry]);
+  const char* desc = description(working_book().options[entry]);
   if (d.selecting)
     std::snprintf(text, sizeof text, "Selecting option  #%3d  %-40s", entry + 1, desc);
   else
@@ -127,7 +126,7 @@ void run_display(const RelDisplay& d, int16_t entry) {
 // by an option that is available.
 bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   for (; cur.rec < record_count(); ++cur.rec, cur.rel = 0) {
-    const option& owner = pb().options[cur.rec];
+    const option& owner = working_book().options[cur.rec];
     if (owner.stat == 'E') continue;
     auto rels = relations_of(owner);
     if (cur.rel >= static_cast<int16_t>(rels.size())) continue;
@@ -146,7 +145,7 @@ bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 // Change display: the records the subject's trial selection has changed.
 bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   if (cur.rec >= record_count()) return false;
-  const option& rec = pb().options[cur.rec];
+  const option& rec = working_book().options[cur.rec];
   text[0] = 0;
   if (rec.refline == entry + 1 && (rec.stat == 's' || rec.stat == 'i' || rec.stat == 'e' ||
                                    rec.stat == 'o'))
@@ -158,11 +157,11 @@ bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 
 // Requirement display: the subject's own requirements on available records.
 bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  auto rels = relations_of(pb().options[entry]);
+  auto rels = relations_of(working_book().options[entry]);
   if (cur.rel >= static_cast<int16_t>(rels.size())) return false;
   const iedata& rel = rels[static_cast<size_t>(cur.rel++)];
   text[0] = 0;
-  const option* t = record_at(rel.ref);
+  const option* t = working_record(rel.ref);
   if (!t || t->stat == 'E') return true;
   if (rel.type == 'N')
     std::snprintf(text, size, " Requires               #%3d   %-40s ", rel.ref + 1,
@@ -176,21 +175,21 @@ bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 }  // namespace
 
 int16_t dispincinfo(int16_t entry) {
-  if (!record_at(static_cast<uint16_t>(entry))) return 0;
+  if (!working_record(static_cast<uint16_t>(entry))) return 0;
   const RelDisplay d{"DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION", 15, false, 15, 3, key::F5,
                      DownRule::WhenMoreItems, RestartRule::WhenRowsWritten,
-                     ItemCursor{pb().stylecnt, 0}, next_inclusion};
+                     ItemCursor{working_book().stylecnt, 0}, next_inclusion};
   run_display(d, entry);
   return 0;
 }
 
 int16_t dispinclopt(int16_t entry) {
-  option* subject = record_at(static_cast<uint16_t>(entry));
+  option* subject = working_record(static_cast<uint16_t>(entry));
   if (!subject) return 0;
-  bigbuf& b = pb();
+  bigbuf& b = working_book();
   const int16_t first = b.stylecnt, cnt = record_count();
   // The trial starts from the statuses as loaded for the style; what the
-  // trial's recomputation does to hand-set records (their refline 999 and
+  // trial's recomputation does to hand-set records (their kByHand mark and
   // shown prices) is put back as well, since the recomputation that ends
   // the display cannot work those out again.
   char savestat[kMaxRecords];
@@ -206,7 +205,7 @@ int16_t dispinclopt(int16_t entry) {
   }
   subject->stat = 'S';
   const int16_t orgref = subject->refline;
-  subject->refline = 998;
+  subject->refline = kOnTrial;
   redoopt();
 
   const RelDisplay d{"DISPLAY OPTIONS INFORMATION", 25, true, 10, 2, key::F4,
@@ -216,7 +215,7 @@ int16_t dispinclopt(int16_t entry) {
   for (int16_t i = first; i < cnt; ++i) {
     option& rec = b.options[i];
     rec.stat = savestat[i];
-    if (i != entry && saverefline[i] >= 999) {
+    if (i != entry && is_by_hand(saverefline[i])) {
       rec.refline = saverefline[i];
       rec.discost = savecost[i];
       rec.dislist = savelist[i];
@@ -229,7 +228,7 @@ int16_t dispinclopt(int16_t entry) {
 
 int16_t dispoptreq(int16_t entry) {
   if (selection.dispreqopt == 0) return 0;
-  if (!record_at(static_cast<uint16_t>(entry))) return 0;
+  if (!working_record(static_cast<uint16_t>(entry))) return 0;
   const RelDisplay d{"DISPLAY REQUIRED INFORMATION", 25, true, 10, 2, key::F6,
                      DownRule::WhenMoreItems, RestartRule::WhenPageOverflowed, ItemCursor{},
                      next_requirement};

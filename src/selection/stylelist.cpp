@@ -8,7 +8,7 @@
 #include "output/infoviewer.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionscreen.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/state.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -129,7 +129,7 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
   disp_endstand();
 }
 
-void select_style(int16_t stxr) {
+void select_style_headless(int16_t stxr) {
   option& style = book.base->options[stxr];
   book.base->selstyxr = stxr;
   style.orgstat = style.stat = 'S';

@@ -10,9 +10,10 @@ void displaystyle(int16_t entry);
 void displaysline(char atr, int16_t line, int16_t stxr);
 int16_t selectstyle();
 
-// Enter on the style list without the screens: the style becomes the
-// selected one, its rules are applied and the price is worked out.  For
-// pricing a vehicle where nothing is shown (the data tool, tests).
-void select_style(int16_t stxr);
+// Enter on the style list without the screens (selectstyle is the screen):
+// the style becomes the selected one, its rules are applied and the price is
+// worked out.  For pricing a vehicle where nothing is shown (the data tool,
+// tests).
+void select_style_headless(int16_t stxr);
 
 }  // namespace pricedesk

@@ -13,7 +13,7 @@
 #include "output/screen_fixture.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"
@@ -48,7 +48,7 @@ class PrintoutTest : public test::ProgramTest {
     ProgramTest::SetUp();
     copy_fixture("screens/sedan.sty");
     ASSERT_TRUE(test::load_screen_model("sedan.sty"));
-    select_style(0);
+    select_style_headless(0);
     // A package with its contents, an option that excludes another, one
     // with a class requirement and a price change, and a destination charge.
     for (const char* code : {"PKG", "WHEELS", "SEATS", "DEST-X"}) select(code);
@@ -97,7 +97,7 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
 
 TEST_F(PrintoutTest, StyleWithAQuestionMarkCodePrintsABlankCode) {
   refresh_working_pricebook();
-  select_style(1);
+  select_style_headless(1);
   std::string text = summary(1);
   std::string want = "* " + std::string(10, ' ') + " " + "Wagon" + std::string(41, ' ') + " " +
                      " 15300 " + "  " + " 18000" + "  *\n";

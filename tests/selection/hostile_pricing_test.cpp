@@ -9,7 +9,7 @@
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
 #include "selection/optionscreen.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "support/harness.h"
 #include "support/loadmodel.h"
 

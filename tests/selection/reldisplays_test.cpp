@@ -9,7 +9,7 @@
 
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "selection/rules_steps.h"
 #include "selection/state.h"

@@ -6,7 +6,7 @@
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/stylelist.h"
 
 namespace pricedesk::test {
@@ -23,7 +23,7 @@ bool load_style_file(const std::string& path) {
   return true;
 }
 
-void choose_style(int16_t k) { select_style(k); }
+void choose_style(int16_t k) { select_style_headless(k); }
 
 int16_t record_index(const char* code) {
   const bigbuf& b = *book.base;

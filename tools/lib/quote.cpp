@@ -16,7 +16,7 @@
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"
@@ -119,17 +119,17 @@ int find_code(const std::string& code, int from, int to) {
 
 const char* status_meaning(char s) {
   switch (s) {
-    case 'S': return "it is already selected";
-    case 's': return "it is selected with another option";
-    case 'I': return "it is standard equipment";
-    case 'i': return "it is included in a selected option";
-    case 'E': return "it is not available with this style";
-    case 'e': return "it is excluded by a selected option";
-    case 'p': return "it is available only in a package";
-    case 'D': return "it is the chosen destination charge";
-    case 'C': return "it is a caption";
-    case 'P': return "it is a hidden record";
-    case 'c': return "it is a note, not an option";
+    case status::kSelected: return "it is already selected";
+    case status::kSelectedWith: return "it is selected with another option";
+    case status::kStandard: return "it is standard equipment";
+    case status::kIncluded: return "it is included in a selected option";
+    case status::kUnavailable: return "it is not available with this style";
+    case status::kExcluded: return "it is excluded by a selected option";
+    case status::kPackageOnly: return "it is available only in a package";
+    case status::kDestination: return "it is the chosen destination charge";
+    case status::kCaption: return "it is a caption";
+    case status::kHidden: return "it is a hidden record";
+    case status::kNote: return "it is a note, not an option";
     default: return "its status does not allow selecting it";
   }
 }
@@ -214,7 +214,7 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quote: %s: no style carries this code\n", q.style.c_str());
     return 1;
   }
-  select_style(static_cast<int16_t>(style));
+  select_style_headless(static_cast<int16_t>(style));
   if (q.show_all) selection.Eover = 1;
   for (const std::string& code : q.selects) {
     int xr = find_code(code, book.base->stylecnt, book.base->optcnt);

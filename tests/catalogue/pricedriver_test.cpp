@@ -1,6 +1,6 @@
 // Whole pricing runs, from "Price Auto" to the end of the run, on the
 // fixture catalogue.
-#include "catalogue/pricing.h"
+#include "catalogue/pricedriver.h"
 
 #include <cstring>
 #include <filesystem>

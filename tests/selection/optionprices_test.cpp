@@ -4,7 +4,7 @@
 
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 #include "selection/rules_steps.h"
 #include "support/loadmodel.h"
 

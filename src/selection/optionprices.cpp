@@ -1,4 +1,4 @@
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 
 #include <limits>
 #include <span>
@@ -13,22 +13,21 @@ namespace pricedesk {
 
 namespace {
 
-bigbuf& pb() { return *book.base; }
 
 std::span<const pchange> price_changes_of(const option& rec) {
-  return table_entries(pb().pchg, rec.prxr, rec.prcnt);
+  return table_entries(working_book().pchg, rec.prxr, rec.prcnt);
 }
 
 // "$": while the owner is selected by the user, the target takes the
 // entry's prices; a style's change rewrites the target's base prices so
 // that it outlasts every recomputation of the visit.
 void apply_set_price(int16_t opxr, const pchange& pc) {
-  if (pb().options[opxr].stat != 'S') return;
-  option* t = record_at(pc.ref);
+  if (working_book().options[opxr].stat != 'S') return;
+  option* t = working_record(pc.ref);
   if (!t) return;
   t->discost = pc.ocost;
   t->dislist = pc.olist;
-  if (opxr < pb().stylecnt) {
+  if (opxr < working_book().stylecnt) {
     t->cost = pc.ocost;
     t->list = pc.olist;
   } else {
@@ -48,11 +47,11 @@ void apply_conditional_price(int16_t opxr, const pchange& pc) {
   }
   bool applies = pc.type == '|' ? any_present : !any_missing;
   if (!applies) return;
-  option& own = pb().options[opxr];
+  option& own = working_book().options[opxr];
   own.discost = pc.ocost;
   own.dislist = pc.olist;
   for (int k = 0; k < 3; ++k) {
-    if (present[k] == 1 && refs[k] >= pb().stylecnt) {
+    if (present[k] == 1 && refs[k] >= working_book().stylecnt) {
       own.refline = static_cast<int16_t>(refs[k] + 1);
       break;
     }
@@ -62,7 +61,7 @@ void apply_conditional_price(int16_t opxr, const pchange& pc) {
 }  // namespace
 
 void modprice(int16_t opxr) {
-  option* own = record_at(static_cast<uint16_t>(opxr));
+  option* own = working_record(static_cast<uint16_t>(opxr));
   if (!own || own->prcnt == 0) return;
   for (const pchange& pc : price_changes_of(*own)) {
     if (pc.type == '$')
@@ -74,7 +73,7 @@ void modprice(int16_t opxr) {
 
 int16_t priceopt() {
   redoopt();
-  bigbuf& b = pb();
+  bigbuf& b = working_book();
   b.shcost = b.orgshcost;
   b.shlist = b.orgshlist;
   // 32-bit totals; typed prices of nine digits can carry them past the
@@ -111,7 +110,7 @@ int32_t override_invoice(int32_t list, int16_t costper) {
 }
 
 int16_t chgprice(int16_t type, int16_t entry) {
-  option* rec = record_at(static_cast<uint16_t>(entry));
+  option* rec = working_record(static_cast<uint16_t>(entry));
   if (!rec) return 0;
   SavedRect saved;
   open_box(saved, 0, 0x70, 12, 20, 14, 60);

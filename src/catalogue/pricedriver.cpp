@@ -1,4 +1,4 @@
-#include "catalogue/pricing.h"
+#include "catalogue/pricedriver.h"
 
 #include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
