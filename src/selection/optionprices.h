@@ -7,6 +7,9 @@ namespace pricedesk {
 
 void modprice(int16_t opxr);
 int16_t priceopt();
+// Asks for a new list price of record entry and sets its invoice at the
+// record's ratio: type 'O' changes the shown prices (discost/dislist, gone at
+// the next recomputation), 'S' the record's own (cost/list).  Returns 0.
 int16_t chgprice(int16_t type, int16_t entry);
 
 // The longest list price the override dialog accepts; more is not taken.

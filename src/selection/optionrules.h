@@ -10,6 +10,9 @@
 namespace pricedesk {
 
 void modstat(int16_t opxr);
+// Selects (act 'A': when the status allows it and the requirements are met)
+// or deselects (any other act: back to orgstat, or opterr(2) when the record
+// is not selected) record entry of the working book.  Returns 0.
 int16_t optsel(char act, int16_t entry);
 int16_t checkreq(int16_t entry);
 void delpkgopt();

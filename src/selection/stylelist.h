@@ -7,6 +7,8 @@ namespace pricedesk {
 
 void dispstybox();
 void displaystyle(int16_t entry);
+// Draws style stxr on screen row line; atr 'R' in reverse (the cursor bar),
+// 'N' in the list's colour.
 void displaysline(char atr, int16_t line, int16_t stxr);
 int16_t selectstyle();
 

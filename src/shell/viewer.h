@@ -9,7 +9,9 @@
 
 namespace pricedesk {
 
-// file: 'i' guide.txt, 'o' order.txt, 'r' readme.txt.
+// Shows a text in the viewer until Esc or Backspace: file 'i' guide.txt,
+// 'o' order.txt, 'r' readme.txt; any other letter shows nothing.  A file
+// that cannot be opened gets "IO error or no file.".
 void info(int16_t file);
 int16_t dispfile(DosFile* dfp, char prsv);
 
