@@ -2,10 +2,15 @@
 #   make        build build/pricedesk
 #   make run    build and start the program on the bundled data
 #   make test   build and run every test, normal build and sanitizer build
+#               (make test WERROR=ON: and fail on any compiler warning, as CI does)
 #   make fuzz   build the libFuzzer targets with clang++ and run each 5 minutes
 #   make fuzz-ci  the same, 30 seconds each
 #   make bench  build optimised and run the benchmarks (figures in bench/RESULTS.md)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# WERROR=ON makes every compiler warning an error (CI sets it); given, it is
+# written into the build folders' configuration before they build.
+WERROR ?=
+WERROR_ARG := $(if $(WERROR),-DPRICEDESK_WERROR=$(WERROR))
 BUILD := build
 ASAN_BUILD := build-asan
 WORK := $(BUILD)/work
@@ -14,13 +19,14 @@ PRINT_FILE := $(abspath $(WORK))/printer.txt
 .PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
 
 all: deps $(BUILD)/Makefile
+	$(if $(WERROR),cmake -S . -B $(BUILD) $(WERROR_ARG) >/dev/null)
 	cmake --build $(BUILD) -j$(JOBS)
 
 $(BUILD)/Makefile:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR_ARG)
 
 $(ASAN_BUILD)/Makefile:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPRICEDESK_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPRICEDESK_SANITIZE=ON $(WERROR_ARG)
 
 deps:
 	@sh tools/ensure-deps.sh
@@ -39,6 +45,7 @@ test-normal: all
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-asan: deps $(ASAN_BUILD)/Makefile
+	$(if $(WERROR),cmake -S . -B $(ASAN_BUILD) $(WERROR_ARG) >/dev/null)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 

@@ -45,8 +45,9 @@ bool command_available(const std::string& command) {
   while (pos <= dirs.size()) {
     size_t colon = dirs.find(':', pos);
     std::string dir = dirs.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    // An empty entry is the current directory.
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string::npos) break;
     pos = colon + 1;
   }

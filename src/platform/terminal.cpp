@@ -109,7 +109,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 void install_signal_handlers() {
   struct sigaction action{};
   action.sa_handler = restore_from_signal;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&action.sa_mask);
   for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);

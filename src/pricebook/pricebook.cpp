@@ -64,15 +64,15 @@ int16_t addtext(const char* text, size_t limit) {
   if (!book.stringpt) return kEmptyText;
   size_t n = strnlen(text, limit);
   if (book.stringxr < kTextAreaFirst) book.stringxr = kTextAreaFirst;
-  if (book.stringxr + n + 1 > static_cast<size_t>(kTextAreaSize)) {
+  if (static_cast<size_t>(book.stringxr) + n + 1 > static_cast<size_t>(kTextAreaSize)) {
     if (switches.debug) debugline("Model text area full (6000 bytes), text left out:", text);
     return kEmptyText;
   }
-  int16_t at = book.stringxr;
+  size_t at = static_cast<size_t>(book.stringxr);
   std::memcpy(book.stringpt + at, text, n);
   book.stringpt[at + n] = 0;
   book.stringxr = static_cast<int16_t>(at + n + 1);
-  return at;
+  return static_cast<int16_t>(at);
 }
 
 namespace {

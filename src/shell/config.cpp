@@ -136,8 +136,13 @@ void read_colour_scheme() {
 void build_conffile_name() {
   char* dot = std::strchr(config.conffile, '.');
   if (dot) *dot = 0;
-  size_t room = sizeof config.conffile - std::strlen(config.conffile) - 1;
-  std::strncat(config.conffile, config.autoyear, room < 3 ? room : 3);
+  // Copied by hand: both names live in config, and strncat between members
+  // of one object draws an overlap warning.
+  size_t len = std::strlen(config.conffile);
+  size_t room = sizeof config.conffile - len - 1;
+  size_t n = room < 3 ? room : 3;
+  for (size_t i = 0; i < n && config.autoyear[i]; ++i, ++len) config.conffile[len] = config.autoyear[i];
+  config.conffile[len] = 0;
 }
 
 ConfigScan read_config(DosFile* fp) {

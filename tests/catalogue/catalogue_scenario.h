@@ -35,7 +35,7 @@ class ScreenRecorder : public ScreenBackend {
   // The first screen shown whose row holds text at column col, or nullptr.
   const ShownScreen* find(int row, int col, const std::string& text) const {
     for (const ShownScreen& s : screens)
-      if (s.rows[row].compare(col, text.size(), text) == 0) return &s;
+      if (s.rows[row].compare(static_cast<size_t>(col), text.size(), text) == 0) return &s;
     return nullptr;
   }
 

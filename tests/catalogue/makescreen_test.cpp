@@ -111,7 +111,9 @@ TEST_P(MakeFileMenuKeys, MovesWithoutWrappingAndBuildsTheName) {
   EXPECT_EQ(detmake(), c.result);
   EXPECT_EQ(catalogue.detmake_opt, c.opt_after);
   EXPECT_STREQ(catalogue.makefile, c.makefile);
-  if (c.result >= 0) EXPECT_EQ(catalogue.mmmsgnum, c.result);
+  if (c.result >= 0) {
+    EXPECT_EQ(catalogue.mmmsgnum, c.result);
+  }
   EXPECT_EQ(keys_left(), 0u);
 }
 
@@ -186,7 +188,7 @@ TEST_F(MakeScreen, FrameShowsTitleHelpAndTheMessageOfTheMakeFile) {
 }
 
 TEST_F(MakeScreen, FrameWithoutAMessageOrWithAnEntryBeyondTheMessages) {
-  for (int16_t msg : {1, 4}) {
+  for (int16_t msg : {int16_t{1}, int16_t{4}}) {
     catalogue.mmmsgnum = msg;
     bldmakescr();
     EXPECT_EQ(text_at(2, 1, 78), std::string(78, ' ')) << msg;

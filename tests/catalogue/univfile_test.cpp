@@ -116,7 +116,9 @@ TEST_F(UnivFile, DamagedLinesStayInTheirSlots) {
     ASSERT_TRUE(load_univfile());
     EXPECT_EQ(text(c.n), c.text);
     for (int n = 0; n < kUnivSlots; ++n) {
-      if (n != c.n) EXPECT_EQ(book.univpt[n], nullptr) << n;
+      if (n != c.n) {
+        EXPECT_EQ(book.univpt[n], nullptr) << n;
+      }
     }
   }
 }

@@ -61,8 +61,8 @@ class LoanScreenTest : public ProgramTest {
     colours.dataatr = 0x13;
     colours.msgatr = 0x4A;
     // Something of the caller's on every row.
-    for (int r = 0; r < 25; ++r) {
-      disp_setattr(0x20 + r);
+    for (unsigned r = 0; r < 25; ++r) {
+      disp_setattr(static_cast<int>(0x20 + r));
       disp_move(r, 0);
       disp_printf("caller row %02d", r);
     }

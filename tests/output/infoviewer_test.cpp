@@ -28,7 +28,7 @@ class InfoViewerTest : public test::ProgramTest {
   int16_t model_text(const std::string& text) {
     int16_t xr = book.stringxr;
     std::memcpy(book.stringpt + xr, text.c_str(), text.size() + 1);
-    book.stringxr = static_cast<int16_t>(xr + text.size() + 1);
+    book.stringxr = static_cast<int16_t>(static_cast<size_t>(xr) + text.size() + 1);
     return xr;
   }
   void universal_text(int n, const char* text) {
@@ -83,7 +83,7 @@ TEST_F(InfoViewerTest, ShortTextShowsFromElementOneAndDoesNotScroll) {
   lines(10);
   auto screen = run_and_capture({key::Down, key::PgDn, key::End});
   ASSERT_FALSE(screen.empty());
-  for (int r = 1; r <= 9; ++r) EXPECT_EQ(screen[r].substr(2, 6), "line " + std::to_string(r)) << r;
+  for (size_t r = 1; r <= 9; ++r) EXPECT_EQ(screen[r].substr(2, 6), "line " + std::to_string(r)) << r;
   EXPECT_EQ(screen[10].substr(1, 78), std::string(78, ' '));
   EXPECT_EQ(screen[24].substr(15, 44), "Arrows/pgup/pgdn=Move    Esc=Exit   F8=Print");
   EXPECT_EQ(screen[24].substr(66, 10), "  10 of 10");
@@ -98,7 +98,7 @@ TEST_F(InfoViewerTest, TwentyFourElementsScrollUntilTopFour) {
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen[1].substr(2, 6), "line 4");
   EXPECT_EQ(screen[20].substr(2, 7), "line 23");
-  for (int r = 21; r <= 23; ++r) EXPECT_EQ(screen[r].substr(1, 78), std::string(78, ' ')) << r;
+  for (size_t r = 21; r <= 23; ++r) EXPECT_EQ(screen[r].substr(1, 78), std::string(78, ' ')) << r;
   EXPECT_EQ(screen[24].substr(66, 10), "  24 of 24");
 }
 

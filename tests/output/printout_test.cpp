@@ -141,7 +141,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // (60-66 in the box, 62-68 in the list head, 63-68 in the option lines).
 TEST_F(PrintoutTest, ListPricesOnlyBlanksOnlyTheInvoiceColumnsInEveryForm) {
   selection.Eover = 1;
-  for (int16_t form : {1, 2, 3}) {
+  for (int16_t form : {int16_t{1}, int16_t{2}, int16_t{3}}) {
     catalogue.Dealer = 0;
     std::vector<std::string> normal = lines_of(summary(form));
     catalogue.Dealer = 1;

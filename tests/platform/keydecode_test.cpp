@@ -12,7 +12,7 @@ namespace {
 // A terminal's bytes as code points (all ASCII here), "\e" written as \x1b.
 std::u32string chars(const std::string& bytes) {
   std::u32string s;
-  for (unsigned char c : bytes) s += static_cast<char32_t>(c);
+  for (char c : bytes) s += static_cast<char32_t>(static_cast<unsigned char>(c));
   return s;
 }
 

@@ -71,7 +71,7 @@ TEST_F(ScreenOps, BoundedWritesStopAtTheirLastColumn) {
 }
 
 TEST_F(ScreenOps, ScrollUpAndDownFillFreedRows) {
-  for (int r = 0; r < 5; ++r) {
+  for (unsigned r = 0; r < 5; ++r) {
     disp_move(r, 0);
     disp_printf("%d", r);
   }

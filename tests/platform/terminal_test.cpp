@@ -259,7 +259,7 @@ TEST(TerminalScreen, EveryGlyphShowsAsItsUnicodeCharacter) {
   ASSERT_GE(rows.size(), 25u);
   for (int part = 0; part < 4; ++part) {
     std::string expected = expected_glyph_row(part, true);
-    EXPECT_EQ(rows[1 + part].substr(0, expected.size()), expected) << "glyphs " << part * 64;
+    EXPECT_EQ(rows[static_cast<size_t>(1 + part)].substr(0, expected.size()), expected) << "glyphs " << part * 64;
   }
   EXPECT_EQ(rows[8].substr(0, 9), "╔══");
   EXPECT_EQ(rows[9].substr(0, 3), "║");

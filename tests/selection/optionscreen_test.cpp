@@ -140,7 +140,7 @@ TEST_F(OptionScreenTest, OptionsBoxAndTheFirstFourteenListedRecords) {
       option_row(16, "", 'O', "", "Unknown code item", 85, 100),
       option_row(17, "AB", 'O', "", "Hyphen code item", 255, 300),
   };
-  for (int r = 10; r <= 23; ++r) EXPECT_EQ(row(r), want[r - 10]) << "row " << r;
+  for (int r = 10; r <= 23; ++r) EXPECT_EQ(row(r), want[static_cast<size_t>(r - 10)]) << "row " << r;
   // The first listed record is highlighted; standard equipment is drawn as included.
   EXPECT_TRUE(rect_has_attr(10, 1, 10, 78, kSelHigh));
   EXPECT_TRUE(rect_has_attr(11, 1, 13, 78, kOptSel));

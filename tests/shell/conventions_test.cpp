@@ -32,8 +32,8 @@ TEST_F(ConventionsTest, MessageBoxRestoresRowsAndTakesAttributeOfCell23x3) {
   disp_setattr(0x5C);  // the caller's own attribute: not what comes back
   colours.msgatr = 0x4A;
   std::vector<cell_t> before;
-  for (int r = 23; r <= 24; ++r)
-    for (int c = 0; c < 80; ++c) before.push_back(disp_peekw(r, c));
+  for (unsigned r = 23; r <= 24; ++r)
+    for (unsigned c = 0; c < 80; ++c) before.push_back(disp_peekw(r, c));
 
   bool checked = false;
   // Look at the box while it waits: the key source is asked only then.
@@ -56,8 +56,8 @@ TEST_F(ConventionsTest, MessageBoxRestoresRowsAndTakesAttributeOfCell23x3) {
   EXPECT_TRUE(checked);
 
   std::vector<cell_t> after;
-  for (int r = 23; r <= 24; ++r)
-    for (int c = 0; c < 80; ++c) after.push_back(disp_peekw(r, c));
+  for (unsigned r = 23; r <= 24; ++r)
+    for (unsigned c = 0; c < 80; ++c) after.push_back(disp_peekw(r, c));
   EXPECT_EQ(after, before);
   EXPECT_EQ(disp_getattr(), 0x1E);
 }

@@ -14,8 +14,10 @@ namespace pricedesk::test {
 struct Snapshot {
   std::vector<std::string> rows;
   std::vector<uint8_t> attrs;  // row by row
-  std::string text(int row, int col, int len) const { return rows[row].substr(col, len); }
-  uint8_t attr(int row, int col) const { return attrs[row * kScreenCols + col]; }
+  std::string text(int row, int col, int len) const {
+    return rows[static_cast<size_t>(row)].substr(static_cast<size_t>(col), static_cast<size_t>(len));
+  }
+  uint8_t attr(int row, int col) const { return attrs[static_cast<size_t>(row * kScreenCols + col)]; }
 };
 
 inline Snapshot take_snapshot() {

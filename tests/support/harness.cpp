@@ -109,8 +109,12 @@ std::string text_at(int row, int col, int length) {
   return s;
 }
 
-uint8_t attr_at(int row, int col) { return static_cast<uint8_t>(disp_peekw(row, col) >> 8); }
-unsigned char char_at(int row, int col) { return static_cast<unsigned char>(disp_peekw(row, col) & 0xFF); }
+uint8_t attr_at(int row, int col) {
+  return static_cast<uint8_t>(disp_peekw(static_cast<unsigned>(row), static_cast<unsigned>(col)) >> 8);
+}
+unsigned char char_at(int row, int col) {
+  return static_cast<unsigned char>(disp_peekw(static_cast<unsigned>(row), static_cast<unsigned>(col)) & 0xFF);
+}
 
 std::string screen_dump() {
   std::string s;

@@ -107,8 +107,10 @@ TEST_F(QuoteTest, SummaryEqualsThePrintoutOfTheOptionsScreen) {
     ASSERT_FALSE(printed_summary.empty());
     // Shown too: the sunroof the style makes unavailable, and the wood trim
     // no package brings in.
-    if (v.show_all) EXPECT_NE(printed_summary.find("Sunroof"), std::string::npos);
-    if (v.show_all) EXPECT_NE(printed_summary.find("Wood trim"), std::string::npos);
+    if (v.show_all) {
+      EXPECT_NE(printed_summary.find("Sunroof"), std::string::npos);
+      EXPECT_NE(printed_summary.find("Wood trim"), std::string::npos);
+    }
 
     reset_program_state();
     std::vector<std::string> codes;

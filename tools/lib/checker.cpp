@@ -139,7 +139,7 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
     int16_t xr = book.infoxrtbl[k];
     if (xr < 1 || xr > 254 || book.univpt[xr]) continue;
     if (starts.empty()) starts = info_line_starts(file, m.pricefp);
-    std::string where = k < static_cast<int>(starts.size()) ? where_in(file, starts[k])
+    std::string where = k < static_cast<int>(starts.size()) ? where_in(file, starts[static_cast<size_t>(k)])
                                                             : dos_resolve(file.c_str());
     run.add(where, undefined_universal(xr));
   }

@@ -36,7 +36,8 @@ std::optional<std::string> scramble_text(const std::string& text, std::string& o
 std::optional<std::string> plain_problem(const std::string& text) {
   if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)
     return "its first byte has its top bit set, so it would read as scrambled";
-  for (unsigned char c : text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\r' || c == '\n' || c == kCtrlZ || c == 0)
       return "it holds a line end, Ctrl-Z or NUL byte";
   }
