@@ -141,8 +141,7 @@ double total_interest(uint16_t loan, int rate, int term_index) {
 }
 
 int16_t getintdata() {
-  cell_t saved[17 * kScreenCols];
-  disp_peekbox(saved, 8, 0, 24, 79);
+  ScreenOverlay table(8, 0, 24, 79);
   disp_showcursor();
   uint8_t rev = revatr(static_cast<uint8_t>(colours.dataatr));
   draw_prompt_screen(rev);
@@ -161,7 +160,7 @@ int16_t getintdata() {
   if (getkey() == key::F8 && shown) print_table(loan);
 
   kb_flush();
-  disp_pokebox(saved, 8, 0, 24, 79);
+  table.close();
   return 0;
 }
 

@@ -64,8 +64,7 @@ void print_info(FILE* out) {
 }
 
 int16_t dispinfo() {
-  cell_t saved[kScreenRows * kScreenCols];
-  disp_peekbox(saved, 0, 0, kScreenRows - 1, kScreenCols - 1);
+  ScreenOverlay viewer(0, 0, kScreenRows - 1, kScreenCols - 1);
   disp_move(0, 0);
   disp_eeop();
   disp_box(0, 0x07, 0, 0, 24, 79);
@@ -84,7 +83,7 @@ int16_t dispinfo() {
   };
   window.print = print_to_printer;
   page_text(window);
-  disp_pokebox(saved, 0, 0, kScreenRows - 1, kScreenCols - 1);
+  viewer.close();
   return 0;
 }
 

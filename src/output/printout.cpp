@@ -211,20 +211,19 @@ void print_summary(FILE* out, int16_t form) {
 
 int16_t printprice() {
   show_stack_left();
-  cell_t saved[(kMenuBottom - kMenuTop + 1) * (kMenuRight - kMenuLeft + 1)];
-  disp_peekbox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+  ScreenOverlay menu(kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   draw_menu();
   kb_flush();
   FILE* prn = print_begin();
   if (!prn) {
-    disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+    menu.close();
     disp_setattr(0x07);
     return 0;
   }
   int16_t form = run_menu();
   bool printed = form != kExitLine;
   if (printed) print_summary(prn, form);
-  disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
+  menu.close();
   disp_setattr(0x07);
   // A job left at the menu printed nothing, so its end has nothing to report.
   if (!printed)

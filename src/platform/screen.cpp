@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace pricedesk {
@@ -232,15 +233,43 @@ void disp_pokebox(const cell_t* buffer, unsigned top, unsigned left, unsigned bo
     for (int c = r.left; c <= r.right; ++c) screen.cells[row][c] = *buffer++;
 }
 
-void SavedRect::save(unsigned t, unsigned l, unsigned b, unsigned r) {
-  top = t;
-  left = l;
-  bottom = b;
-  right = r;
-  disp_peekbox(cells, top, left, bottom, right);
+ScreenOverlay::ScreenOverlay(unsigned top, unsigned left, unsigned bottom, unsigned right)
+    : top_(top), left_(left), bottom_(bottom), right_(right),
+      exceptions_(std::uncaught_exceptions()) {
+  Rect r = clip(top, left, bottom, right);
+  if (r.bottom >= r.top && r.right >= r.left)
+    cells_.resize(static_cast<size_t>((r.bottom - r.top + 1) * (r.right - r.left + 1)));
+  disp_peekbox(cells_.data(), top, left, bottom, right);
 }
 
-void SavedRect::restore() const { disp_pokebox(cells, top, left, bottom, right); }
+ScreenOverlay::~ScreenOverlay() {
+  if (std::uncaught_exceptions() == exceptions_) close();
+}
+
+void ScreenOverlay::close() {
+  if (!open_) return;
+  open_ = false;
+  disp_pokebox(cells_.data(), top_, left_, bottom_, right_);
+}
+
+BoxOverlay::BoxOverlay(int style, uint8_t atr, unsigned top, unsigned left, unsigned bottom,
+                       unsigned right)
+    : covered_(top, left, bottom, right) {
+  disp_setattr(atr);
+  disp_blankbox(atr, top + 1, left + 1, bottom - 1, right - 1);
+  disp_box(style, atr, top, left, bottom, right);
+}
+
+BoxOverlay::~BoxOverlay() {
+  if (std::uncaught_exceptions() == covered_.exceptions()) close();
+}
+
+void BoxOverlay::close() {
+  if (!open_) return;
+  open_ = false;
+  covered_.close();
+  disp_setattr(0x07);
+}
 
 cell_t disp_peekw(unsigned row, unsigned col) {
   if (row >= static_cast<unsigned>(kScreenRows) || col >= static_cast<unsigned>(kScreenCols))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace pricedesk {
 
@@ -67,13 +68,40 @@ void disp_blankbox(int attr, unsigned top, unsigned left, unsigned bottom, unsig
 void disp_peekbox(cell_t* buffer, unsigned top, unsigned left, unsigned bottom, unsigned right);
 void disp_pokebox(const cell_t* buffer, unsigned top, unsigned left, unsigned bottom,
                   unsigned right);
-// A rectangle of the screen kept so that what a box drawn over it covered
-// can be put back.
-struct SavedRect {
-  unsigned top = 0, left = 0, bottom = 0, right = 0;
-  cell_t cells[kScreenRows * kScreenCols] = {};
-  void save(unsigned top, unsigned left, unsigned bottom, unsigned right);
-  void restore() const;  // the saved cells, where they were
+// A rectangle of the screen that a box, a message or a whole screen is
+// drawn over: the covered cells are saved when it opens and put back when it
+// closes, by close() or at the end of its scope.  A scope left by an
+// exception leaves the screen as it is, so that what stopped inside a box
+// (a test out of keys) still finds the box drawn.
+class ScreenOverlay {
+ public:
+  ScreenOverlay(unsigned top, unsigned left, unsigned bottom, unsigned right);
+  ~ScreenOverlay();
+  ScreenOverlay(const ScreenOverlay&) = delete;
+  ScreenOverlay& operator=(const ScreenOverlay&) = delete;
+  // Puts the covered cells back; later calls do nothing.
+  void close();
+  int exceptions() const { return exceptions_; }
+
+ private:
+  unsigned top_, left_, bottom_, right_;
+  std::vector<cell_t> cells_;  // the rectangle, clipped to the screen
+  int exceptions_;             // in flight when it opened
+  bool open_ = true;
+};
+
+// An overlay framed in `style` and `atr` with a blank inside in the same
+// attribute, for dialogs and the help box; the current attribute becomes
+// `atr`, and 07 when the box closes.
+class BoxOverlay {
+ public:
+  BoxOverlay(int style, uint8_t atr, unsigned top, unsigned left, unsigned bottom, unsigned right);
+  ~BoxOverlay();
+  void close();
+
+ private:
+  ScreenOverlay covered_;
+  bool open_ = true;
 };
 cell_t disp_peekw(unsigned row, unsigned col);
 void disp_scroll(int lines, unsigned top, unsigned left, unsigned bottom, unsigned right,

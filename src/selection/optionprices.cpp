@@ -112,8 +112,7 @@ int32_t override_invoice(int32_t list, int16_t costper) {
 int16_t chgprice(int16_t type, int16_t entry) {
   option* rec = working_record(static_cast<uint16_t>(entry));
   if (!rec) return 0;
-  SavedRect saved;
-  open_box(saved, 0, 0x70, 12, 20, 14, 60);
+  BoxOverlay box(0, 0x70, 12, 20, 14, 60);
   kb_flush();
   disp_showcursor();
 
@@ -138,7 +137,7 @@ int16_t chgprice(int16_t type, int16_t entry) {
   }
   rec->aprox = '*';
   disp_hidecursor();
-  close_box(saved);
+  box.close();
   return 0;
 }
 

@@ -87,8 +87,7 @@ char failing_class(const RequirementResult& r) {
 }
 
 void show_requirement_error(int16_t entry, const RequirementResult& r) {
-  SavedRect saved;
-  open_box(saved, 2, 0x07, 2, 10, 6, 70);
+  BoxOverlay box(2, 0x07, 2, 10, 6, 70);
   disp_setattr(0x70);
   disp_move(2, 30);
   disp_puts("REQUIRMENT ERROR");
@@ -99,7 +98,7 @@ void show_requirement_error(int16_t entry, const RequirementResult& r) {
   else
     disp_printf("At lest one option in class '%c' is required.", failing_class(r));
   dispoptreq(entry);
-  close_box(saved);
+  box.close();
 }
 
 }  // namespace

@@ -259,22 +259,8 @@ bool show_help_page(DosFile* fp, bool ended) {
 
 }  // namespace
 
-void open_box(SavedRect& saved, int style, uint8_t atr, unsigned top, unsigned left,
-              unsigned bottom, unsigned right) {
-  saved.save(top, left, bottom, right);
-  disp_setattr(atr);
-  disp_blankbox(atr, top + 1, left + 1, bottom - 1, right - 1);
-  disp_box(style, atr, top, left, bottom, right);
-}
-
-void close_box(const SavedRect& saved) {
-  saved.restore();
-  disp_setattr(0x07);
-}
-
 int16_t opthelp() {
-  SavedRect saved;
-  open_box(saved, 0, 0x70, 12, 10, 22, 70);
+  BoxOverlay box(0, 0x70, 12, 10, 22, 70);
   disp_move(22, 25);
   disp_puts("Home/PgDn=scrol    Esc=exit");
   DosFile* fp = dos_open("helpfile.txt", "r");
@@ -299,7 +285,7 @@ int16_t opthelp() {
     }
     dos_close(fp);
   }
-  close_box(saved);
+  box.close();
   return 0;
 }
 

@@ -16,8 +16,7 @@ int16_t getkey() {
 
 int16_t dispmsg(const char* line1, const char* line2) {
   uint8_t saveatr = static_cast<uint8_t>(disp_peekw(23, 3) >> 8);
-  cell_t saved[2 * kScreenCols];
-  disp_peekbox(saved, 23, 0, 24, 79);
+  ScreenOverlay message(23, 0, 24, 79);
   disp_setattr(colours.msgatr);
   disp_blankbox(colours.msgatr, 23, 0, 24, 79);
   if (line1) {
@@ -27,7 +26,7 @@ int16_t dispmsg(const char* line1, const char* line2) {
   disp_move(24, 3);
   disp_puts(line2 ? line2 : "Hit any key to continue.");
   int16_t k = getkey();
-  disp_pokebox(saved, 23, 0, 24, 79);
+  message.close();
   disp_setattr(saveatr);
   return k;
 }

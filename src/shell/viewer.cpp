@@ -198,9 +198,7 @@ void info(int16_t file) {
 
 int16_t dispfile(DosFile* dfp, char prsv) {
   (void)prsv;  // every text closes the printer after it is printed
-  static_assert(sizeof(cell_t) * kScreenRows * kScreenCols == 4000);
-  cell_t savscr[kScreenRows * kScreenCols];
-  disp_peekbox(savscr, 0, 0, 24, 79);
+  ScreenOverlay viewer(0, 0, 24, 79);
   draw_frame();
   show_stack_left();
 
@@ -213,7 +211,7 @@ int16_t dispfile(DosFile* dfp, char prsv) {
   window.draw = [&text](int first, int top, int count) { show_lines(text, first, top, count); };
   window.print = [dfp] { print_text(dfp); };
   page_text(window);
-  disp_pokebox(savscr, 0, 0, 24, 79);
+  viewer.close();
   return 0;
 }
 
