@@ -49,8 +49,8 @@ class AnswerEverything : public KeySource {
     if (!told_) {
       told_ = true;
       std::fprintf(stderr, "a message box during the benchmark:\n");
-      for (int r = 0; r < kScreenRows; ++r) {
-        for (int c = 0; c < kScreenCols; ++c) {
+      for (unsigned r = 0; r < static_cast<unsigned>(kScreenRows); ++r) {
+        for (unsigned c = 0; c < static_cast<unsigned>(kScreenCols); ++c) {
           char ch = static_cast<char>(disp_peekw(r, c) & 0xFF);
           std::fputc(ch >= 32 && ch < 127 ? ch : ' ', stderr);
         }

@@ -176,10 +176,10 @@ void bytes_per_key(const std::string& program, const std::string& dir) {
   std::printf("bytes to the terminal: full repaint %zu, Down inside %zu, Down scrolling %zu, PgDn %zu, "
               "selection %zu\n", full, down, scroll, pgdn, sel);
   if (full == 0) return;
-  verdict("Down inside the window / full repaint", double(down) / full, 0.10);
-  std::printf("%-54s %7.2fx\n", "Down scrolling / full repaint", double(scroll) / full);
-  std::printf("%-54s %7.2fx\n", "PgDn / full repaint", double(pgdn) / full);
-  std::printf("%-54s %7.2fx\n", "selection / full repaint", double(sel) / full);
+  verdict("Down inside the window / full repaint", static_cast<double>(down) / static_cast<double>(full), 0.10);
+  std::printf("%-54s %7.2fx\n", "Down scrolling / full repaint", static_cast<double>(scroll) / static_cast<double>(full));
+  std::printf("%-54s %7.2fx\n", "PgDn / full repaint", static_cast<double>(pgdn) / static_cast<double>(full));
+  std::printf("%-54s %7.2fx\n", "selection / full repaint", static_cast<double>(sel) / static_cast<double>(full));
   s.key("\x1b", 300);
 }
 
@@ -205,7 +205,7 @@ void startup_and_memory(const std::string& program, const std::string& minimal,
               1000 * ours / runs, 1000 * theirs / runs, runs);
   verdict("time to the painted title / minimal", ours / theirs, 2);
   std::printf("peak memory %ld kB, minimal program %ld kB\n", ours_kb, theirs_kb);
-  verdict("peak memory / minimal", double(ours_kb) / theirs_kb, 2);
+  verdict("peak memory / minimal", static_cast<double>(ours_kb) / static_cast<double>(theirs_kb), 2);
 }
 
 // Total instructions of a callgrind run, from its output file.

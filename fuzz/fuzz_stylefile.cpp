@@ -89,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load_univfile();
     if (!test::load_style_file("model.sty")) return;
     int16_t styles = book.base->stylecnt;
-    test::choose_style(styles > 0 && styles <= kMaxRecords ? style_pick % styles : 0);
+    test::choose_style(styles > 0 && styles <= kMaxRecords
+                           ? static_cast<int16_t>(style_pick % static_cast<size_t>(styles))
+                           : int16_t{0});
     FuzzedDataProvider steps(reinterpret_cast<const uint8_t*>(actions.data()), actions.size());
     while (steps.remaining_bytes() > 0) act(steps);
     print_everything();

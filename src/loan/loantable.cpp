@@ -32,10 +32,10 @@ using CellFigure = double (*)(uint16_t, int, int);
 
 struct TableBlock {
   CellFigure figure;
-  const char* format;
+  int width;  // of each figure, in whole dollars
 };
-constexpr TableBlock kPayments = {monthly_payment, "%4.0f"};
-constexpr TableBlock kInterest = {total_interest, "%5.0f"};
+constexpr TableBlock kPayments = {monthly_payment, 4};
+constexpr TableBlock kInterest = {total_interest, 5};
 
 void draw_block(const TableBlock& block, uint16_t loan, int first_row) {
   for (int t = 0; t < kTerms; ++t) {
@@ -44,7 +44,7 @@ void draw_block(const TableBlock& block, uint16_t loan, int first_row) {
     disp_printf("%d", term_months(t));
     for (int r = kFirstRate; r <= kLastRate; ++r) {
       disp_move(row, static_cast<unsigned>(rate_column(r)));
-      disp_printf(block.format, block.figure(loan, r, t));
+      disp_printf("%*.0f", block.width, block.figure(loan, r, t));
     }
   }
 }
@@ -58,7 +58,7 @@ void print_block(FILE* prn, const TableBlock& block, uint16_t loan) {
     std::snprintf(line + 2, sizeof line - 2, "%d", term_months(t));
     for (int r = kFirstRate; r <= kLastRate; ++r) {
       size_t col = static_cast<size_t>(rate_column(r));
-      std::snprintf(line + col, sizeof line - col, block.format, block.figure(loan, r, t));
+      std::snprintf(line + col, sizeof line - col, "%*.0f", block.width, block.figure(loan, r, t));
     }
     for (int c = 0; c < kPrintWidth; ++c)
       if (line[c] == 0) line[c] = ' ';
