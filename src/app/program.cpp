@@ -47,17 +47,8 @@ void draw_menu() {
   }
 }
 
-void highlight(char mode) {
-  int16_t opt = mainmenu.opt;
-  chgchoice(mode, static_cast<int16_t>(kFirstRow + opt), kEntryCol, choice[opt]);
-}
-
-void move_highlight(int step) {
-  int next = mainmenu.opt + step;
-  if (next < 0 || next >= kEntries) return;
-  highlight('N');
-  mainmenu.opt = static_cast<int16_t>(next);
-  highlight('R');
+void highlight(int16_t entry, bool on) {
+  chgchoice(on ? 'R' : 'N', static_cast<int16_t>(kFirstRow + entry), kEntryCol, choice[entry]);
 }
 
 void show_size_information() {
@@ -109,16 +100,9 @@ void read_switches(int argc, char** argv) {
 
 int16_t operchoice() {
   draw_menu();
-  highlight('R');
-  for (;;) {
-    switch (getkey()) {
-      case key::Up: move_highlight(-1); break;
-      case key::Down: move_highlight(+1); break;
-      case key::Enter: return mainmenu.opt;
-      case key::CtrlF10: return kExit;
-      default: break;
-    }
-  }
+  highlight(mainmenu.opt, true);
+  int16_t k = menu_keys(mainmenu.opt, kEntries, highlight, {key::Enter, key::CtrlF10});
+  return k == key::Enter ? mainmenu.opt : kExit;
 }
 
 void run_menu_loop() {

@@ -66,19 +66,11 @@ void draw_makefile_menu(int n) {
 bool choose_makefile(int n) {
   int16_t& opt = catalogue.detmake_opt;
   int top = makefile_menu_top(n);
-  chgchoice('R', static_cast<int16_t>(top + 1 + opt), 27, config.makelst[opt].title);
-  for (;;) {
-    int16_t k = getkey();
-    int16_t next = opt;
-    if (k == key::Up && opt > 0) next = static_cast<int16_t>(opt - 1);
-    if (k == key::Down && opt < n - 1) next = static_cast<int16_t>(opt + 1);
-    if (k == key::Enter) return true;
-    if (k == key::Esc) return false;
-    if (next == opt) continue;
-    chgchoice('N', static_cast<int16_t>(top + 1 + opt), 27, config.makelst[opt].title);
-    opt = next;
-    chgchoice('R', static_cast<int16_t>(top + 1 + opt), 27, config.makelst[opt].title);
-  }
+  auto redraw = [top](int16_t e, bool on) {
+    chgchoice(on ? 'R' : 'N', static_cast<int16_t>(top + 1 + e), 27, config.makelst[e].title);
+  };
+  redraw(opt, true);
+  return menu_keys(opt, static_cast<int16_t>(n), redraw, {key::Enter, key::Esc}) == key::Enter;
 }
 
 // ---- make and model boxes ------------------------------------------------

@@ -115,31 +115,10 @@ bool notes_wanted(char srchtype, int16_t outtype) {
 }
 
 int16_t run_menu() {
-  int16_t current = 1;
-  for (;;) {
-    switch (getkey()) {
-      case key::Up:
-        if (current > 1) {
-          priceline(0, current);
-          priceline(1, --current);
-        }
-        break;
-      case key::Down:
-        if (current < kMenuLines) {
-          priceline(0, current);
-          priceline(1, ++current);
-        }
-        break;
-      case key::Enter:
-      case key::F12:
-        return current;
-      case key::Esc:
-      case key::Backspace:
-        return kExitLine;
-      default:
-        break;
-    }
-  }
+  int16_t entry = 0;  // the menu's lines count from 1
+  auto redraw = [](int16_t e, bool on) { priceline(on ? 1 : 0, static_cast<int16_t>(e + 1)); };
+  int16_t k = menu_keys(entry, kMenuLines, redraw, {key::Enter, key::F12, key::Esc, key::Backspace});
+  return k == key::Enter || k == key::F12 ? static_cast<int16_t>(entry + 1) : kExitLine;
 }
 
 void draw_menu() {

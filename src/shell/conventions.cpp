@@ -31,6 +31,23 @@ int16_t dispmsg(const char* line1, const char* line2) {
   return k;
 }
 
+int16_t menu_keys(int16_t& current, int16_t count,
+                  const std::function<void(int16_t entry, bool highlighted)>& redraw,
+                  std::initializer_list<int16_t> ends) {
+  for (;;) {
+    int16_t k = getkey();
+    for (int16_t end : ends)
+      if (k == end) return k;
+    int16_t next = current;
+    if (k == key::Up && current > 0) next = static_cast<int16_t>(current - 1);
+    if (k == key::Down && current < count - 1) next = static_cast<int16_t>(current + 1);
+    if (next == current) continue;
+    redraw(current, false);
+    current = next;
+    redraw(current, true);
+  }
+}
+
 int16_t dispmsgf(const char* format, ...) {
   char text[256];
   va_list args;

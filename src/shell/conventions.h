@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -18,6 +20,16 @@ void kvlogerr(int16_t ref, const char* func);
 uint8_t revatr(uint8_t atr);
 void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf);
 int16_t opterr(int16_t msgid);
+
+// The keys of a vertical menu of count entries, the main menu's, the
+// make-file menu's and the print menu's: Up and Down move the highlight by
+// one (not past either end; redraw(entry, false) then redraw(entry, true)),
+// a key of `ends` ends it and is returned, every other key is ignored.
+// current is the highlighted entry, drawn so by the caller, and is left at
+// the one chosen.
+int16_t menu_keys(int16_t& current, int16_t count,
+                  const std::function<void(int16_t entry, bool highlighted)>& redraw,
+                  std::initializer_list<int16_t> ends);
 
 // What the user is told whenever a print job cannot start or be delivered.
 inline constexpr char kNoPrinter[] = "No printer or print error.";
