@@ -147,7 +147,7 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
     unsigned target = pb.ie[j].ref;
     if (target >= static_cast<unsigned>(pb.optcnt)) continue;
     const option& rec = pb.options[target];
-    if (rec.stat == 'E' || rec.stat == 'e') continue;
+    if (rec.stat == status::kUnavailable || rec.stat == status::kExcluded) continue;
     const char* text = datatext(rec.descriptxr);
     if (first)
       fprintf(prn, "%-12s %-6s: %-40s \n", blanks, comment, text);

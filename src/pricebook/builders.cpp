@@ -106,7 +106,7 @@ int16_t bldsentry(char* line) {
   } else {
     r.costper = r.cost == 0 ? 100 : -1;
   }
-  r.stat = r.orgstat = 'E';
+  r.stat = r.orgstat = status::kUnavailable;
   b.options[b.stylecnt] = r;
   ++b.stylecnt;
   return 0;

@@ -82,6 +82,16 @@ constexpr bool is_selectable(char stat) {
   return stat == status::kOptionalWith || stat == status::kOptional ||
          stat == status::kDestinationFree;
 }
+// Set by another record's relation (its refline names that record).
+constexpr bool is_set_by_relation(char stat) {
+  return stat == status::kSelectedWith || stat == status::kIncluded ||
+         stat == status::kExcluded || stat == status::kOptionalWith;
+}
+// Available but not on the vehicle: what a plain requirement finds missing.
+constexpr bool is_unchosen(char stat) {
+  return stat == status::kPackageOnly || stat == status::kOptional ||
+         stat == status::kOptionalWith;
+}
 // Drawn in the included colour on the options screen.
 constexpr bool is_drawn_included(char stat) {
   return is_present(stat) || stat == status::kDestination;

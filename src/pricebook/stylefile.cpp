@@ -119,7 +119,7 @@ void make_caption(const char* line, long pos) {
 
   option r{};
   std::memset(r.id, ' ', sizeof r.id - 1);
-  r.stat = r.orgstat = 'C';
+  r.stat = r.orgstat = status::kCaption;
   r.aprox = ' ';
   r.descriptxr = addtext(caption, kCaptionSize);
   r.ref = static_cast<int16_t>(b.optcnt + 1);

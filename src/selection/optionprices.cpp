@@ -22,7 +22,7 @@ std::span<const pchange> price_changes_of(const option& rec) {
 // entry's prices; a style's change rewrites the target's base prices so
 // that it outlasts every recomputation of the visit.
 void apply_set_price(int16_t opxr, const pchange& pc) {
-  if (working_book().options[opxr].stat != 'S') return;
+  if (working_book().options[opxr].stat != status::kSelected) return;
   option* t = working_record(pc.ref);
   if (!t) return;
   t->discost = pc.ocost;
@@ -82,10 +82,10 @@ int16_t priceopt() {
   const int16_t cnt = record_count();
   for (int16_t i = b.stylecnt; i < cnt; ++i) {
     const option& rec = b.options[i];
-    if (rec.stat == 'S' || rec.stat == 's') {
+    if (rec.stat == status::kSelected || rec.stat == status::kSelectedWith) {
       cost += static_cast<uint32_t>(rec.discost);
       list += static_cast<uint32_t>(rec.dislist);
-    } else if (rec.stat == 'D') {
+    } else if (rec.stat == status::kDestination) {
       // The shipping charge is a 16-bit figure; the last chosen destination wins.
       b.shcost = static_cast<int16_t>(rec.discost);
       b.shlist = static_cast<int16_t>(rec.dislist);

@@ -53,8 +53,8 @@ int class_slot(char type) {
 // An "N" target is missing when it is optional, package-only or excluded;
 // an exclusion made by the requiring option itself does not count.
 bool plain_requirement_fails(const option& t, int16_t entry) {
-  if (t.stat == 'e') return t.refline - 1 != entry;
-  return one_of(t.stat, "pOo");
+  if (t.stat == status::kExcluded) return t.refline - 1 != entry;
+  return is_unchosen(t.stat);
 }
 
 RequirementResult walk_requirements(int16_t entry) {
@@ -71,7 +71,7 @@ RequirementResult walk_requirements(int16_t entry) {
     } else if (int slot = class_slot(rel.type); slot >= 0 && r.cls[slot] < 1) {
       if (is_present(t->stat))
         r.cls[slot] = 1;
-      else if (t->stat != 'E')
+      else if (t->stat != status::kUnavailable)
         r.cls[slot] = -1;
     }
   }
@@ -116,7 +116,7 @@ option* working_record(unsigned xr) {
 
 void modstat(int16_t opxr) {
   option* src = working_record(static_cast<uint16_t>(opxr));
-  if (!src || src->iecnt == 0 || src->stat != 'S') return;
+  if (!src || src->iecnt == 0 || src->stat != status::kSelected) return;
   for (const iedata& rel : relations_of(*src)) apply_relation(opxr, rel);
 }
 
@@ -126,8 +126,9 @@ int16_t optsel(char act, int16_t entry) {
   if (act == 'A') {
     if (!is_selectable(rec->stat)) return 0;
     int16_t ok = rec->iecnt > 0 ? checkreq(entry) : 1;
-    if (ok > 0) rec->stat = rec->stat == 'd' ? 'D' : 'S';
-  } else if (rec->stat == 'S' || rec->stat == 'D') {
+    if (ok > 0)
+      rec->stat = rec->stat == status::kDestinationFree ? status::kDestination : status::kSelected;
+  } else if (rec->stat == status::kSelected || rec->stat == status::kDestination) {
     rec->stat = rec->orgstat;
   } else {
     opterr(2);
@@ -148,7 +149,7 @@ void delpkgopt() {
   auto brought_in = [&](int16_t p) {
     for (int16_t r = first; r < cnt; ++r) {
       const option& src = working_book().options[r];
-      if (src.iecnt == 0 || src.stat == 'E') continue;
+      if (src.iecnt == 0 || src.stat == status::kUnavailable) continue;
       for (const iedata& rel : relations_of(src))
         if (one_of(rel.type, "iso") && rel.ref == p) return true;
     }
@@ -156,7 +157,7 @@ void delpkgopt() {
   };
   for (int16_t p = first; p < cnt; ++p) {
     option& rec = working_book().options[p];
-    if (rec.stat == 'p' && !brought_in(p)) rec.stat = rec.orgstat = 'E';
+    if (rec.stat == status::kPackageOnly && !brought_in(p)) rec.stat = rec.orgstat = status::kUnavailable;
   }
 }
 
@@ -174,15 +175,15 @@ void redoopt() {
     rec.discost = rec.cost;
     rec.dislist = rec.list;
     rec.refline = 0;
-    if (rec.stat != 'S' && rec.stat != 'D') rec.stat = rec.orgstat;
+    if (rec.stat != status::kSelected && rec.stat != status::kDestination) rec.stat = rec.orgstat;
   }
   for (int16_t i = first; i < cnt; ++i) {
-    if (b.options[i].stat == 'S' && b.options[i].iecnt > 0) modstat(i);
+    if (b.options[i].stat == status::kSelected && b.options[i].iecnt > 0) modstat(i);
     if (b.options[i].prcnt > 0) modprice(i);
   }
   for (int16_t i = first; i < cnt; ++i) {
     option& rec = b.options[i];
-    if (rec.stat != 'S' || rec.refline >= kRequirementsKept) continue;
+    if (rec.stat != status::kSelected || rec.refline >= kRequirementsKept) continue;
     if (checkreq(i) == 0) {
       rec.stat = rec.orgstat;
       rec.refline = 0;

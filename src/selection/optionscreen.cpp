@@ -244,7 +244,7 @@ bool record_key(ListWindow& w, int16_t k) {
     case key::Del: case key::Minus: select_or_deselect(w, 'D'); return true;
     case key::Enter: {
       char stat = working_book().options[w.entry].stat;
-      select_or_deselect(w, stat == 'S' || stat == 'D' ? 'D' : 'A');
+      select_or_deselect(w, stat == status::kSelected || stat == status::kDestination ? 'D' : 'A');
       return true;
     }
     case key::AltE: set_by_hand(w, 'e'); return true;
@@ -269,9 +269,9 @@ int16_t chkifdisp(int16_t entry) {
   const bigbuf& b = working_book();
   if (entry < b.stylecnt || entry >= b.optcnt || entry >= kMaxRecords) return 0;
   const option& rec = b.options[entry];
-  if (rec.orgstat == 'I' && selection.dispincl == 0) return 0;
+  if (rec.orgstat == status::kStandard && selection.dispincl == 0) return 0;
   if (selection.Eover) return 1;
-  if (rec.stat == 'E') return 0;
+  if (rec.stat == status::kUnavailable) return 0;
   return 1;
 }
 
@@ -280,9 +280,9 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr) {
   uint8_t attr = static_cast<uint8_t>(is_drawn_included(rec.stat) ? colours.optincatr : colours.optselatr);
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 1);
-  if (rec.stat == 'C')
+  if (rec.stat == status::kCaption)
     disp_printf_upto(kLastInside, " %3d %15s %-57s", rec.ref, "  ", datatext(rec.descriptxr));
-  else if ((rec.stat == 'E' || rec.stat == 'P') && selection.Eover == 0)
+  else if ((rec.stat == status::kUnavailable || rec.stat == status::kHidden) && selection.Eover == 0)
     disp_printf("%73s", "  ");
   else
     draw_option(rec);

@@ -127,7 +127,7 @@ void run_display(const RelDisplay& d, int16_t entry) {
 bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   for (; cur.rec < record_count(); ++cur.rec, cur.rel = 0) {
     const option& owner = working_book().options[cur.rec];
-    if (owner.stat == 'E') continue;
+    if (owner.stat == status::kUnavailable) continue;
     auto rels = relations_of(owner);
     if (cur.rel >= static_cast<int16_t>(rels.size())) continue;
     const iedata& rel = rels[static_cast<size_t>(cur.rel++)];
@@ -147,8 +147,7 @@ bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   if (cur.rec >= record_count()) return false;
   const option& rec = working_book().options[cur.rec];
   text[0] = 0;
-  if (rec.refline == entry + 1 && (rec.stat == 's' || rec.stat == 'i' || rec.stat == 'e' ||
-                                   rec.stat == 'o'))
+  if (rec.refline == entry + 1 && is_set_by_relation(rec.stat))
     std::snprintf(text, size, " Changes status of  #%3d  to  '%c'  %-40s ", cur.rec + 1,
                   rec.stat, description(rec));
   ++cur.rec;
@@ -162,7 +161,7 @@ bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   const iedata& rel = rels[static_cast<size_t>(cur.rel++)];
   text[0] = 0;
   const option* t = working_record(rel.ref);
-  if (!t || t->stat == 'E') return true;
+  if (!t || t->stat == status::kUnavailable) return true;
   if (rel.type == 'N')
     std::snprintf(text, size, " Requires               #%3d   %-40s ", rel.ref + 1,
                   description(*t));
@@ -203,7 +202,7 @@ int16_t dispinclopt(int16_t entry) {
     savelist[i] = rec.dislist;
     rec.stat = rec.orgstat;
   }
-  subject->stat = 'S';
+  subject->stat = status::kSelected;
   const int16_t orgref = subject->refline;
   subject->refline = kOnTrial;
   redoopt();

@@ -75,9 +75,9 @@ void move_down() {
 int16_t choose_style() {
   option& style = book.base->options[selection.entry];
   book.base->selstyxr = selection.entry;
-  style.orgstat = style.stat = 'S';
+  style.orgstat = style.stat = status::kSelected;
   procoptions(selection.entry);
-  style.orgstat = style.stat = 'E';
+  style.orgstat = style.stat = status::kUnavailable;
   return 1;
 }
 
@@ -132,7 +132,7 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
 void select_style_headless(int16_t stxr) {
   option& style = book.base->options[stxr];
   book.base->selstyxr = stxr;
-  style.orgstat = style.stat = 'S';
+  style.orgstat = style.stat = status::kSelected;
   apply_style_rules(stxr);
   priceopt();
 }

@@ -170,7 +170,7 @@ std::string select_option(int xr) {
       return req.empty() ? "its requirements are not met" : "requirement: " + req;
     return std::string(status_meaning(before)) + " (status '" + before + "')";
   }
-  if (rec.stat != 'S' && rec.stat != 'D')
+  if (rec.stat != status::kSelected && rec.stat != status::kDestination)
     return std::string("the recomputation dropped it again (status '") + rec.stat + "')";
   return "";
 }
