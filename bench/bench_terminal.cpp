@@ -176,10 +176,11 @@ void bytes_per_key(const std::string& program, const std::string& dir) {
   std::printf("bytes to the terminal: full repaint %zu, Down inside %zu, Down scrolling %zu, PgDn %zu, "
               "selection %zu\n", full, down, scroll, pgdn, sel);
   if (full == 0) return;
-  verdict("Down inside the window / full repaint", static_cast<double>(down) / static_cast<double>(full), 0.10);
-  std::printf("%-54s %7.2fx\n", "Down scrolling / full repaint", static_cast<double>(scroll) / static_cast<double>(full));
-  std::printf("%-54s %7.2fx\n", "PgDn / full repaint", static_cast<double>(pgdn) / static_cast<double>(full));
-  std::printf("%-54s %7.2fx\n", "selection / full repaint", static_cast<double>(sel) / static_cast<double>(full));
+  auto of_full = [full](size_t n) { return static_cast<double>(n) / static_cast<double>(full); };
+  verdict("Down inside the window / full repaint", of_full(down), 0.10);
+  std::printf("%-54s %7.2fx\n", "Down scrolling / full repaint", of_full(scroll));
+  std::printf("%-54s %7.2fx\n", "PgDn / full repaint", of_full(pgdn));
+  std::printf("%-54s %7.2fx\n", "selection / full repaint", of_full(sel));
   s.key("\x1b", 300);
 }
 

@@ -82,7 +82,8 @@ char section_of(char stat) {
 }
 
 bool shown_in_every_section(char stat) {
-  return selection.Eover != 0 && (stat == status::kCaption || stat == status::kNote || stat == status::kUnavailable);
+  return selection.Eover != 0 &&
+         (stat == status::kCaption || stat == status::kNote || stat == status::kUnavailable);
 }
 
 void print_option_line(FILE* out, const option& rec, char srchtype) {

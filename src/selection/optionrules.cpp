@@ -10,8 +10,6 @@ namespace pricedesk {
 
 namespace {
 
-
-
 bool is_style(int16_t xr) { return xr < working_book().stylecnt; }
 
 bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
@@ -157,7 +155,8 @@ void delpkgopt() {
   };
   for (int16_t p = first; p < cnt; ++p) {
     option& rec = working_book().options[p];
-    if (rec.stat == status::kPackageOnly && !brought_in(p)) rec.stat = rec.orgstat = status::kUnavailable;
+    if (rec.stat == status::kPackageOnly && !brought_in(p))
+      rec.stat = rec.orgstat = status::kUnavailable;
   }
 }
 

@@ -7,9 +7,9 @@
 
 #include "output/printout.h"
 #include "pricebook/pricebook.h"
+#include "selection/optionprices.h"
 #include "selection/optionrules.h"
 #include "selection/optionscreen.h"
-#include "selection/optionprices.h"
 #include "support/harness.h"
 #include "support/loadmodel.h"
 

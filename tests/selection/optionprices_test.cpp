@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pricebook/pricebook.h"
-#include "selection/optionrules.h"
 #include "selection/optionprices.h"
+#include "selection/optionrules.h"
 #include "selection/rules_steps.h"
 #include "support/loadmodel.h"
 

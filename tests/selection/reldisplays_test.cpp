@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "pricebook/pricebook.h"
-#include "selection/optionrules.h"
 #include "selection/optionprices.h"
+#include "selection/optionrules.h"
 #include "selection/reldisplays.h"
 #include "selection/rules_steps.h"
 #include "selection/state.h"

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "pricebook/pricebook.h"
-#include "selection/optionrules.h"
 #include "selection/optionprices.h"
+#include "selection/optionrules.h"
 #include "support/loadmodel.h"
 
 namespace pricedesk::test {

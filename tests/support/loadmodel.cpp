@@ -5,8 +5,8 @@
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
-#include "selection/optionrules.h"
 #include "selection/optionprices.h"
+#include "selection/optionrules.h"
 #include "selection/stylelist.h"
 
 namespace pricedesk::test {
