@@ -6,7 +6,10 @@
 
 namespace pricedesk {
 
+// F2: the model's information text over the whole screen until Esc, F8
+// printing it; the screen is given back.  Returns 0.
 int16_t dispinfo();
+// Writes text xr at the cursor, universal texts indented by four.
 void dispinfoline(int16_t xr);
 // The printed form of the information text (without the final form feed).
 void print_info(FILE* out);

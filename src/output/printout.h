@@ -8,9 +8,17 @@
 
 namespace pricedesk {
 
+// F8: the print menu over the screen, then the chosen form to the printer;
+// a missing printer or a failed job is reported.  Returns 0.
 int16_t printprice();
+// Draws print menu line 1..4; mode 1 highlighted, 0 plain.
 void priceline(int16_t mode, int16_t line);
+// Prints the working book's options of one section, srchtype 'S' selected,
+// 'I' standard (without invoice figures), 'O' optional, with the notes form
+// outtype asks for.
 void printopt(char srchtype, int16_t outtype, FILE* prn);
+// Prints the targets of opt's relations of type statcode that are on offer,
+// the first one headed by comment.
 void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment);
 // The whole summary of print form 1..3, as F8 prints it, written with "\n"
 // line ends to out (the printer stream turns them into "\r\n").

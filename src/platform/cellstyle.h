@@ -25,6 +25,8 @@ struct CellLook {
 
 // BIOS colour numbers have red and blue the other way round from ANSI.
 int bios_to_ansi(int colour);
+// How attribute attr (BIOS colours, blink bit 7, intensity bit 3) looks at
+// the terminal's colour depth; monochrome as the monochrome adapter shows it.
 CellLook cell_look(uint8_t attr, ColourDepth depth);
 
 }  // namespace pricedesk

@@ -20,11 +20,11 @@ std::string dos_resolve(const char* name);
 
 // mode "r" reads text; "a"/"w" etc. are passed to fopen after name resolution.
 DosFile* dos_open(const char* name, const char* mode);
-void dos_close(DosFile* file);
+void dos_close(DosFile* file);  // closes and frees; nullptr is ignored
 // fgets in DOS text mode: at most n-1 bytes, stops after '\n', drops '\r',
 // Ctrl-Z ends the file.  Returns nullptr when nothing could be read.
 char* dos_gets(char* buffer, int n, DosFile* file);
-long dos_tell(DosFile* file);
+long dos_tell(DosFile* file);  // byte position of the next read
 int dos_seek(DosFile* file, long position);  // 0 on success
 
 // Whole files, for the few places that rewrite one.  Paths are as opened

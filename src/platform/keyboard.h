@@ -27,8 +27,8 @@ class KeySource {
   virtual ~KeySource() = default;
   // Waits for the next key and returns its code (1..255 or 300 + scan).
   virtual int next_key() = 0;
-  virtual bool key_waiting() = 0;
-  virtual void flush() = 0;
+  virtual bool key_waiting() = 0;  // a key can be read without waiting
+  virtual void flush() = 0;        // drops keys typed ahead
 };
 
 // Keys for tests.  When the script runs out, next_key throws KeysExhausted
@@ -55,13 +55,14 @@ class ScriptedKeys : public KeySource {
   std::deque<int> keys_;
 };
 
+// Where keys come from (not owned); with none a key read throws KeysExhausted.
 void keyboard_set_source(KeySource* source);
 KeySource* keyboard_source();
 
 // DOS getch: one byte; an extended key gives 0 and, on the next call, its scan code.
 int kb_getch();
-bool kb_hit();
-void kb_flush();
+bool kb_hit();    // a key is waiting
+void kb_flush();  // drops keys typed ahead
 // Reads a line with echo at the screen cursor: printable characters, Backspace
 // edits, Enter ends.  Keeps at most limit characters; returns the length.
 // The visible cursor follows the echo.

@@ -17,12 +17,12 @@ using cell_t = uint16_t;
 
 struct ScreenState {
   cell_t cells[kScreenRows][kScreenCols];
-  int row = 0;
+  int row = 0;           // cursor
   int col = 0;
-  uint8_t attr = 0x07;
+  uint8_t attr = 0x07;   // attribute of what is written next
   int hidden = 0;        // nesting count of disp_hidecursor
   bool usebios = false;  // monochrome attributes, line-drawing set for boxes
-  bool opened = false;
+  bool opened = false;   // between disp_open and disp_close
   int bells = 0;         // bells rung since the last present
 };
 
@@ -37,29 +37,35 @@ class ScreenBackend {
 
 void screen_set_backend(ScreenBackend* backend);  // nullptr: headless
 ScreenBackend* screen_backend();
-const ScreenState& screen_state();
+const ScreenState& screen_state();  // the buffer, cursor and attribute
 void screen_reset();    // blank buffer, cursor 0,0, attribute 07 (tests)
 void screen_present();  // push the buffer to the backend, if any
 
-void disp_open();
-void disp_close();
-void disp_usebios();
-int disp_getmode();
-void disp_hidecursor();
+// The direct-video calls.  All draw into the buffer at the cursor in the
+// current attribute; only disp_flush, disp_close and key reads present it.
+void disp_open();     // a blank screen the first time; usebios is kept
+void disp_close();    // presents the buffer and closes the backend
+void disp_usebios();  // monochrome attributes, line-drawing set from now on
+int disp_getmode();   // video mode: 7 monochrome (or usebios), else 3
+void disp_hidecursor();  // nests: as many disp_showcursor calls show it again
 void disp_showcursor();
 void disp_move(unsigned row, unsigned col);
-void disp_flush();
+void disp_flush();    // presents the buffer
 void disp_setattr(int attr);
 int disp_getattr();
-void disp_startstand();
-void disp_endstand();
+void disp_startstand();  // attribute 70 (reverse)
+void disp_endstand();    // attribute 07
+// Both write at the cursor and move it on, wrapping at the row's end.
 int disp_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void disp_puts(const char* text);
 // disp_printf that writes nothing beyond column `last` of the cursor's row:
 // a row drawn inside a frame keeps off the frame, however wide its figures.
 int disp_printf_upto(unsigned last, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// A frame on the rectangle's edge: style 0 double, 1 single, 2 solid block,
+// 3 double across and single down; the inside is untouched.
 void disp_box(int style, int attr, unsigned top, unsigned left, unsigned bottom, unsigned right);
+// Every cell of the rectangle becomes cell.
 void disp_fillbox(unsigned cell, unsigned top, unsigned left, unsigned bottom, unsigned right);
 // disp_fillbox with blanks of one attribute: how every screen clears a panel.
 void disp_blankbox(int attr, unsigned top, unsigned left, unsigned bottom, unsigned right);
@@ -103,9 +109,10 @@ class BoxOverlay {
   ScreenOverlay covered_;
   bool open_ = true;
 };
-cell_t disp_peekw(unsigned row, unsigned col);
+cell_t disp_peekw(unsigned row, unsigned col);  // the cell at row, col
+// Scrolls the rectangle up (lines > 0) or down; freed rows are blank in attr.
 void disp_scroll(int lines, unsigned top, unsigned left, unsigned bottom, unsigned right,
                  int attr);
-void disp_eeop();
+void disp_eeop();  // blanks from the cursor to the end of the screen
 
 }  // namespace pricedesk

@@ -27,23 +27,24 @@ constexpr int16_t kEmptyText = 255;
 // Line buffer of the style file reader; the builders may rewrite a line in it.
 constexpr int kStyleLineSize = 100;
 
+// One record of a price book: a style (the first stylecnt) or an option.
 struct option {
-  int16_t ref;
-  char id[8];
-  int16_t descriptxr;
-  int32_t cost;
-  int32_t list;
-  int32_t discost;
-  int32_t dislist;
-  char stat;
-  char orgstat;
-  int16_t refline;
-  int16_t costper;
-  int16_t iexr;
-  int16_t iecnt;
-  int16_t prxr;
-  int16_t prcnt;
-  char aprox;
+  int16_t ref;         // 1-based record number, as the REL column shows it
+  char id[8];          // code, 7 characters padded with spaces
+  int16_t descriptxr;  // description: index into the text stores
+  int32_t cost;        // invoice price as loaded (or set by a style's "$")
+  int32_t list;        // list price as loaded
+  int32_t discost;     // invoice price shown and totalled
+  int32_t dislist;     // list price shown and totalled
+  char stat;           // status now (status::)
+  char orgstat;        // status the recomputation goes back to
+  int16_t refline;     // who set the status: see kByHand
+  int16_t costper;     // invoice/list ratio (RatioUnit), -1 without a list price
+  int16_t iexr;        // first relation in bigbuf::ie
+  int16_t iecnt;       // number of relations
+  int16_t prxr;        // first price change in bigbuf::pchg
+  int16_t prcnt;       // number of price changes
+  char aprox;          // '*' when the price is approximate, else ' '
 };
 
 // The unit a record's ratio of invoice to list price (costper) is counted in.
@@ -115,38 +116,43 @@ constexpr int16_t kOnTrial = 998;
 constexpr int16_t kRequirementsKept = 990;
 constexpr bool is_by_hand(int16_t refline) { return refline >= kByHand; }
 
+// A relation of a record to another: the relation line's type letter
+// (inclusion, exclusion, requirement, or a status a style sets) and target.
 struct iedata {
   char type;
-  uint8_t ref;
+  uint8_t ref;  // target record index, kNoRecord when none
 };
 
+// A price change: '$' gives target ref the prices; '&' (all present) and
+// '|' (any present) give the owner the prices when ref, ref1, ref2 are.
 struct pchange {
   char type;
-  uint8_t ref;
-  int16_t ocost;
-  int16_t olist;
+  uint8_t ref;    // kNoRecord when unused
+  int16_t ocost;  // invoice price it gives
+  int16_t olist;  // list price it gives
   uint8_t ref1;
   uint8_t ref2;
 };
 
+// One model's price book, one block so that a copy is one assignment.
 struct bigbuf {
-  int16_t stylecnt;
-  int16_t optcnt;
-  int16_t linecnt;
-  int16_t percent;
-  int16_t orgshcost;
+  int16_t stylecnt;   // styles: records [0, stylecnt)
+  int16_t optcnt;     // records in use, styles included
+  int16_t linecnt;    // not used
+  int16_t percent;    // the model's invoice percentage ("%" line)
+  int16_t orgshcost;  // destination charge as loaded
   int16_t orgshlist;
-  int16_t shcost;
+  int16_t shcost;     // destination charge in the totals
   int16_t shlist;
-  int16_t headerxr;
-  int16_t iecnt;
-  int16_t pccnt;
+  int16_t headerxr;   // the model heading's text index
+  int16_t iecnt;      // entries of ie in use
+  int16_t pccnt;      // entries of pchg in use
   option options[kMaxRecords];
   iedata ie[kMaxRelations];
   pchange pchg[kMaxPriceChanges];
-  int16_t selstyxr;
-  int16_t seloptxr;
-  int32_t optcost;
+  int16_t selstyxr;   // the selected style
+  int16_t seloptxr;   // the option under the list's highlight
+  int32_t optcost;    // totals of the options in the vehicle
   int32_t optlist;
 };
 
@@ -190,12 +196,12 @@ struct PriceBookState {
   bigbuf* base = nullptr;   // the working price book
   bigbuf* base2 = nullptr;  // the price book as the model was loaded
   char* stringpt = nullptr; // model text area, kTextAreaSize bytes
-  int16_t stringxr = 0;
+  int16_t stringxr = 0;     // next free byte of the text area
   char* univdata = nullptr; // universal texts, kUnivDataSize bytes
-  char* univpt[kUnivSlots] = {};
-  int16_t univdataflg = 0;
-  int16_t infoxrtbl[kInfoTableSize] = {};
-  int32_t stylefpt = 0;
+  char* univpt[kUnivSlots] = {};  // universal text by number, nullptr: none
+  int16_t univdataflg = 0;        // 1 once the universal file is loaded
+  int16_t infoxrtbl[kInfoTableSize] = {};  // information lines' text indexes, 0-ended
+  int32_t stylefpt = 0;     // where the second pass starts reading
   // Where the first pass found the line of each record, so that the second
   // pass gives every relation line to the record the first pass built.
   long recordpos[kMaxRecords] = {};
@@ -220,6 +226,7 @@ inline bigbuf& working_book() { return *book.base; }
 // Allocates the two price books and the model text area, zero-filled.
 // Returns false (and allocates nothing) when memory cannot be had.
 bool alloc_pricebooks();
+// Frees both price books and the text area; the pointers become nullptr.
 void release_pricebooks();
 // Exchanges base and base2.
 void swap_pricebooks();

@@ -11,6 +11,8 @@ namespace pricedesk {
 
 // Both read the model catalogue.models[catalogue.modelxr]: from the start of
 // fp when its pricefp is 0, else from byte position pricefp of fp.
+// pass1 fills book.base's records, texts, information table and figures;
+// pass2 adds the relations and price changes.  Both return 0.
 int16_t pass1(DosFile* fp);
 int16_t pass2(DosFile* fp);
 

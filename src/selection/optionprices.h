@@ -5,7 +5,11 @@
 
 namespace pricedesk {
 
+// Applies the price changes of record opxr to the shown prices of the
+// records they name, in the working book.
 void modprice(int16_t opxr);
+// redoopt, then the option and destination totals (optcost, optlist, shcost,
+// shlist) of the working book.  Returns 0.
 int16_t priceopt();
 // Asks for a new list price of record entry and sets its invoice at the
 // record's ratio: type 'O' changes the shown prices (discost/dislist, gone at

@@ -5,17 +5,26 @@
 
 namespace pricedesk {
 
+// The options screen for style stxr until Esc or Backspace.  Returns 0.
 int16_t procoptions(int16_t stxr);
 // The chosen style's relations and price changes applied to the options:
 // what procoptions does before it shows them.
 void apply_style_rules(int16_t stxr);
+// priceopt, then the summary box of style stxr: act 'A' draws the box and its
+// figures, any other act only the figures.  Returns 1.
 int16_t procopthead(char act, int16_t stxr);
+// The option list's keys until Esc or Backspace (selection.Eover is cleared
+// first).  Returns 0.
 int16_t selopt();
+// Draws the option list's frame, headings and key line, rows top-2 to 24.
 void bldoptbox(int16_t top);
+// Redraws the list window from record entry on, shown records only.
 void displayops(int16_t entry);
 // Draws record opxr on screen row line; atr 'R' draws it in reverse (the
 // cursor bar), 'N' in its normal colour.  Returns 1.
 int16_t dispopline(char atr, int16_t line, int16_t opxr);
+// 1 when option record entry is listed, by the F3 and Alt-L flags of
+// selection; 0 when not or when entry is no option.
 int16_t chkifdisp(int16_t entry);
 
 }  // namespace pricedesk

@@ -7,13 +7,13 @@
 namespace pricedesk {
 
 struct SelectionState {
-  int16_t dispincl = 1;
-  int16_t Eover = 0;
-  int16_t dispreqopt = 1;
+  int16_t dispincl = 1;    // F3: standard equipment listed
+  int16_t Eover = 0;       // Alt-L: unavailable records listed and printed too
+  int16_t dispreqopt = 1;  // F6 shows requirements
   // style list cursor, kept for the whole run of the program
-  int16_t entry = 0;
-  int16_t line = 0;
-  int16_t svmdlxr = 0;
+  int16_t entry = 0;    // highlighted style's record index
+  int16_t line = 0;     // its screen row
+  int16_t svmdlxr = 0;  // model and make the cursor belongs to
   int16_t svmkxr = 0;
 };
 inline SelectionState selection;

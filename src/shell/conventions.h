@@ -12,13 +12,22 @@
 
 namespace pricedesk {
 
+// Waits for a key: a character 1..255, or 300 + the scan code of an
+// extended key.
 int16_t getkey();
 // Message box on rows 23-24; either line may be null.  Returns the key that
 // dismissed it.  The current attribute afterwards is that of cell 23,3 before.
 int16_t dispmsg(const char* line1, const char* line2);
+// Draws an internal error box "ERROR num=ref func=func" on rows 20-24.
 void kvlogerr(int16_t ref, const char* func);
+// The attribute with foreground and background exchanged (blink and
+// intensity dropped): the highlight bar's.
 uint8_t revatr(uint8_t atr);
+// Writes dbuf at line, lside in the list colour: opt 'R' highlighted (the
+// reverse of colours.selectatr), any other letter in the current attribute.
 void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf);
+// The message box for the option rules' errors: msgid 2 "Option not
+// selected", 3 the relation/price-change table overflow.  Returns 0.
 int16_t opterr(int16_t msgid);
 
 // The keys of a vertical menu of count entries, the main menu's, the

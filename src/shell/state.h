@@ -7,52 +7,56 @@
 
 namespace pricedesk {
 
+// The command-line switches (see read_switches).
 struct Switches {
-  int16_t debug = 0;
-  int16_t fscreen = 1;
-  int16_t mono = 0;
-  int16_t meminfo = 0;
-  uint8_t List = 0;
-  uint8_t Quit = 1;
+  int16_t debug = 0;    // "d": data diagnostics, the dump keys
+  int16_t fscreen = 1;  // 0 with "b": plain output, terminal line drawing
+  int16_t mono = 0;     // "m": monochrome attributes
+  int16_t meminfo = 0;  // "s": size and memory figures
+  uint8_t List = 0;     // "l": list prices only
+  uint8_t Quit = 1;     // 0 with "q": Quit shows the title, only Ctrl-F10 ends
 };
 inline Switches switches;
 
+// A make file of the configuration ("M" line).
 struct makeentry {
-  char title[26];
-  char filename[30];
+  char title[26];     // shown in the make-file menu
+  char filename[30];  // without the year suffix
 };
 
+// A message of the configuration ("m" line), shown on the make screen.
 struct msgbuf {
   char mmsg[70];
 };
 
+// The configuration file's values.
 struct Config {
-  char autoyear[6] = ".93 ";
-  char conffile[12] = "config.YR ";
-  char stylefilepfx[18] = "";
+  char autoyear[6] = ".93 ";          // the year suffix ("Y" line)
+  char conffile[12] = "config.YR ";   // the configuration file's name
+  char stylefilepfx[18] = "";         // style file name prefix ("L" line)
   makeentry makelst[5] = {};
   int16_t makefilecnt = 0;
   msgbuf mmmsg[4] = {};
   int16_t mmmsgcnt = 0;
-  char userid[60] = "";
+  char userid[60] = "";               // the owner line's text
 };
 inline Config config;
 
 // The thirteen screen attributes; the defaults are the monochrome set.
 struct Colours {
-  uint16_t logoatr = 0x70;
-  uint16_t fileatr = 0x07;
-  uint16_t backatr = 0x07;
-  uint16_t selectboxatr = 0x70;
-  uint16_t selectatr = 0x70;
-  uint16_t msgatr = 0x70;
-  uint16_t sumfixatr = 0x70;
-  uint16_t sumvaratr = 0x07;
-  uint16_t optfixatr = 0x70;
-  uint16_t optselatr = 0x07;
-  uint16_t optincatr = 0x0F;
-  uint16_t optspecatr = 0x07;
-  uint16_t dataatr = 0x07;
+  uint16_t logoatr = 0x70;       // title screen
+  uint16_t fileatr = 0x07;       // text viewer
+  uint16_t backatr = 0x07;       // menu and make screen background
+  uint16_t selectboxatr = 0x70;  // frames and headings of the lists
+  uint16_t selectatr = 0x70;     // list entries
+  uint16_t msgatr = 0x70;        // message box
+  uint16_t sumfixatr = 0x70;     // summary box frame and labels
+  uint16_t sumvaratr = 0x07;     // summary box figures
+  uint16_t optfixatr = 0x70;     // option list frame and headings
+  uint16_t optselatr = 0x07;     // option not in the vehicle
+  uint16_t optincatr = 0x0F;     // option in the vehicle
+  uint16_t optspecatr = 0x07;    // not used on any screen
+  uint16_t dataatr = 0x07;       // loan table
 };
 inline Colours colours;
 

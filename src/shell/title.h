@@ -10,6 +10,7 @@ namespace pricedesk {
 // file in place of the 'X' line at byte position xpos (-1: none; the line
 // then goes at the end of the file's data).
 void blduserid(int32_t xpos);
+// The title screen (logo.dat, the owner line, the year) until a key.
 void logo();
 
 // Key of the owner line and the character that carries it (low four bits).

@@ -13,6 +13,8 @@ namespace pricedesk {
 // 'o' order.txt, 'r' readme.txt; any other letter shows nothing.  A file
 // that cannot be opened gets "IO error or no file.".
 void info(int16_t file);
+// The viewer on an open text over the whole screen until Esc or Backspace,
+// F8 printing it; the screen is given back.  prsv is unused.  Returns 0.
 int16_t dispfile(DosFile* dfp, char prsv);
 
 // The window on rows 1 to 23 that both text viewers page through: lines
