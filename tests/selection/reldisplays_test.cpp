@@ -249,12 +249,12 @@ TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
     typing.type(std::string(typed) + "\r\r");
     keyboard_set_source(&typing);
     chgprice('O', record_index(code));
-    b.options[record_index(code)].refline = 999;
+    b.options[record_index(code)].refline = kByHand;
     priceopt();
   };
   select("T01");
   b.options[record_index("T05")].stat = 'e';
-  b.options[record_index("T05")].refline = 999;
+  b.options[record_index("T05")].refline = kByHand;
   priceopt();
   override_price("T10", "250");
   select("L01");

@@ -122,12 +122,12 @@ void RuleScenarioTest::play(const RuleStep& step) {
     case 'i':
     case 's':
       rec.stat = step.act;
-      rec.refline = 999;
+      rec.refline = kByHand;
       break;
     case 'P':
       recorder_.type(std::string(step.typed) + "\r\r");
       chgprice('O', xr);
-      rec.refline = 999;
+      rec.refline = kByHand;
       break;
     default:
       ADD_FAILURE() << "unknown action " << step.act;
