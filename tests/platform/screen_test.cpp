@@ -21,6 +21,55 @@ TEST_F(ScreenOps, TextWrapsAfterColumn79AndScrollsOnLastRow) {
   EXPECT_EQ(text_at(0, 0, 1), "c");  // row 1 moved up to row 0
 }
 
+// An overlay gives back what it covered when closed or when its scope
+// ends, once; left by an exception it leaves the screen as drawn, so a test
+// stopped inside a box still reads the box.  A rectangle reaching past the
+// screen's edge is kept clipped.
+TEST_F(ScreenOps, OverlayGivesBackWhatItCovered) {
+  enum class Ends { Close, Scope, CloseThenScope, Exception };
+  struct Case {
+    Ends ends;
+    unsigned top, left, bottom, right;
+    bool given_back;
+  };
+  const Case cases[] = {{Ends::Close, 23, 0, 24, 79, true},   {Ends::Scope, 23, 0, 24, 79, true},
+                        {Ends::CloseThenScope, 23, 0, 24, 79, true},
+                        {Ends::Exception, 23, 0, 24, 79, false}, {Ends::Scope, 20, 70, 30, 99, true}};
+  for (const Case& c : cases) {
+    screen_reset();
+    disp_move(24, 70);
+    disp_puts("under");
+    auto draw_over = [&] {
+      disp_blankbox(0x4A, c.top, c.left, c.bottom, c.right);
+      disp_move(24, 70);
+      disp_puts("OVER!");
+    };
+    try {
+      ScreenOverlay overlay(c.top, c.left, c.bottom, c.right);
+      draw_over();
+      if (c.ends == Ends::Close || c.ends == Ends::CloseThenScope) overlay.close();
+      if (c.ends == Ends::CloseThenScope) draw_over();  // a later drawing is not undone
+      if (c.ends == Ends::Exception) throw KeysExhausted();
+    } catch (const KeysExhausted&) {
+    }
+    const char* expected = c.ends == Ends::CloseThenScope ? "OVER!" : c.given_back ? "under" : "OVER!";
+    EXPECT_EQ(text_at(24, 70, 5), expected) << static_cast<int>(c.ends) << " " << c.top;
+  }
+}
+
+TEST_F(ScreenOps, BoxOverlayFramesAndEndsInAttribute07) {
+  disp_setattr(0x1E);
+  {
+    BoxOverlay box(0, 0x70, 12, 20, 14, 60);
+    EXPECT_EQ(disp_getattr(), 0x70);
+    EXPECT_EQ(attr_at(13, 30), 0x70);
+    EXPECT_EQ(char_at(12, 20), 201);  // the double frame's corner
+  }
+  EXPECT_EQ(disp_getattr(), 0x07);
+  EXPECT_EQ(char_at(12, 20), ' ');
+  EXPECT_EQ(attr_at(13, 30), 0x07);
+}
+
 TEST_F(ScreenOps, ControlCharacters) {
   struct Case { const char* text; int row, col; } cases[] = {
       {"ab\rc", 5, 1}, {"a\tb", 5, 9}, {"ab\bc", 5, 2}, {"a\x7f" "b", 5, 2},
