@@ -13,7 +13,6 @@ namespace pricedesk {
 
 namespace {
 
-
 std::span<const pchange> price_changes_of(const option& rec) {
   return table_entries(working_book().pchg, rec.prxr, rec.prcnt);
 }

@@ -13,7 +13,6 @@ namespace pricedesk {
 
 namespace {
 
-
 constexpr int kFirstRow = 12;  // first entry row of the relation displays
 constexpr int kEndRow = 23;    // the frame's bottom row: entries stop above it
 constexpr int kTextWidth = 96;
