@@ -25,7 +25,6 @@ constexpr int16_t kBottom = 23;
 constexpr int16_t kPage = 10;       // records a PgUp/PgDn moves the window by
 constexpr int16_t kLastPage = 12;   // PgDn/End stop once this few records remain
 
-
 // The summary box's frame, labels and style line: drawn once on entry.
 void draw_summary_box(int16_t stxr) {
   disp_setattr(colours.sumfixatr);
