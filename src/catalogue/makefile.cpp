@@ -6,6 +6,7 @@
 #include "pricebook/fields.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -75,7 +76,7 @@ int16_t makeinit() {
   }
   DosFile* fp = open_makefile();
   if (!fp) {
-    dispmsg("IO error on make file.", nullptr);
+    notice_box(NoticeKind::FileUnreadable, "IO error on make file.", catalogue.makefile);
     return 0;
   }
   catalogue.makesfp = fp;

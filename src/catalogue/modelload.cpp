@@ -7,6 +7,7 @@
 #include "pricebook/stylefile.h"
 #include "selection/stylelist.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -25,7 +26,8 @@ bool load_model(int16_t modelxr) {
   }
   DosFile* fp = model.pricefp == 0 ? own : catalogue.makesfp;
   if (!fp) {
-    dispmsg("NO INFORMATION FOR THIS MODEL", nullptr);
+    notice_box(NoticeKind::FileUnreadable, "NO INFORMATION FOR THIS MODEL",
+               model.pricefp == 0 ? catalogue.stylefile : "");
     return false;
   }
   catalogue.modelxr = modelxr;  // the passes read the model through it

@@ -8,7 +8,7 @@
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -60,12 +60,12 @@ bool load_univfile() {
   // The message box alone tells of it: standard output belongs to the
   // full-screen terminal while the program runs.
   if (!fp) {
-    dispmsg("IO error on option.YR file.", nullptr);
+    notice_box(NoticeKind::FileUnreadable, "IO error on option.YR file.", catalogue.optionfile);
     return false;
   }
   if (!alloc_univdata()) {
     dos_close(fp);
-    dispmsg(" Memory allocation error, can not process cars", nullptr);
+    notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
     return false;
   }
   char line[100];
@@ -77,7 +77,7 @@ bool load_univfile() {
   if (switches.debug) {
     char report[64];
     std::snprintf(report, sizeof report, " Global opt size = %d, MAX = %d", x, kUnivDataSize);
-    debugmsg(report, nullptr);
+    load_figures(report, {x, kUnivDataSize});
   }
   return true;
 }

@@ -6,7 +6,7 @@
 #include "catalogue/state.h"
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -51,7 +51,7 @@ int16_t option_description(const Field& f, const char* id) {
                     static_cast<int>(from_hash - skip), hash + skip);
       return addtext(text, kOptionTextSize);
     }
-    if (switches.debug) debugmsg(id, "invalid option number.  Hit any key to continue.");
+    if (switches.debug) data_problem(id, "invalid option number.  Hit any key to continue.");
   }
   char text[kStyleLineSize];
   field_copy(f, text, sizeof text - 1);
@@ -153,7 +153,7 @@ int16_t bldoentry(char* line) {
     char field[kStyleLineSize], message[kStyleLineSize + 32];
     field_copy(code, field, 60);
     std::snprintf(message, sizeof message, "%s is defined more than once.", field);
-    debugmsg(message, nullptr);
+    data_problem(message, nullptr);
   }
   r.stat = r.orgstat = field_letter(status, 6);
   r.cost = data_int16(invoice.p);
@@ -206,7 +206,7 @@ int16_t findopt(const char* id, int16_t expected) {
   if (switches.debug && expected == 0) {
     char message[40];
     std::snprintf(message, sizeof message, "Opt=%.*s not found.\n", static_cast<int>(l), id);
-    debugmsg(message, nullptr);
+    data_problem(message, nullptr);
   }
   return -1;
 }

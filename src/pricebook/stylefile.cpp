@@ -8,7 +8,7 @@
 #include "pricebook/fields.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -372,13 +372,14 @@ void load_report() {
     char text[80];
     std::snprintf(text, sizeof text, "Relation table full (1000): %d relations left out.",
                   book.ie_refused);
-    debugmsg(text, nullptr);
+    data_problem(text, nullptr);
   }
   if (!switches.meminfo && !switches.debug) return;
   char text[96];
   std::snprintf(text, sizeof text, "optcnt=%d/%d  iecnt=%d/%d  pccnt=%d/%d  text=%d/%d", b.optcnt, 254,
                 b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr, kTextAreaSize);
-  debugmsg(text, nullptr);
+  load_figures(text, {b.optcnt, 254, b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr,
+                      kTextAreaSize});
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "selection/optionrules.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "selection/pricing.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 
 namespace pricedesk {
 
@@ -92,7 +95,7 @@ char failing_class(const RequirementResult& r) {
   return letter;
 }
 
-void show_requirement_error(int16_t entry, const RequirementResult& r) {
+int16_t show_requirement_error(int16_t entry, const char* text) {
   SavedRect saved;
   open_box(saved, 2, 0x07, 2, 10, 6, 70);
   disp_setattr(0x70);
@@ -100,12 +103,37 @@ void show_requirement_error(int16_t entry, const RequirementResult& r) {
   disp_puts("REQUIRMENT ERROR");
   disp_setattr(0x07);
   disp_move(4, 20);
-  if (r.plain_failed)
-    disp_printf("Option #%d is required.", r.required + 1);
-  else
-    disp_printf("At lest one option in class '%c' is required.", failing_class(r));
+  disp_puts(text);
   dispoptreq(entry);
   close_box(saved);
+  return 13;
+}
+
+std::string code_of(const option& rec) {
+  std::string code(rec.id, strnlen(rec.id, sizeof rec.id));
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  return code;
+}
+
+// The requirement failure as an event: the screen's sink opens the
+// requirement display, a sink of its own has the option and the requirement.
+void report_requirement_error(int16_t entry, const RequirementResult& r) {
+  char text[64];
+  Notice n;
+  n.kind = NoticeKind::RequirementFailed;
+  n.record = entry;
+  n.code = code_of(pb().options[entry]);
+  if (r.plain_failed) {
+    std::snprintf(text, sizeof text, "Option #%d is required.", r.required + 1);
+    n.required = r.required;
+    if (const option* t = record_at(static_cast<uint16_t>(r.required))) n.required_code = code_of(*t);
+  } else {
+    n.required_class = failing_class(r);
+    std::snprintf(text, sizeof text, "At lest one option in class '%c' is required.", n.required_class);
+  }
+  n.line1 = text;
+  n.show = [entry, &text] { return show_requirement_error(entry, text); };
+  notify(n);
 }
 
 }  // namespace
@@ -148,7 +176,7 @@ int16_t checkreq(int16_t entry) {
   if (!record_at(static_cast<uint16_t>(entry))) return 1;
   RequirementResult r = walk_requirements(entry);
   if (!r.plain_failed && !failing_class(r)) return 1;
-  show_requirement_error(entry, r);
+  report_requirement_error(entry, r);
   return 0;
 }
 

@@ -12,6 +12,9 @@
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
 #include "selection/state.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +32,9 @@ void reset_program_state() {
   release_pricebooks();
   release_univdata();
   book = PriceBookState{};
+  fgetl_last = LastLine{};
+  set_notice_sink(nullptr);
+  record_stack_base(nullptr);
   screen_reset();
 }
 

@@ -23,15 +23,16 @@ struct CheckRun {
   std::vector<Report> problems;
   std::vector<Report> figures;  // load figures, shown with --verbose
 
-  void take(std::vector<Report> reports) {
-    for (Report& r : reports) {
-      if (r.text.empty()) continue;
-      (is_load_figures(r.text) ? figures : problems).push_back(r);
-    }
-  }
+  // A file that cannot be opened is reported by check itself, with where
+  // it is named and what was tried.
   void collect() {
-    take(take_reports());
-    take(take_message_boxes());
+    for (const TakenNotice& n : take_notices()) {
+      if (n.text.empty() || n.kind == NoticeKind::FileUnreadable) continue;
+      if (n.kind == NoticeKind::LoadFigures)
+        figures.push_back({"", n.text});
+      else
+        problems.push_back({where_of(n), n.text});
+    }
   }
   void add(const std::string& where, const std::string& text) { problems.push_back({where, text}); }
   // The figures from index from on concern the file where.
@@ -180,9 +181,6 @@ void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
   run.collect();
   run.name_figures(figures, dos_resolve(model_file(m).c_str()));
   if (!loaded) {
-    // The box only says there is no information; say where it should be.
-    if (!run.problems.empty() && run.problems.back().text == "NO INFORMATION FOR THIS MODEL")
-      run.problems.pop_back();
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
     run.add(model_line_where(model_lines, j),
@@ -198,8 +196,6 @@ void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   int makes = open_make_file(k);
   run.collect();
   if (!catalogue.makesfp) {
-    if (!run.problems.empty() && run.problems.back().text == "IO error on make file.")
-      run.problems.pop_back();
     const std::string name = make_file_name(k);
     run.add(config_entry_where(config_lines, k),
             "IO error on make file. " + name + " (nor " + name + "b) cannot be opened");
@@ -252,8 +248,6 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   check_config_capacity(run, config_lines);
   if (!load_catalogue(why)) {
     run.collect();
-    if (!run.problems.empty() && run.problems.back().text == "IO error on option.YR file.")
-      run.problems.pop_back();
     run.add(catalogue.optionfile, "IO error on option.YR file. " + why);
   } else {
     run.collect();

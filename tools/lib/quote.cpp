@@ -13,7 +13,6 @@
 #include "lib/session.h"
 #include "output/printout.h"
 #include "pricebook/builders.h"
-#include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
 #include "selection/pricing.h"
@@ -134,22 +133,13 @@ const char* status_meaning(char s) {
   }
 }
 
-// What the requirement error box said, with the code of the option it
-// names; empty when no box was shown.
-std::string requirement_reason() {
-  for (const std::string& row : last_wait_screen()) {
-    size_t at = row.find("Option #");
-    if (at != std::string::npos && row.find("is required.", at) != std::string::npos) {
-      std::string text = trimmed(row.substr(at, row.find("is required.", at) + 12 - at).c_str());
-      int32_t n = data_int32(row.c_str() + at + 8);
-      if (n >= 1 && n <= book.base->optcnt)
-        text += " (" + trimmed(book.base->options[n - 1].id) + ")";
-      return text;
-    }
-    at = row.find("At lest one option in class");
-    size_t end = row.find("is required.", at == std::string::npos ? 0 : at);
-    if (at != std::string::npos && end != std::string::npos)
-      return row.substr(at, end + 12 - at);
+// What the requirement failure said, with the code of the option it names;
+// empty when there was none.
+std::string requirement_reason(const std::vector<TakenNotice>& notices) {
+  for (auto n = notices.rbegin(); n != notices.rend(); ++n) {
+    if (n->kind != NoticeKind::RequirementFailed) continue;
+    if (n->required < 0) return n->text;
+    return n->text + " (" + trimmed(n->required_code.c_str()) + ")";
   }
   return "";
 }
@@ -160,10 +150,10 @@ std::string select_option(int xr) {
   option& rec = book.base->options[xr];
   char before = rec.stat;
   book.base->seloptxr = static_cast<int16_t>(xr);
-  take_message_boxes();
+  take_notices();
   optsel('A', static_cast<int16_t>(xr));
   bool refused = rec.stat == before;
-  std::string req = requirement_reason();
+  std::string req = requirement_reason(take_notices());
   priceopt();
   if (refused) {
     if (before == 'O' || before == 'o' || before == 'd')
