@@ -14,6 +14,7 @@
 #include "selection/optionrules.h"
 #include "selection/pricing.h"
 #include "selection/reldisplays.h"
+#include "selection/state.h"
 #include "shell/state.h"
 #include "support.h"
 #include "support/loadmodel.h"
@@ -65,7 +66,7 @@ void print_everything() {
   char* out = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&out, &len);
-  for (int16_t form = 1; form <= 3; ++form) print_summary(f, form);
+  for (int16_t form = 1; form <= 3; ++form) print_summary(f, form, selection.Eover != 0);
   write_dump(f, 401);
   write_dump(f, 402);
   std::fclose(f);
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::reset();
   FuzzedDataProvider in(data, size);
   switches.debug = in.ConsumeBool();
-  catalogue.Dealer = in.ConsumeBool() ? 1 : 0;
+  price_mode.Dealer = in.ConsumeBool() ? 1 : 0;
   size_t nactions = in.ConsumeIntegralInRange<size_t>(0, 24);
   size_t style_pick = in.ConsumeIntegral<uint8_t>();
   std::string actions = in.ConsumeBytesAsString(nactions * 8);

@@ -69,7 +69,7 @@ bool read_model(const char* line, modellist& model) {
 }  // namespace
 
 int16_t makeinit() {
-  catalogue.Dealer = switches.List ? 1 : 0;
+  price_mode.Dealer = switches.List ? 1 : 0;
   if (catalogue.makesfp) {
     dos_close(catalogue.makesfp);
     catalogue.makesfp = nullptr;

@@ -5,6 +5,7 @@
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
+#include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/conventions.h"
 #include "shell/notices.h"
@@ -30,8 +31,8 @@ bool load_model(int16_t modelxr) {
                model.pricefp == 0 ? catalogue.stylefile : "");
     return false;
   }
-  catalogue.modelxr = modelxr;  // the passes read the model through it
-  pass1(fp);
+  catalogue.modelxr = modelxr;
+  pass1(fp, ModelData{model.pricefp, model.aprox == '*'});
   pass2(fp);
   swap_pricebooks();
   if (own) dos_close(own);
@@ -40,6 +41,8 @@ bool load_model(int16_t modelxr) {
 
 int16_t procmodel(int16_t modelxr) {
   if (!load_model(modelxr)) return 0;
+  selection.listed_make = catalogue.makexr;
+  selection.listed_model = modelxr;
   do {
     refresh_working_pricebook();
     displaystyle(0);

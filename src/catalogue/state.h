@@ -32,7 +32,6 @@ struct CatalogueState {
   modellist models[kMaxModels] = {};
   DosFile* makesfp = nullptr;
   int16_t nofile = 0;
-  char Dealer = 0;
 
   // make-file menu, make and model screen
   int16_t detmake_opt = 0;  // highlighted make-file entry, kept between calls

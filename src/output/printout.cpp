@@ -1,9 +1,7 @@
 #include "output/printout.h"
 
-#include "catalogue/state.h"
 #include "output/codes.h"
 #include "platform/printer.h"
-#include "selection/state.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
 
@@ -81,8 +79,8 @@ char section_of(char stat) {
   }
 }
 
-bool shown_in_every_section(char stat) {
-  return selection.Eover != 0 && (stat == 'C' || stat == 'c' || stat == 'E');
+bool shown_in_every_section(char stat, bool show_all) {
+  return show_all && (stat == 'C' || stat == 'c' || stat == 'E');
 }
 
 void print_option_line(FILE* out, const option& rec, char srchtype) {
@@ -178,11 +176,11 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
   }
 }
 
-void printopt(char srchtype, int16_t outtype, FILE* prn) {
+void printopt(char srchtype, int16_t outtype, FILE* prn, bool show_all) {
   const bigbuf& pb = *book.base;
   for (int i = pb.stylecnt; i < pb.optcnt && i < kMaxRecords; ++i) {
     const option& rec = pb.options[i];
-    if (shown_in_every_section(rec.stat)) {
+    if (shown_in_every_section(rec.stat, show_all)) {
       print_option_line(prn, rec, srchtype);
     } else if (section_of(rec.stat) == srchtype) {
       print_option_line(prn, rec, srchtype);
@@ -191,25 +189,25 @@ void printopt(char srchtype, int16_t outtype, FILE* prn) {
   }
 }
 
-void print_summary(FILE* out, int16_t form) {
+void print_summary(FILE* out, int16_t form, bool show_all) {
   if (!book.base || book.base->selstyxr < 0 || book.base->selstyxr >= kMaxRecords) return;
   print_box(out);
   fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
-  printopt('S', form, out);
+  printopt('S', form, out, show_all);
   if (form == 2 || form == 3) {
     fprintf(out, "\n%20s %10s STANDARD EQUIPMENT %10s\n", blanks, dashs, dashs);
-    printopt('I', form, out);
+    printopt('I', form, out, show_all);
   }
   if (form == 3) {
     fprintf(out, "\n%25s %10s OPTIONS %10s \n", blanks, dashs, dashs);
-    printopt('O', form, out);
+    printopt('O', form, out, show_all);
   }
   fputs("\n     QOR SOFTWARE ASSUMES NO RESPONSIBILITY FOR ERRORS OR OMISSIONS.\n", out);
   fputs("        PRICES OR INFORMATION SHOULD NOT BE CONSIDERED OFFICIAL.\n", out);
   fputc(12, out);
 }
 
-int16_t printprice() {
+int16_t printprice(bool show_all) {
   show_stack_left();
   cell_t saved[(kMenuBottom - kMenuTop + 1) * (kMenuRight - kMenuLeft + 1)];
   disp_peekbox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
@@ -223,7 +221,7 @@ int16_t printprice() {
   }
   int16_t form = run_menu();
   bool printed = form != kExitLine;
-  if (printed) print_summary(prn, form);
+  if (printed) print_summary(prn, form, show_all);
   disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   disp_setattr(0x07);
   // A job left at the menu printed nothing, so its end has nothing to report.

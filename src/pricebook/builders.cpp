@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/state.h"
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "shell/notices.h"
@@ -23,12 +22,6 @@ void code_of(const Field& f, char* id) {
   std::memset(id, ' ', kCodeSize);
   id[kCodeSize] = 0;
   for (size_t i = 0; i < f.n && i < kCodeSize && f.p[i]; ++i) id[i] = f.p[i];
-}
-
-char model_aprox() {
-  int16_t xr = catalogue.modelxr;
-  if (xr < 0 || xr >= kMaxModels) return ' ';
-  return catalogue.models[xr].aprox == '*' ? '*' : ' ';
 }
 
 // An option's description field: plain text, a universal option text
@@ -84,7 +77,7 @@ int32_t invoice_from_ratio(int32_t list, int16_t ratio, bool from_invoice) {
   return static_cast<int32_t>(cost);
 }
 
-int16_t bldsentry(char* line) {
+int16_t bldsentry(char* line, bool approximate) {
   if (!book.base) return 1;
   if (semicolons(line) < 3) return 1;
   bigbuf& b = *book.base;
@@ -99,7 +92,7 @@ int16_t bldsentry(char* line) {
   char desc[kStyleLineSize];
   field_copy(text, desc, sizeof desc - 1);
   r.descriptxr = addtext(desc, kStyleTextSize);
-  r.aprox = model_aprox();
+  r.aprox = approximate ? '*' : ' ';
   if (r.list != 0) {
     bool from_invoice = r.cost != 0;
     r.costper = percent(0, r.cost, r.list);

@@ -9,7 +9,8 @@ namespace pricedesk {
 // Both build into book.base; a line's buffer must hold kStyleLineSize bytes,
 // because a universal option line is rewritten in place.  bldsentry returns
 // 2 (and bldoentry 0) when the record table is full.
-int16_t bldsentry(char* line);
+// approximate: the model's invoice prices are marked approximate ('*').
+int16_t bldsentry(char* line, bool approximate);
 int16_t bldoentry(char* line);
 int16_t bldoptline(char* line);
 int16_t percent(int16_t high, int32_t cost, int32_t list);

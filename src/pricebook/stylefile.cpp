@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/state.h"
 #include "pricebook/builders.h"
 #include "pricebook/fields.h"
 #include "shell/config.h"
@@ -23,12 +22,6 @@ constexpr int16_t kLastInfoUniversal = 254;
 // and the ">S" line takes the last of them out again.
 constexpr int16_t kInfoLines = kInfoTableSize - 1;
 
-long model_start() {
-  int16_t xr = catalogue.modelxr;
-  if (xr < 0 || xr >= kMaxModels) return 0;
-  return catalogue.models[xr].pricefp;
-}
-
 // Reads the next line of the model's data; returns its start position, or
 // -1 at the end of the data.
 long next_line(char* buf, DosFile* fp) {
@@ -41,6 +34,7 @@ long next_line(char* buf, DosFile* fp) {
 
 struct FirstPass {
   long start;
+  bool approximate;
   long last_info_end = -1;
   bool infoflg = true;
   bool style_seen = false;
@@ -159,7 +153,7 @@ void record_line(FirstPass& p, char* line, long pos) {
   if (p.styflg != 'S' && p.styflg != 'O') return;
   int16_t& count = p.styflg == 'S' ? b.stylecnt : b.optcnt;
   int16_t k = count;
-  if (p.styflg == 'S') bldsentry(line);
+  if (p.styflg == 'S') bldsentry(line, p.approximate);
   else bldoentry(line);
   if (count > k) book.recordpos[k] = pos;
   else if (k >= kMaxRecords) note_table_full(pos);
@@ -384,10 +378,10 @@ void load_report() {
 
 }  // namespace
 
-int16_t pass1(DosFile* fp) {
+int16_t pass1(DosFile* fp, ModelData model) {
   if (!book.base || !book.stringpt) return 0;
   bigbuf& b = *book.base;
-  FirstPass p{model_start()};
+  FirstPass p{model.start, model.approximate};
   book.stringxr = kTextAreaFirst;
   b.stylecnt = b.optcnt = 0;
   book.infoxrtbl[0] = 0;

@@ -9,9 +9,16 @@
 
 namespace pricedesk {
 
-// Both read the model catalogue.models[catalogue.modelxr]: from the start of
-// fp when its pricefp is 0, else from byte position pricefp of fp.
-int16_t pass1(DosFile* fp);
+// Where a model's data stands in its file and whether the file marks its
+// invoice prices as approximate ('*' on the model's line).
+struct ModelData {
+  long start = 0;  // byte position; 0 for a style file of the model's own
+  bool approximate = false;
+};
+
+// The first pass reads the model's data from byte position model.start of
+// fp; the second reads on from where the first pass left its mark.
+int16_t pass1(DosFile* fp, ModelData model);
 int16_t pass2(DosFile* fp);
 
 // Follows the universal reference u (an entry of the second pass's working

@@ -17,7 +17,7 @@ bool load_style_file(const std::string& path) {
   catalogue.modelxr = 0;
   DosFile* fp = dos_open(path.c_str(), "r");
   if (!fp) return false;
-  pass1(fp);
+  pass1(fp, {});
   pass2(fp);
   dos_close(fp);
   return true;

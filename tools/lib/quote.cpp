@@ -205,7 +205,6 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
     return 1;
   }
   select_style(static_cast<int16_t>(style));
-  if (q.show_all) selection.Eover = 1;
   for (const std::string& code : q.selects) {
     int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
     std::string refused = xr < 0 ? "no option carries this code" : select_option(xr);
@@ -215,7 +214,7 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
       status = 1;
     }
   }
-  print_summary(out, static_cast<int16_t>(q.form));
+  print_summary(out, static_cast<int16_t>(q.form), q.show_all);
   return status;
 }
 
