@@ -30,6 +30,8 @@ struct CatalogueState {
   makeinfo makelist[kMaxMakes] = {};
   int16_t makecnt = 0;
   modellist models[kMaxModels] = {};
+  // Where the make file reader found each model's line, for reports.
+  int32_t modelpos[kMaxModels] = {};
   DosFile* makesfp = nullptr;
   int16_t nofile = 0;
 

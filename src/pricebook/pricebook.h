@@ -126,6 +126,8 @@ struct PriceBookState {
   char* univpt[kUnivSlots] = {};
   int16_t univdataflg = 0;
   int16_t infoxrtbl[kInfoTableSize] = {};
+  // Where the first pass found the line of each information table entry.
+  long infopos[kInfoTableSize] = {};
   int32_t stylefpt = 0;
   // Where the first pass found the line of each record, so that the second
   // pass gives every relation line to the record the first pass built.

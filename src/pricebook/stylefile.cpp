@@ -61,7 +61,7 @@ int16_t info_universal(const char* text, const char* hash) {
   return addtext(composed, kInfoTextSize);
 }
 
-void add_info_line(FirstPass& p, const char* line) {
+void add_info_line(FirstPass& p, const char* line, long pos) {
   constexpr const char* kFull = "Information table full (118 lines), line left out:";
   if (table_full(p.infoxr, kInfoLines, kFull, line)) return;
   char text[kStyleLineSize];
@@ -73,6 +73,7 @@ void add_info_line(FirstPass& p, const char* line) {
   text[n] = 0;
   const char* hash = std::strchr(text, '#');
   int16_t element = hash ? info_universal(text, hash) : addtext(text, kInfoTextSize);
+  book.infopos[p.infoxr] = pos;
   book.infoxrtbl[p.infoxr++] = element;
   book.infoxrtbl[p.infoxr] = 0;
 }
@@ -393,7 +394,7 @@ int16_t pass1(DosFile* fp, ModelData model) {
     if (line[0] == '*') continue;
     if (line[0] == '>') p.infoflg = false;
     if (p.infoflg) {
-      add_info_line(p, line);
+      add_info_line(p, line, pos);
       // The second pass starts right after the next-to-last information line.
       book.stylefpt = static_cast<int32_t>(p.last_info_end >= 0 ? p.last_info_end : p.start);
       p.last_info_end = dos_tell(fp);

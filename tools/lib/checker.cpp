@@ -100,25 +100,6 @@ std::string model_file(const modellist& m) {
   return name;
 }
 
-// Start positions of the model's information lines, in table order, read
-// the way the first pass reads them.
-std::vector<long> info_line_starts(const std::string& file, long start) {
-  std::vector<long> starts;
-  DosFile* fp = dos_open(file.c_str(), "r");
-  if (!fp) return starts;
-  char line[kStyleLineSize];
-  if (dos_seek(fp, start) == 0) {
-    for (long pos = dos_tell(fp); fgetl(line, kStyleLineSize, fp); pos = dos_tell(fp)) {
-      if (line[0] == '*') continue;
-      if (line[0] == '>') break;
-      starts.push_back(pos);
-    }
-  }
-  dos_close(fp);
-  forget_last_line();
-  return starts;
-}
-
 std::string undefined_universal(int n) {
   return "Error for " + std::to_string(n) + " on info data. (universal option " +
          std::to_string(n) + " is not in the universal option file)";
@@ -135,45 +116,17 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
     if (xr >= 1 && xr <= 254 && !book.univpt[xr])
       run.add(where_in(file, book.recordpos[k]), undefined_universal(xr));
   }
-  std::vector<long> starts;
   for (int k = 0; k < kInfoTableSize && book.infoxrtbl[k] != 0; ++k) {
     int16_t xr = book.infoxrtbl[k];
     if (xr < 1 || xr > 254 || book.univpt[xr]) continue;
-    if (starts.empty()) starts = info_line_starts(file, m.pricefp);
-    std::string where = k < static_cast<int>(starts.size()) ? where_in(file, starts[k])
-                                                            : dos_resolve(file.c_str());
-    run.add(where, undefined_universal(xr));
+    run.add(where_in(file, book.infopos[k]), undefined_universal(xr));
   }
-}
-
-// The model lines of the open make file's lists, counted as the make file
-// reader counts them: read once for all the models of the file.
-struct ModelLines {
-  std::string path;
-  std::vector<size_t> lines;  // from 1, in model order
-};
-
-ModelLines read_model_lines() {
-  ModelLines model_lines{dos_resolve(catalogue.makefile), {}};
-  std::string raw;
-  if (!read_whole_file(model_lines.path, raw)) return model_lines;
-  DataFile file = split_lines(raw);
-  MakeListLines lists;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    std::string t = file.lines[i].text();
-    if (ends_data(t)) break;
-    if (lists.take(t) == MakeListLines::Model) model_lines.lines.push_back(i + 1);
-  }
-  return model_lines;
 }
 
 // Where the model line of model j stands in the make file.
-std::string model_line_where(const ModelLines& model_lines, int j) {
-  if (j < 0 || static_cast<size_t>(j) >= model_lines.lines.size()) return model_lines.path;
-  return file_line(model_lines.path, model_lines.lines[static_cast<size_t>(j)]);
-}
+std::string model_line_where(int j) { return where_in(catalogue.makefile, catalogue.modelpos[j]); }
 
-void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
+void check_model(CheckRun& run, int j) {
   const modellist m = catalogue.models[j];
   size_t figures = run.figures.size();
   bool loaded = load_model(static_cast<int16_t>(j));
@@ -183,12 +136,12 @@ void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
   if (!loaded) {
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(model_lines, j),
+    run.add(model_line_where(j),
             std::string("NO INFORMATION FOR THIS MODEL ") + m.model + ": " + what);
     return;
   }
   if (book.base2->stylecnt == 0)
-    run.add(model_line_where(model_lines, j), std::string("model ") + m.model + " has no styles");
+    run.add(model_line_where(j), std::string("model ") + m.model + " has no styles");
   check_universal_refs(run, m);
 }
 
@@ -203,8 +156,7 @@ void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   }
   int models = 0;
   for (int i = 0; i < makes; ++i) models += catalogue.makelist[i].modcnt;
-  const ModelLines model_lines = read_model_lines();
-  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, model_lines, j);
+  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, j);
 }
 
 void print_reports(const std::vector<Report>& reports, FILE* out) {

@@ -100,15 +100,6 @@ DataFile split_lines(const std::string& raw) {
 
 bool ends_data(const std::string& text) { return text.rfind("*eof", 0) == 0; }
 
-MakeListLines::Kind MakeListLines::take(const std::string& text) {
-  if (text.empty() || text[0] == '*' || text[0] == '#' || text[0] == '>') return Other;
-  if (text[0] != ' ') {
-    make_seen_ = true;
-    return Make;
-  }
-  return make_seen_ && text.find(';') != std::string::npos ? Model : Other;
-}
-
 std::string file_line(const std::string& path, size_t line) {
   return path + ":" + std::to_string(line);
 }

@@ -49,19 +49,6 @@ DataFile split_lines(const std::string& raw);
 // True for a line the line reader stops at: one whose text starts "*eof".
 bool ends_data(const std::string& text);
 
-// Tells the lines of a make file's lists (those before "*eof") apart the
-// way the make file reader counts them: a model line starts with a space,
-// holds a ";" and comes after a make line; comment, option and end lines,
-// empty lines and other lines that start with a space are neither.
-class MakeListLines {
- public:
-  enum Kind { Other, Make, Model };
-  Kind take(const std::string& text);
-
- private:
-  bool make_seen_ = false;
-};
-
 // A place in a file as the tool's reports name it: "path:line", line
 // counted from 1.
 std::string file_line(const std::string& path, size_t line);
