@@ -20,12 +20,12 @@ void build_stylefile_name(const modellist& model, char* out, size_t size) {
 bool load_model(int16_t modelxr) {
   if (modelxr < 0 || modelxr >= kMaxModels || !book.base || !book.base2) return false;
   const modellist& model = catalogue.models[modelxr];
-  DosFile* own = nullptr;
+  DosFileOwner own;
   if (model.pricefp == 0) {
     build_stylefile_name(model, catalogue.stylefile, sizeof catalogue.stylefile);
-    own = dos_open(catalogue.stylefile, "r");
+    own.reset(dos_open(catalogue.stylefile, "r"));
   }
-  DosFile* fp = model.pricefp == 0 ? own : catalogue.makesfp;
+  DosFile* fp = model.pricefp == 0 ? own.get() : catalogue.makesfp;
   if (!fp) {
     notice_box(NoticeKind::FileUnreadable, "NO INFORMATION FOR THIS MODEL",
                model.pricefp == 0 ? catalogue.stylefile : "");
@@ -35,7 +35,6 @@ bool load_model(int16_t modelxr) {
   pass1(fp, ModelData{model.pricefp, model.aprox == '*'});
   pass2(fp);
   swap_pricebooks();
-  if (own) dos_close(own);
   return true;
 }
 

@@ -213,7 +213,7 @@ int16_t printprice(bool show_all) {
   disp_peekbox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   draw_menu();
   kb_flush();
-  FILE* prn = print_begin();
+  PrintJobOwner prn(print_begin());
   if (!prn) {
     disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
     disp_setattr(0x07);
@@ -221,13 +221,13 @@ int16_t printprice(bool show_all) {
   }
   int16_t form = run_menu();
   bool printed = form != kExitLine;
-  if (printed) print_summary(prn, form, show_all);
+  if (printed) print_summary(prn.get(), form, show_all);
   disp_pokebox(saved, kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   disp_setattr(0x07);
   // A job left at the menu printed nothing, so its end has nothing to report.
   if (!printed)
-    prn_close(prn);
-  else if (!print_end(prn))
+    prn.reset();
+  else if (!print_end(prn.release()))
     disp_setattr(0x07);
   return 0;
 }
