@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/screen.h"
-#include "support/harness.h"
+#include "support/reset.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,6 @@ constexpr int kKeys[] = {
     'S',        's',        'E',        'e',        'I',       'i',        'Y',
     'N',        'x',        '$',        '.',        'Q',       'q',        'P',
 };
-constexpr int kEscTail = 24;
 
 }  // namespace
 
@@ -90,11 +89,5 @@ int FuzzKeys::next_key() {
 }
 
 int key_for(uint8_t byte) { return kKeys[byte % (sizeof kKeys / sizeof kKeys[0])]; }
-
-void push_keys(FuzzedDataProvider& in, size_t max) {
-  for (size_t i = 0; i < max && in.remaining_bytes() > 0; ++i)
-    script.push(key_for(in.ConsumeIntegral<uint8_t>()));
-  for (int i = 0; i < kEscTail; ++i) script.push(key::Esc);
-}
 
 }  // namespace pricedesk::fuzz

@@ -55,8 +55,6 @@ FuzzKeys& keys();
 // One of the keys the screens react to (moves, Enter, Esc, F-keys, the
 // letters and signs of the menus and the options screen), by a byte.
 int key_for(uint8_t byte);
-// Up to max keys from the input, then enough Esc to leave any screen.
-void push_keys(FuzzedDataProvider& in, size_t max);
 
 // Runs a screen until it returns or its key script runs out.
 template <class F>
