@@ -182,9 +182,8 @@ int run_check(const Args& args, FILE* out, FILE* err) {
     } else
       dir = a;
   }
-  std::string why;
-  if (!enter_data_dir(dir, why)) {
-    std::fprintf(err, "pricedesk-data check: %s\n", why.c_str());
+  if (Problem why = enter_data_dir(dir)) {
+    std::fprintf(err, "pricedesk-data check: %s\n", why->c_str());
     return 2;
   }
   start_headless();
@@ -198,9 +197,9 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   }
   const ConfigLines config_lines = read_config_lines();
   check_config_capacity(run, config_lines);
-  if (!load_catalogue(why)) {
+  if (Problem why = load_catalogue()) {
     run.collect();
-    run.add(catalogue.optionfile, "IO error on option.YR file. " + why);
+    run.add(catalogue.optionfile, "IO error on option.YR file. " + *why);
   } else {
     run.collect();
     run.name_figures(0, dos_resolve(catalogue.optionfile));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/commands.h"
+
 namespace pricedesk::tools {
 
 // The bytes a scrambled line must never hold once scrambled: they would
@@ -21,9 +23,9 @@ constexpr size_t kMaxScrambledText = 78;
 
 // Why text cannot be stored scrambled, or nullopt when it can; on success
 // out holds the scrambled bytes.
-std::optional<std::string> scramble_text(const std::string& text, std::string& out);
+Problem scramble_text(const std::string& text, std::string& out);
 // Why a scrambled line's text cannot be stored plain, or nullopt when it can.
-std::optional<std::string> plain_problem(const std::string& text);
+Problem plain_problem(const std::string& text);
 
 struct DataLine {
   std::string body;  // raw bytes before the line end
@@ -53,8 +55,11 @@ bool ends_data(const std::string& text);
 // counted from 1.
 std::string file_line(const std::string& path, size_t line);
 
+// replace_file (whole or not at all) in the tool's convention.
+Problem replace_data_file(const std::string& path, const std::string& bytes);
+
 // Replaces a line's text, keeping its form: scrambled lines stay scrambled.
 // Returns why it cannot, or nullopt on success.
-std::optional<std::string> set_text(DataLine& line, const std::string& text);
+Problem set_text(DataLine& line, const std::string& text);
 
 }  // namespace pricedesk::tools

@@ -65,7 +65,7 @@ MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
 }
 
 // The model line's text with field 4 set to pos.
-std::optional<std::string> with_position(std::string t, long pos, std::string& out) {
+Problem with_position(std::string t, long pos, std::string& out) {
   size_t at = 0;
   int found = 0;
   size_t third = std::string::npos;
@@ -166,9 +166,8 @@ int run_index(const Args& args, FILE* out, FILE* err) {
     bytes = next;
   }
   if (bytes != raw) {
-    std::string why = replace_file(path, bytes);
-    if (!why.empty()) {
-      std::fprintf(err, "pricedesk-data index: %s: %s\n", path.c_str(), why.c_str());
+    if (Problem why = replace_data_file(path, bytes)) {
+      std::fprintf(err, "pricedesk-data index: %s: %s\n", path.c_str(), why->c_str());
       return 2;
     }
   }

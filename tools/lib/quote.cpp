@@ -33,8 +33,8 @@ struct QuoteRequest {
   bool show_all = false, list_only = false;
 };
 
-// Returns an empty string, or what is wrong with the arguments.
-std::string parse_request(const Args& args, QuoteRequest& q) {
+// What is wrong with the arguments, if anything.
+Problem parse_request(const Args& args, QuoteRequest& q) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -73,7 +73,7 @@ std::string parse_request(const Args& args, QuoteRequest& q) {
   if (q.make.empty() || q.model.empty() || q.style.empty())
     return "--make, --model and --style are required";
   if (q.form < 1 || q.form > 3) return "--form must be 1, 2 or 3";
-  return "";
+  return std::nullopt;
 }
 
 std::string trimmed(const char* s) {
@@ -144,9 +144,8 @@ std::string requirement_reason(const std::vector<TakenNotice>& notices) {
   return "";
 }
 
-// Ins on the options screen.  Returns an empty string, or why the option
-// was not selected.
-std::string select_option(int xr) {
+// Ins on the options screen: why the option was not selected, if it was not.
+Problem select_option(int xr) {
   option& rec = book.base->options[xr];
   char before = rec.stat;
   book.base->seloptxr = static_cast<int16_t>(xr);
@@ -162,13 +161,12 @@ std::string select_option(int xr) {
   }
   if (rec.stat != 'S' && rec.stat != 'D')
     return std::string("the recomputation dropped it again (status '") + rec.stat + "')";
-  return "";
+  return std::nullopt;
 }
 
 int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
-  std::string why;
-  if (!open_catalogue(why)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+  if (Problem why = open_catalogue()) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
     return 2;
   }
   if (q.make_file > config.makefilecnt) {
@@ -207,10 +205,10 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
   select_style(static_cast<int16_t>(style));
   for (const std::string& code : q.selects) {
     int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
-    std::string refused = xr < 0 ? "no option carries this code" : select_option(xr);
-    if (!refused.empty()) {
+    Problem refused = xr < 0 ? Problem("no option carries this code") : select_option(xr);
+    if (refused) {
       std::fprintf(err, "pricedesk-data quote: %s: not selected: %s\n", code.c_str(),
-                   refused.c_str());
+                   refused->c_str());
       status = 1;
     }
   }
@@ -222,14 +220,12 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
 
 int run_quote(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
-  std::string bad = parse_request(args, q);
-  if (!bad.empty()) {
-    std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad.c_str());
+  if (Problem bad = parse_request(args, q)) {
+    std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad->c_str());
     return 2;
   }
-  std::string why;
-  if (!enter_data_dir(q.dir, why)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+  if (Problem why = enter_data_dir(q.dir)) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
     return 2;
   }
   start_headless();

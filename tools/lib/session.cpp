@@ -68,13 +68,10 @@ void drop_phrase(std::string& s, const char* phrase) {
 
 }  // namespace
 
-bool enter_data_dir(const std::string& dir, std::string& why) {
-  if (::chdir(dir.c_str()) != 0) {
-    why = "cannot enter " + dir + ": " + std::strerror(errno);
-    return false;
-  }
+Problem enter_data_dir(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) return "cannot enter " + dir + ": " + std::strerror(errno);
   line_index().clear();
-  return true;
+  return std::nullopt;
 }
 
 void start_headless() {

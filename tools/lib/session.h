@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/commands.h"
 #include "shell/notices.h"
 
 namespace pricedesk::tools {
@@ -26,8 +27,8 @@ struct TakenNotice {
   char required_class;
 };
 
-// chdir into dir; false (with why) when that fails.
-bool enter_data_dir(const std::string& dir, std::string& why);
+// chdir into dir.
+Problem enter_data_dir(const std::string& dir);
 
 // Headless screen and the session's notice sink: every notice from here on
 // is collected (see take_notices).  A key wait ends the tool with status 2.
