@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string actions = in.ConsumeBytesAsString(nactions * 8);
   fuzz::write_file("model.sty", in.ConsumeRemainingBytesAsString());
   fuzz::copy_data_file("option.93");
-  fuzz::keys().endless_esc(true);  // diagnostics boxes, the requirement box
+  fuzz::QuietNotices quiet;  // diagnostics and the requirement failure
+  set_notice_sink(&quiet);
   fuzz::run_screen([&] {
     load_univfile();
     if (!test::load_style_file("model.sty")) return;
@@ -95,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (steps.remaining_bytes() > 0) act(steps);
     print_everything();
   });
+  set_notice_sink(nullptr);
   return 0;
 }

@@ -46,8 +46,6 @@ void reset() {
   setup_once();
   test::reset_program_state();
   script.clear();
-  script.endless_esc(false);
-  script.restart_endless();
   fs::current_path(workdir);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(workdir, ec)) {
@@ -72,17 +70,7 @@ void copy_data_file(const char* name) {
 FuzzKeys& keys() { return script; }
 
 int FuzzKeys::next_key() {
-  if (keys_.empty()) {
-    if (endless_) {
-      if (esc_left_ > 0) {
-        --esc_left_;
-        return key::Esc;
-      }
-      esc_left_ = ++esc_run_;
-      return key::Enter;
-    }
-    throw KeysExhausted();
-  }
+  if (keys_.empty()) throw KeysExhausted();
   int k = keys_.front();
   keys_.pop_front();
   return k;

@@ -138,7 +138,7 @@ bool index_round(DataFile& file, const std::string& path, FILE* err, int& indexe
 
 int run_index(const Args& args, FILE* out, FILE* err) {
   if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) {
-    std::fprintf(err, "usage: pricedesk-data index MAKEFILE (see --help)\n");
+    std::fprintf(err, "pricedesk-data index: one make file is needed (see --help)\n");
     return 2;
   }
   const std::string& path = args[0];
