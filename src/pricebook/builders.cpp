@@ -146,7 +146,7 @@ int16_t bldoentry(char* line) {
     char field[kStyleLineSize], message[kStyleLineSize + 32];
     field_copy(code, field, 60);
     std::snprintf(message, sizeof message, "%s is defined more than once.", field);
-    data_problem(message, nullptr);
+    data_problem(message, nullptr, b.optcnt, field);
   }
   r.stat = r.orgstat = field_letter(status, 6);
   r.cost = data_int16(invoice.p);

@@ -104,9 +104,9 @@ int16_t show_requirement_error(int16_t entry, const char* text) {
   disp_setattr(0x07);
   disp_move(4, 20);
   disp_puts(text);
-  dispoptreq(entry);
+  int16_t shown = dispoptreq(entry);
   close_box(saved);
-  return 13;
+  return shown;
 }
 
 std::string code_of(const option& rec) {

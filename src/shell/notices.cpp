@@ -31,11 +31,13 @@ void at_last_line(Notice& n) {
 }
 }  // namespace
 
-int16_t data_problem(const char* line1, const char* line2) {
+int16_t data_problem(const char* line1, const char* line2, int16_t record, const char* code) {
   Notice n;
   n.kind = NoticeKind::DataProblem;
   n.line1 = line1;
   n.line2 = line2;
+  n.record = record;
+  if (code) n.code = code;
   at_last_line(n);
   return notify(n);
 }

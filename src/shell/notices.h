@@ -44,7 +44,7 @@ struct Notice {
   // The figures of a LoadFigures notice, in the order of its text.
   std::vector<long> figures;
   // A notice shown by a display of its own instead of the message box;
-  // it returns the key that ended it.
+  // what it returns is what notify returns.
   std::function<int16_t()> show;
 };
 
@@ -65,8 +65,10 @@ int16_t notify(const Notice& notice);
 // the wait.  A sink may pass on what it does not take itself.
 int16_t show_notice(const Notice& notice);
 
-// A data problem at the line the line reader returned last.
-int16_t data_problem(const char* line1, const char* line2);
+// A data problem at the line the line reader returned last, about record
+// (index and code) when one is named.
+int16_t data_problem(const char* line1, const char* line2, int16_t record = -1,
+                     const char* code = nullptr);
 // Table sizes after a load: one message line, its figures alongside.
 void load_figures(const char* text, std::vector<long> figures);
 // A message box of the given kind about file; without one, about the line
