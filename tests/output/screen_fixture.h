@@ -33,11 +33,11 @@ inline bool load_screen_model(const std::string& file, ModelAt at = {}) {
   modellist& model = catalogue.models[at.modelxr];
   model.pricefp = 0;
   model.aprox = at.aprox;
-  DosFile* fp = dos_open(file.c_str(), "r");
+  DosFileOwner fp(dos_open(file.c_str(), "r"));
   if (!fp) return false;
-  pass1(fp, {0, at.aprox == '*'});
-  pass2(fp);
-  dos_close(fp);
+  pass1(fp.get(), {0, at.aprox == '*'});
+  pass2(fp.get());
+  fp.reset();
   swap_pricebooks();
   refresh_working_pricebook();
   return true;
