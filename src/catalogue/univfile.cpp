@@ -56,7 +56,8 @@ void load_univ_line(const char* line, int& x) {
 
 bool load_univfile() {
   build_optionfile_name();
-  DosFile* fp = dos_open(catalogue.optionfile, "r");
+  // Owned: with debug on, a report's box waits for a key while it is open.
+  DosFileOwner fp(dos_open(catalogue.optionfile, "r"));
   // The message box alone tells of it: standard output belongs to the
   // full-screen terminal while the program runs.
   if (!fp) {
@@ -64,16 +65,16 @@ bool load_univfile() {
     return false;
   }
   if (!alloc_univdata()) {
-    dos_close(fp);
+    fp.reset();
     notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
     return false;
   }
   char line[100];
   int x = 0;
-  while (fgetl(line, kUnivLineSize, fp))
+  while (fgetl(line, kUnivLineSize, fp.get()))
     if (line[0] == '#') load_univ_line(line, x);
   book.univdataflg = 1;
-  dos_close(fp);
+  fp.reset();
   if (switches.debug) {
     char report[64];
     std::snprintf(report, sizeof report, " Global opt size = %d, MAX = %d", x, kUnivDataSize);
