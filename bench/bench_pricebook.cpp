@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionprices.h"
+#include "shell/notices.h"
 #include "support/loadmodel.h"
 
 using namespace pricedesk;
@@ -41,26 +42,16 @@ double micros_per_call(F&& f, int calls, int batches = 7) {
 
 volatile long sink;
 
-// Any message box the load shows is answered at once; the first is told,
-// since a full book that loads with a complaint measures the wrong thing.
-class AnswerEverything : public KeySource {
+// Any notice the load gives is taken at once; the first is told, since a
+// full book that loads with a complaint measures the wrong thing.
+class TellFirstNotice : public NoticeSink {
  public:
-  int next_key() override {
-    if (!told_) {
-      told_ = true;
-      std::fprintf(stderr, "a message box during the benchmark:\n");
-      for (unsigned r = 0; r < static_cast<unsigned>(kScreenRows); ++r) {
-        for (unsigned c = 0; c < static_cast<unsigned>(kScreenCols); ++c) {
-          char ch = static_cast<char>(disp_peekw(r, c) & 0xFF);
-          std::fputc(ch >= 32 && ch < 127 ? ch : ' ', stderr);
-        }
-        std::fputc('\n', stderr);
-      }
-    }
-    return key::Esc;
+  void take(const Notice& n) override {
+    if (told_) return;
+    told_ = true;
+    std::fprintf(stderr, "a notice during the benchmark: %s %s\n", n.line1 ? n.line1 : "",
+                 n.line2 ? n.line2 : "");
   }
-  bool key_waiting() override { return false; }
-  void flush() override {}
 
  private:
   bool told_ = false;
@@ -100,8 +91,8 @@ int main() {
   if (!mkdtemp(tmpl)) return 1;
   std::filesystem::current_path(tmpl);
   bench::write_full_catalogue(".");
-  AnswerEverything keys;
-  keyboard_set_source(&keys);
+  TellFirstNotice notices;
+  set_notice_sink(&notices);
   disp_open();
   load_univfile();
 

@@ -17,23 +17,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   switches.debug = in.ConsumeBool();
   switches.List = in.ConsumeBool();
-  catalogue.Dealer = static_cast<char>(switches.List);
+  price_mode.Dealer = static_cast<char>(switches.List);
   size_t nkeys = in.ConsumeIntegralInRange<size_t>(0, 200);
   for (size_t i = 0; i < nkeys && in.remaining_bytes() > 0; ++i)
     fuzz::keys().push(fuzz::key_for(in.ConsumeIntegral<uint8_t>()));
   fuzz::write_file("model.sty", in.ConsumeRemainingBytesAsString());
   fuzz::copy_data_file("option.93");
   fuzz::copy_data_file("helpfile.txt");
-  fuzz::keys().endless_esc(true);
-  load_univfile();
-  if (!test::load_style_file("model.sty")) return 0;
-  std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "model.sty");
-  swap_pricebooks();
-  // As the model loading runs the style list, a bounded number of times.
-  for (int shown = 0; shown < 20; ++shown) {
-    refresh_working_pricebook();
-    displaystyle(0);
-    if (selectstyle() == 0) break;
-  }
+  // The screens run until they return or the script runs out; a screen
+  // left that way gives back what it holds (files, print jobs) as it goes.
+  fuzz::run_screen([] {
+    load_univfile();
+    if (!test::load_style_file("model.sty")) return;
+    std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "model.sty");
+    swap_pricebooks();
+    // As the model loading runs the style list, a bounded number of times.
+    for (int shown = 0; shown < 20; ++shown) {
+      refresh_working_pricebook();
+      displaystyle(0);
+      if (selectstyle() == 0) break;
+    }
+  });
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "selection/optionprices.h"
 #include "selection/optionrules.h"
 #include "selection/reldisplays.h"
+#include "selection/state.h"
 #include "shell/state.h"
 #include "support.h"
 #include "support/loadmodel.h"
@@ -65,7 +66,7 @@ void print_everything() {
   char* out = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&out, &len);
-  for (int16_t form = 1; form <= 3; ++form) print_summary(f, form);
+  for (int16_t form = 1; form <= 3; ++form) print_summary(f, form, selection.Eover != 0);
   write_dump(f, 401);
   write_dump(f, 402);
   std::fclose(f);
@@ -78,13 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::reset();
   FuzzedDataProvider in(data, size);
   switches.debug = in.ConsumeBool();
-  catalogue.Dealer = in.ConsumeBool() ? 1 : 0;
+  price_mode.Dealer = in.ConsumeBool() ? 1 : 0;
   size_t nactions = in.ConsumeIntegralInRange<size_t>(0, 24);
   size_t style_pick = in.ConsumeIntegral<uint8_t>();
   std::string actions = in.ConsumeBytesAsString(nactions * 8);
   fuzz::write_file("model.sty", in.ConsumeRemainingBytesAsString());
   fuzz::copy_data_file("option.93");
-  fuzz::keys().endless_esc(true);  // diagnostics boxes, the requirement box
+  fuzz::QuietNotices quiet;  // diagnostics and the requirement failure
+  set_notice_sink(&quiet);
   fuzz::run_screen([&] {
     load_univfile();
     if (!test::load_style_file("model.sty")) return;
@@ -96,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (steps.remaining_bytes() > 0) act(steps);
     print_everything();
   });
+  set_notice_sink(nullptr);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/screen.h"
-#include "support/harness.h"
+#include "support/reset.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,6 @@ constexpr int kKeys[] = {
     'S',        's',        'E',        'e',        'I',       'i',        'Y',
     'N',        'x',        '$',        '.',        'Q',       'q',        'P',
 };
-constexpr int kEscTail = 24;
 
 }  // namespace
 
@@ -47,8 +46,6 @@ void reset() {
   setup_once();
   test::reset_program_state();
   script.clear();
-  script.endless_esc(false);
-  script.restart_endless();
   fs::current_path(workdir);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(workdir, ec)) {
@@ -73,28 +70,12 @@ void copy_data_file(const char* name) {
 FuzzKeys& keys() { return script; }
 
 int FuzzKeys::next_key() {
-  if (keys_.empty()) {
-    if (endless_) {
-      if (esc_left_ > 0) {
-        --esc_left_;
-        return key::Esc;
-      }
-      esc_left_ = ++esc_run_;
-      return key::Enter;
-    }
-    throw KeysExhausted();
-  }
+  if (keys_.empty()) throw KeysExhausted();
   int k = keys_.front();
   keys_.pop_front();
   return k;
 }
 
 int key_for(uint8_t byte) { return kKeys[byte % (sizeof kKeys / sizeof kKeys[0])]; }
-
-void push_keys(FuzzedDataProvider& in, size_t max) {
-  for (size_t i = 0; i < max && in.remaining_bytes() > 0; ++i)
-    script.push(key_for(in.ConsumeIntegral<uint8_t>()));
-  for (int i = 0; i < kEscTail; ++i) script.push(key::Esc);
-}
 
 }  // namespace pricedesk::fuzz

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "shell/notices.h"
 
 namespace pricedesk::fuzz {
 
@@ -30,21 +31,19 @@ class FuzzKeys : public KeySource {
     while (*text) keys_.push_back(static_cast<unsigned char>(*text++));
   }
   void clear() { keys_.clear(); }
-  // Answers every key wait past the script instead of throwing, for code
-  // that holds files open across message boxes: runs of Esc, each one
-  // longer than the last, with an Enter between them (line input ends on
-  // Enter only).  A run soon outlasts any nesting of screens, so a run that
-  // does not end is a hang (libFuzzer's -timeout reports it).
-  void endless_esc(bool on) { endless_ = on; }
-  void restart_endless() { esc_run_ = esc_left_ = 0; }
   int next_key() override;
   bool key_waiting() override { return false; }
   void flush() override {}
 
  private:
   std::deque<int> keys_;
-  bool endless_ = false;
-  int esc_run_ = 0, esc_left_ = 0;
+};
+
+// Takes every notice without showing it, as the data tool does: for the
+// targets about the readers and the rules rather than the screens.
+class QuietNotices : public NoticeSink {
+ public:
+  void take(const Notice&) override {}
 };
 
 void write_file(const char* name, const std::string& content);
@@ -55,8 +54,6 @@ FuzzKeys& keys();
 // One of the keys the screens react to (moves, Enter, Esc, F-keys, the
 // letters and signs of the menus and the options screen), by a byte.
 int key_for(uint8_t byte);
-// Up to max keys from the input, then enough Esc to leave any screen.
-void push_keys(FuzzedDataProvider& in, size_t max);
 
 // Runs a screen until it returns or its key script runs out.
 template <class F>

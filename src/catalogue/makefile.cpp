@@ -6,6 +6,7 @@
 #include "pricebook/fields.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -45,7 +46,20 @@ void read_list_name(const Field& f, char* out) {
   field_copy(word, out, kListName);
 }
 
-// Returns false for a line that is no model line (no ";").
+}  // namespace
+
+MakeLineKind make_line_kind(const char* line) {
+  switch (line[0]) {
+    case '*':
+    case '\n':
+    case '\0':
+    case '#':
+    case '>': return MakeLineKind::Other;
+    case ' ': return MakeLineKind::Model;
+    default: return MakeLineKind::Make;
+  }
+}
+
 bool read_model(const char* line, modellist& model) {
   FieldReader fields(line + 1);  // after the leading space
   Field name = fields.next();
@@ -65,40 +79,36 @@ bool read_model(const char* line, modellist& model) {
   return true;
 }
 
-}  // namespace
-
 int16_t makeinit() {
-  catalogue.Dealer = switches.List ? 1 : 0;
+  price_mode.Dealer = switches.List ? 1 : 0;
   if (catalogue.makesfp) {
     dos_close(catalogue.makesfp);
     catalogue.makesfp = nullptr;
   }
   DosFile* fp = open_makefile();
   if (!fp) {
-    dispmsg("IO error on make file.", nullptr);
+    notice_box(NoticeKind::FileUnreadable, "IO error on make file.", catalogue.makefile);
     return 0;
   }
   catalogue.makesfp = fp;
   std::memset(catalogue.makelist, 0, sizeof catalogue.makelist);
   std::memset(catalogue.models, 0, sizeof catalogue.models);
+  std::memset(catalogue.modelpos, 0, sizeof catalogue.modelpos);
   int16_t i = -1, j = 0;
   bool make_taken = false;  // the current make found room in the list
   char line[kMakeLineSize];
   while (fgetl(line, kMakeLineSize, fp)) {
-    switch (line[0]) {
-      case '*':
-      case '\n':
-      case '\0':
-      case '#':
-      case '>': break;
-      case ' ':
+    switch (make_line_kind(line)) {
+      case MakeLineKind::Other: break;
+      case MakeLineKind::Model:
         if (i < 0 || !make_taken) break;
         if (table_full(j, kMaxModels, "Model list full (100), model not loaded:", line)) break;
         if (!read_model(line, catalogue.models[j])) break;
+        catalogue.modelpos[j] = static_cast<int32_t>(fgetl_last.pos);
         ++catalogue.makelist[i].modcnt;
         ++j;
         break;
-      default:
+      case MakeLineKind::Make:
         make_taken = !table_full(i + 1, kMaxMakes, "Make list full (23), make not loaded:", line);
         if (make_taken) read_make(line, catalogue.makelist[++i], j);
         break;

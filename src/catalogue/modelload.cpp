@@ -5,8 +5,10 @@
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
+#include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -18,26 +20,28 @@ void build_stylefile_name(const modellist& model, char* out, size_t size) {
 bool load_model(int16_t modelxr) {
   if (modelxr < 0 || modelxr >= kMaxModels || !book.base || !book.base2) return false;
   const modellist& model = catalogue.models[modelxr];
-  DosFile* own = nullptr;
+  DosFileOwner own;
   if (model.pricefp == 0) {
     build_stylefile_name(model, catalogue.stylefile, sizeof catalogue.stylefile);
-    own = dos_open(catalogue.stylefile, "r");
+    own.reset(dos_open(catalogue.stylefile, "r"));
   }
-  DosFile* fp = model.pricefp == 0 ? own : catalogue.makesfp;
+  DosFile* fp = model.pricefp == 0 ? own.get() : catalogue.makesfp;
   if (!fp) {
-    dispmsg("NO INFORMATION FOR THIS MODEL", nullptr);
+    notice_box(NoticeKind::FileUnreadable, "NO INFORMATION FOR THIS MODEL",
+               model.pricefp == 0 ? catalogue.stylefile : "");
     return false;
   }
-  catalogue.modelxr = modelxr;  // the passes read the model through it
-  pass1(fp);
+  catalogue.modelxr = modelxr;
+  pass1(fp, ModelData{model.pricefp, model.aprox == '*'});
   pass2(fp);
   swap_pricebooks();
-  if (own) dos_close(own);
   return true;
 }
 
 int16_t procmodel(int16_t modelxr) {
   if (!load_model(modelxr)) return 0;
+  selection.listed_make = catalogue.makexr;
+  selection.listed_model = modelxr;
   do {
     refresh_working_pricebook();
     displaystyle(0);

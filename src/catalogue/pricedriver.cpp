@@ -6,6 +6,7 @@
 #include "catalogue/univfile.h"
 #include "pricebook/pricebook.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -54,7 +55,7 @@ void release_run() {
 int16_t price() {
   if (!book.univdataflg && !load_univfile()) return -1;
   if (!alloc_pricebooks()) {
-    dispmsg(" Memory allocation error, can not process cars", nullptr);
+    notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
   } else if (detmake() >= 0) {
     select_make_and_model();
     close_make_file();

@@ -32,9 +32,9 @@ struct CatalogueState {
   makeinfo makelist[kMaxMakes] = {};
   int16_t makecnt = 0;
   modellist models[kMaxModels] = {};
+  int32_t modelpos[kMaxModels] = {};  // each model's line in the make file, for reports
   DosFile* makesfp = nullptr;  // the open make file (models' data may be in it)
   int16_t nofile = 0;          // 1 when the make file was missing (its "b" twin tried)
-  char Dealer = 0;             // list prices only (the "l" switch)
 
   // make-file menu, make and model screen
   int16_t detmake_opt = 0;  // highlighted make-file entry, kept between calls

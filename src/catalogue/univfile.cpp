@@ -8,7 +8,7 @@
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -56,28 +56,29 @@ void load_univ_line(const char* line, int& x) {
 
 bool load_univfile() {
   build_optionfile_name();
-  DosFile* fp = dos_open(catalogue.optionfile, "r");
+  // Owned: with debug on, a report's box waits for a key while it is open.
+  DosFileOwner fp(dos_open(catalogue.optionfile, "r"));
   // The message box alone tells of it: standard output belongs to the
   // full-screen terminal while the program runs.
   if (!fp) {
-    dispmsg("IO error on option.YR file.", nullptr);
+    notice_box(NoticeKind::FileUnreadable, "IO error on option.YR file.", catalogue.optionfile);
     return false;
   }
   if (!alloc_univdata()) {
-    dos_close(fp);
-    dispmsg(" Memory allocation error, can not process cars", nullptr);
+    fp.reset();
+    notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
     return false;
   }
   char line[100];
   int x = 0;
-  while (fgetl(line, kUnivLineSize, fp))
+  while (fgetl(line, kUnivLineSize, fp.get()))
     if (line[0] == '#') load_univ_line(line, x);
   book.univdataflg = 1;
-  dos_close(fp);
+  fp.reset();
   if (switches.debug) {
     char report[64];
     std::snprintf(report, sizeof report, " Global opt size = %d, MAX = %d", x, kUnivDataSize);
-    debugmsg(report, nullptr);
+    load_figures(report, {x, kUnivDataSize});
   }
   return true;
 }

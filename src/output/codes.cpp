@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/state.h"
+#include "shell/state.h"
 
 namespace pricedesk {
 
-bool list_prices_only() { return catalogue.Dealer != 0; }
+bool list_prices_only() { return price_mode.Dealer != 0; }
 
 bool code_hidden(const char* id, const char* leaders) {
   return id[0] != '\0' && std::strchr(leaders, id[0]) != nullptr;

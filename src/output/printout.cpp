@@ -1,9 +1,7 @@
 #include "output/printout.h"
 
-#include "catalogue/state.h"
 #include "output/codes.h"
 #include "platform/printer.h"
-#include "selection/state.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
 
@@ -81,8 +79,8 @@ char section_of(char stat) {
   }
 }
 
-bool shown_in_every_section(char stat) {
-  return selection.Eover != 0 &&
+bool shown_in_every_section(char stat, bool show_all) {
+  return show_all &&
          (stat == status::kCaption || stat == status::kNote || stat == status::kUnavailable);
 }
 
@@ -158,11 +156,11 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
   }
 }
 
-void printopt(char srchtype, int16_t outtype, FILE* prn) {
+void printopt(char srchtype, int16_t outtype, FILE* prn, bool show_all) {
   const bigbuf& pb = *book.base;
   for (int i = pb.stylecnt; i < pb.optcnt && i < kMaxRecords; ++i) {
     const option& rec = pb.options[i];
-    if (shown_in_every_section(rec.stat)) {
+    if (shown_in_every_section(rec.stat, show_all)) {
       print_option_line(prn, rec, srchtype);
     } else if (section_of(rec.stat) == srchtype) {
       print_option_line(prn, rec, srchtype);
@@ -171,30 +169,30 @@ void printopt(char srchtype, int16_t outtype, FILE* prn) {
   }
 }
 
-void print_summary(FILE* out, int16_t form) {
+void print_summary(FILE* out, int16_t form, bool show_all) {
   if (!book.base || book.base->selstyxr < 0 || book.base->selstyxr >= kMaxRecords) return;
   print_box(out);
   fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
-  printopt('S', form, out);
+  printopt('S', form, out, show_all);
   if (form == 2 || form == 3) {
     fprintf(out, "\n%20s %10s STANDARD EQUIPMENT %10s\n", blanks, dashs, dashs);
-    printopt('I', form, out);
+    printopt('I', form, out, show_all);
   }
   if (form == 3) {
     fprintf(out, "\n%25s %10s OPTIONS %10s \n", blanks, dashs, dashs);
-    printopt('O', form, out);
+    printopt('O', form, out, show_all);
   }
   fputs("\n     QOR SOFTWARE ASSUMES NO RESPONSIBILITY FOR ERRORS OR OMISSIONS.\n", out);
   fputs("        PRICES OR INFORMATION SHOULD NOT BE CONSIDERED OFFICIAL.\n", out);
   fputc(12, out);
 }
 
-int16_t printprice() {
+int16_t printprice(bool show_all) {
   show_stack_left();
   ScreenOverlay menu(kMenuTop, kMenuLeft, kMenuBottom, kMenuRight);
   draw_menu();
   kb_flush();
-  FILE* prn = print_begin();
+  PrintJobOwner prn(print_begin());
   if (!prn) {
     menu.close();
     disp_setattr(0x07);
@@ -202,13 +200,13 @@ int16_t printprice() {
   }
   int16_t form = run_menu();
   bool printed = form != kExitLine;
-  if (printed) print_summary(prn, form);
+  if (printed) print_summary(prn.get(), form, show_all);
   menu.close();
   disp_setattr(0x07);
   // A job left at the menu printed nothing, so its end has nothing to report.
   if (!printed)
-    prn_close(prn);
-  else if (!print_end(prn))
+    prn.reset();
+  else if (!print_end(prn.release()))
     disp_setattr(0x07);
   return 0;
 }

@@ -8,19 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace pricedesk {
 
 namespace {
-
-// Every open file stays reachable from here, also when a test's key script
-// runs out while a screen holds a file open.
-std::set<DosFile*>& open_files() {
-  static std::set<DosFile*> files;
-  return files;
-}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -105,15 +97,12 @@ DosFile* dos_open(const char* name, const char* mode) {
       return nullptr;
     }
   }
-  DosFile* file = new DosFile{fp, false, name};
-  open_files().insert(file);
-  return file;
+  return new DosFile{fp, false, name};
 }
 
 void dos_close(DosFile* file) {
   if (!file) return;
   if (file->fp) std::fclose(file->fp);
-  open_files().erase(file);
   delete file;
 }
 

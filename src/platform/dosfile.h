@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace pricedesk {
@@ -21,6 +22,12 @@ std::string dos_resolve(const char* name);
 // mode "r" reads text; "a"/"w" etc. are passed to fopen after name resolution.
 DosFile* dos_open(const char* name, const char* mode);
 void dos_close(DosFile* file);  // closes and frees; nullptr is ignored
+// An open file's owner: closes it when it goes, also when a screen that
+// holds it is left by an exception.
+struct DosFileCloser {
+  void operator()(DosFile* file) const { dos_close(file); }
+};
+using DosFileOwner = std::unique_ptr<DosFile, DosFileCloser>;
 // fgets in DOS text mode: at most n-1 bytes, stops after '\n', drops '\r',
 // Ctrl-Z ends the file.  Returns nullptr when nothing could be read.
 char* dos_gets(char* buffer, int n, DosFile* file);

@@ -15,24 +15,6 @@ int read_key() {
 }
 }  // namespace
 
-void ScriptedKeys::push_text(const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    keys_.push_back(*p);
-}
-
-int ScriptedKeys::next_key() {
-  while (!keys_.empty() && keys_.front() == kFlushBarrier) keys_.pop_front();
-  if (keys_.empty()) throw KeysExhausted();
-  int k = keys_.front();
-  keys_.pop_front();
-  return k;
-}
-
-void ScriptedKeys::flush() {
-  while (!keys_.empty() && keys_.front() != kFlushBarrier) keys_.pop_front();
-  if (!keys_.empty()) keys_.pop_front();
-}
-
 void keyboard_set_source(KeySource* s) {
   source = s;
   pending_scan = -1;

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <stdexcept>
-#include <vector>
 
 namespace pricedesk {
 
@@ -31,28 +29,11 @@ class KeySource {
   virtual void flush() = 0;        // drops keys typed ahead
 };
 
-// Keys for tests.  When the script runs out, next_key throws KeysExhausted
-// so that a test fails clearly instead of hanging.
+// What a key source throws when it has no key to give (a test's script has
+// run out, or no source is set): a screen left waiting ends instead of
+// hanging.
 struct KeysExhausted : std::runtime_error {
   KeysExhausted() : std::runtime_error("key script ran out of keys") {}
-};
-
-class ScriptedKeys : public KeySource {
- public:
-  ScriptedKeys() = default;
-  explicit ScriptedKeys(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
-  void push(int k) { keys_.push_back(k); }
-  void push_text(const char* text);  // each byte a key
-  int next_key() override;
-  bool key_waiting() override { return !keys_.empty() && keys_.front() >= 0; }
-  // A flush throws away keys up to the next barrier (a pushed kFlushBarrier),
-  // which stands for "the user typed the rest after the program flushed".
-  void flush() override;
-  size_t remaining() const { return keys_.size(); }
-  static constexpr int kFlushBarrier = -1;
-
- private:
-  std::deque<int> keys_;
 };
 
 // Where keys come from (not owned); with none a key read throws KeysExhausted.

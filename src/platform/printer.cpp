@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 namespace pricedesk {
 
@@ -17,11 +16,6 @@ struct Job {
   std::string destination;
   std::string data;
 };
-
-std::set<Job*>& open_jobs() {
-  static std::set<Job*> jobs;
-  return jobs;
-}
 
 ssize_t job_write(void* cookie, const char* buf, size_t size) {
   Job* job = static_cast<Job*>(cookie);
@@ -95,7 +89,6 @@ int job_close(void* cookie) {
     else
       ok = deliver_to_file(job->destination, job->data);
   }
-  open_jobs().erase(job);
   delete job;
   return ok ? 0 : EOF;
 }
@@ -124,7 +117,6 @@ FILE* prn_open() {
     delete job;
     return nullptr;
   }
-  open_jobs().insert(job);
   return stream;
 }
 

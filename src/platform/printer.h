@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace pricedesk {
@@ -17,6 +18,13 @@ FILE* prn_open();
 // Ends the job and submits it.  Returns 0 on success, EOF when the job could
 // not be delivered (the caller then tells the user "No printer or print error.").
 int prn_close(FILE* job);
+// A print job's owner for the screens that wait for keys while a job is
+// open: a job left behind (by an exception) is ended; a job with nothing
+// written in it is not submitted.  release() hands it to prn_close.
+struct PrintJobCloser {
+  void operator()(FILE* job) const { prn_close(job); }
+};
+using PrintJobOwner = std::unique_ptr<FILE, PrintJobCloser>;
 // The destination in force, for messages and the README ("|lpr" by default).
 std::string prn_destination();
 

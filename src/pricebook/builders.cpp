@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/state.h"
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -23,12 +22,6 @@ void code_of(const Field& f, char* id) {
   std::memset(id, ' ', kCodeSize);
   id[kCodeSize] = 0;
   for (size_t i = 0; i < f.n && i < kCodeSize && f.p[i]; ++i) id[i] = f.p[i];
-}
-
-char model_aprox() {
-  int16_t xr = catalogue.modelxr;
-  if (xr < 0 || xr >= kMaxModels) return ' ';
-  return catalogue.models[xr].aprox == '*' ? '*' : ' ';
 }
 
 // An option's description field: plain text, a universal option text
@@ -51,7 +44,7 @@ int16_t option_description(const Field& f, const char* id) {
                     static_cast<int>(from_hash - skip), hash + skip);
       return addtext(text, kOptionTextSize);
     }
-    if (switches.debug) debugmsg(id, "invalid option number.  Hit any key to continue.");
+    if (switches.debug) data_problem(id, "invalid option number.  Hit any key to continue.");
   }
   char text[kStyleLineSize];
   field_copy(f, text, sizeof text - 1);
@@ -81,7 +74,7 @@ RatioUnit style_ratio_unit(int16_t ratio, bool from_invoice) {
   return from_invoice || ratio > 200 ? RatioUnit::TenthsOfPercent : RatioUnit::Percent;
 }
 
-int16_t bldsentry(char* line) {
+int16_t bldsentry(char* line, bool approximate) {
   if (!book.base) return 1;
   if (semicolons(line) < 3) return 1;
   bigbuf& b = *book.base;
@@ -96,7 +89,7 @@ int16_t bldsentry(char* line) {
   char desc[kStyleLineSize];
   field_copy(text, desc, sizeof desc - 1);
   r.descriptxr = addtext(desc, kStyleTextSize);
-  r.aprox = model_aprox();
+  r.aprox = approximate ? '*' : ' ';
   if (r.list != 0) {
     bool from_invoice = r.cost != 0;
     r.costper = percent(0, r.cost, r.list);
@@ -152,7 +145,7 @@ int16_t bldoentry(char* line) {
     char field[kStyleLineSize], message[kStyleLineSize + 32];
     field_copy(code, field, 60);
     std::snprintf(message, sizeof message, "%s is defined more than once.", field);
-    debugmsg(message, nullptr);
+    data_problem(message, nullptr, b.optcnt, field);
   }
   r.stat = r.orgstat = field_letter(status, 6);
   r.cost = data_int16(invoice.p);
@@ -205,7 +198,7 @@ int16_t findopt(const char* id, int16_t expected) {
   if (switches.debug && expected == 0) {
     char message[40];
     std::snprintf(message, sizeof message, "Opt=%.*s not found.\n", static_cast<int>(l), id);
-    debugmsg(message, nullptr);
+    data_problem(message, nullptr);
   }
   return -1;
 }

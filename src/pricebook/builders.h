@@ -12,8 +12,9 @@ namespace pricedesk {
 // because a universal option line is rewritten in place.  bldsentry returns
 // 2 (and bldoentry 0) when the record table is full.
 // A style line (code;invoice;list;text) becomes the next style record:
-// 0 when built, 1 when the line has too few fields.
-int16_t bldsentry(char* line);
+// 0 when built, 1 when the line has too few fields.  approximate: the
+// model's invoice prices are marked approximate ('*').
+int16_t bldsentry(char* line, bool approximate);
 // An option line (code;status;invoice;list;text, or a universal "#n" line)
 // becomes the next record: returns the record count, 0 when not built, or
 // bldoptline's refusal.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shell/config.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -69,7 +69,7 @@ int16_t debugline(const char* message, const char* line, bool line_first) {
   if (n > kMessageWidth) n = kMessageWidth;
   std::memcpy(shown, line, n);
   shown[n] = 0;
-  return line_first ? debugmsg(shown, message) : debugmsg(message, shown);
+  return line_first ? data_problem(shown, message) : data_problem(message, shown);
 }
 
 bool table_full(int count, int capacity, const char* message, const char* line) {

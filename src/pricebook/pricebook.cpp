@@ -4,7 +4,7 @@
 #include <new>
 
 #include "pricebook/fields.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -113,11 +113,11 @@ const char* datapt(int16_t xr) {
   }
   if (switches.debug) {
     if (xr == 0) {
-      debugmsg("Universal option 0 requested.", nullptr);
+      data_problem("Universal option 0 requested.", nullptr);
     } else if (xr > 0 && !book.univpt[xr]) {
       char text[64];
       snprintf(text, sizeof text, "Error for %d on info data.\n", xr);
-      debugmsg(text, nullptr);
+      data_problem(text, nullptr);
     }
   }
   if (xr > 0) return book.univpt[xr];

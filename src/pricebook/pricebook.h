@@ -201,6 +201,7 @@ struct PriceBookState {
   char* univpt[kUnivSlots] = {};  // universal text by number, nullptr: none
   int16_t univdataflg = 0;        // 1 once the universal file is loaded
   int16_t infoxrtbl[kInfoTableSize] = {};  // information lines' text indexes, 0-ended
+  long infopos[kInfoTableSize] = {};  // where the first pass found each information line
   int32_t stylefpt = 0;     // where the second pass starts reading
   // Where the first pass found the line of each record, so that the second
   // pass gives every relation line to the record the first pass built.

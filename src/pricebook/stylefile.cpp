@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/state.h"
 #include "pricebook/builders.h"
 #include "pricebook/fields.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -23,12 +22,6 @@ constexpr int16_t kLastInfoUniversal = 254;
 // and the ">S" line takes the last of them out again.
 constexpr int16_t kInfoLines = kInfoTableSize - 1;
 
-long model_start() {
-  int16_t xr = catalogue.modelxr;
-  if (xr < 0 || xr >= kMaxModels) return 0;
-  return catalogue.models[xr].pricefp;
-}
-
 // Reads the next line of the model's data; returns its start position, or
 // -1 at the end of the data.
 long next_line(char* buf, DosFile* fp) {
@@ -41,6 +34,7 @@ long next_line(char* buf, DosFile* fp) {
 
 struct FirstPass {
   long start;
+  bool approximate;
   long last_info_end = -1;
   bool infoflg = true;
   bool style_seen = false;
@@ -67,7 +61,7 @@ int16_t info_universal(const char* text, const char* hash) {
   return addtext(composed, kInfoTextSize);
 }
 
-void add_info_line(FirstPass& p, const char* line) {
+void add_info_line(FirstPass& p, const char* line, long pos) {
   constexpr const char* kFull = "Information table full (118 lines), line left out:";
   if (table_full(p.infoxr, kInfoLines, kFull, line)) return;
   char text[kStyleLineSize];
@@ -79,6 +73,7 @@ void add_info_line(FirstPass& p, const char* line) {
   text[n] = 0;
   const char* hash = std::strchr(text, '#');
   int16_t element = hash ? info_universal(text, hash) : addtext(text, kInfoTextSize);
+  book.infopos[p.infoxr] = pos;
   book.infoxrtbl[p.infoxr++] = element;
   book.infoxrtbl[p.infoxr] = 0;
 }
@@ -159,7 +154,7 @@ void record_line(FirstPass& p, char* line, long pos) {
   if (p.styflg != 'S' && p.styflg != 'O') return;
   int16_t& count = p.styflg == 'S' ? b.stylecnt : b.optcnt;
   int16_t k = count;
-  if (p.styflg == 'S') bldsentry(line);
+  if (p.styflg == 'S') bldsentry(line, p.approximate);
   else bldoentry(line);
   if (count > k) book.recordpos[k] = pos;
   else if (k >= kMaxRecords) note_table_full(pos);
@@ -372,21 +367,22 @@ void load_report() {
     char text[80];
     std::snprintf(text, sizeof text, "Relation table full (1000): %d relations left out.",
                   book.ie_refused);
-    debugmsg(text, nullptr);
+    data_problem(text, nullptr);
   }
   if (!switches.meminfo && !switches.debug) return;
   char text[96];
   std::snprintf(text, sizeof text, "optcnt=%d/%d  iecnt=%d/%d  pccnt=%d/%d  text=%d/%d", b.optcnt, 254,
                 b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr, kTextAreaSize);
-  debugmsg(text, nullptr);
+  load_figures(text, {b.optcnt, 254, b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr,
+                      kTextAreaSize});
 }
 
 }  // namespace
 
-int16_t pass1(DosFile* fp) {
+int16_t pass1(DosFile* fp, ModelData model) {
   if (!book.base || !book.stringpt) return 0;
   bigbuf& b = *book.base;
-  FirstPass p{model_start()};
+  FirstPass p{model.start, model.approximate};
   book.stringxr = kTextAreaFirst;
   b.stylecnt = b.optcnt = 0;
   book.infoxrtbl[0] = 0;
@@ -398,7 +394,7 @@ int16_t pass1(DosFile* fp) {
     if (line[0] == '*') continue;
     if (line[0] == '>') p.infoflg = false;
     if (p.infoflg) {
-      add_info_line(p, line);
+      add_info_line(p, line, pos);
       // The second pass starts right after the next-to-last information line.
       book.stylefpt = static_cast<int32_t>(p.last_info_end >= 0 ? p.last_info_end : p.start);
       p.last_info_end = dos_tell(fp);

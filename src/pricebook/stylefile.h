@@ -9,11 +9,18 @@
 
 namespace pricedesk {
 
-// Both read the model catalogue.models[catalogue.modelxr]: from the start of
-// fp when its pricefp is 0, else from byte position pricefp of fp.
-// pass1 fills book.base's records, texts, information table and figures;
-// pass2 adds the relations and price changes.  Both return 0.
-int16_t pass1(DosFile* fp);
+// Where a model's data stands in its file and whether the file marks its
+// invoice prices as approximate ('*' on the model's line).
+struct ModelData {
+  long start = 0;  // byte position; 0 for a style file of the model's own
+  bool approximate = false;  // invoice prices shown marked approximate
+};
+
+// Both read one model's data from fp.  pass1 reads from byte position
+// model.start and fills book.base's records, texts, information table and
+// figures; pass2 reads on from where the first pass left its mark and adds
+// the relations and price changes.  Both return 0.
+int16_t pass1(DosFile* fp, ModelData model);
 int16_t pass2(DosFile* fp);
 
 // Follows the universal reference u (an entry of the second pass's working

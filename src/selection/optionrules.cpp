@@ -1,10 +1,13 @@
 #include "selection/optionrules.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
+#include "shell/notices.h"
 
 namespace pricedesk {
 
@@ -84,19 +87,44 @@ char failing_class(const RequirementResult& r) {
   return letter;
 }
 
-void show_requirement_error(int16_t entry, const RequirementResult& r) {
+int16_t show_requirement_error(int16_t entry, const char* text) {
   BoxOverlay box(2, 0x07, 2, 10, 6, 70);
   disp_setattr(0x70);
   disp_move(2, 30);
   disp_puts("REQUIRMENT ERROR");
   disp_setattr(0x07);
   disp_move(4, 20);
-  if (r.plain_failed)
-    disp_printf("Option #%d is required.", r.required + 1);
-  else
-    disp_printf("At lest one option in class '%c' is required.", failing_class(r));
-  dispoptreq(entry);
+  disp_puts(text);
+  int16_t shown = dispoptreq(entry);
   box.close();
+  return shown;
+}
+
+std::string code_of(const option& rec) {
+  std::string code(rec.id, strnlen(rec.id, sizeof rec.id));
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  return code;
+}
+
+// The requirement failure as an event: the screen's sink opens the
+// requirement display, a sink of its own has the option and the requirement.
+void report_requirement_error(int16_t entry, const RequirementResult& r) {
+  char text[64];
+  Notice n;
+  n.kind = NoticeKind::RequirementFailed;
+  n.record = entry;
+  n.code = code_of(working_book().options[entry]);
+  if (r.plain_failed) {
+    std::snprintf(text, sizeof text, "Option #%d is required.", r.required + 1);
+    n.required = r.required;
+    if (const option* t = working_record(static_cast<uint16_t>(r.required))) n.required_code = code_of(*t);
+  } else {
+    n.required_class = failing_class(r);
+    std::snprintf(text, sizeof text, "At lest one option in class '%c' is required.", n.required_class);
+  }
+  n.line1 = text;
+  n.show = [entry, &text] { return show_requirement_error(entry, text); };
+  notify(n);
 }
 
 }  // namespace
@@ -138,7 +166,7 @@ int16_t checkreq(int16_t entry) {
   if (!working_record(static_cast<uint16_t>(entry))) return 1;
   RequirementResult r = walk_requirements(entry);
   if (!r.plain_failed && !failing_class(r)) return 1;
-  show_requirement_error(entry, r);
+  report_requirement_error(entry, r);
   return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "catalogue/state.h"
 #include "loan/loantable.h"
 #include "output/codes.h"
 #include "output/dump.h"
@@ -353,7 +352,7 @@ int16_t selopt() {
         w.restart();
         break;
       case key::AltL: toggle_show_all(w); break;
-      case key::F8: printprice(); break;
+      case key::F8: printprice(selection.Eover != 0); break;
       case key::F9: getintdata(); break;
       case key::Esc:
       case key::Backspace:

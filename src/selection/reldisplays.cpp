@@ -261,7 +261,8 @@ int16_t opthelp() {
   BoxOverlay box(0, 0x70, 12, 10, 22, 70);
   disp_move(22, 25);
   disp_puts("Home/PgDn=scrol    Esc=exit");
-  DosFile* fp = dos_open("helpfile.txt", "r");
+  DosFileOwner help(dos_open("helpfile.txt", "r"));
+  DosFile* fp = help.get();
   if (!fp) {
     dispmsg(" No help file", nullptr);
   } else {
@@ -281,7 +282,6 @@ int16_t opthelp() {
         ended = show_help_page(fp, false);
       }
     }
-    dos_close(fp);
   }
   box.close();
   return 0;

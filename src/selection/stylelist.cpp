@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "catalogue/state.h"
 #include "output/codes.h"
 #include "output/dump.h"
 #include "output/infoviewer.h"
@@ -34,7 +33,7 @@ void draw_styles(int16_t first) {
 // remembered position this model cannot show, starts at the first style.
 void restore_cursor() {
   if (selection.line < kTopRow) selection.line = kTopRow;
-  if (selection.svmdlxr != catalogue.modelxr || selection.svmkxr != catalogue.makexr) {
+  if (selection.svmdlxr != selection.listed_model || selection.svmkxr != selection.listed_make) {
     selection.entry = 0;
     selection.line = kTopRow;
   }
@@ -44,8 +43,8 @@ void restore_cursor() {
     selection.entry = 0;
     selection.line = kTopRow;
   }
-  selection.svmdlxr = catalogue.modelxr;
-  selection.svmkxr = catalogue.makexr;
+  selection.svmdlxr = selection.listed_model;
+  selection.svmkxr = selection.listed_make;
 }
 
 int16_t window_first() { return static_cast<int16_t>(selection.entry - (selection.line - kTopRow)); }
@@ -100,7 +99,7 @@ void displaystyle(int16_t entry) {
   dispstybox();
   disp_setattr(colours.selectatr);
   disp_move(3, 3);
-  if (catalogue.Dealer)
+  if (list_prices_only())
     disp_printf("CODE     %-48s            LIST", "DESCRIPTION");
   else
     disp_printf("CODE     %-48s  INVOICE   LIST", "DESCRIPTION");
@@ -120,7 +119,7 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
   // A list price typed with Alt-P may be wider than its column: the row is
   // cut at the frame rather than run over it.
   constexpr unsigned kLastInside = 78;
-  if (catalogue.Dealer)
+  if (list_prices_only())
     disp_printf_upto(kLastInside, "%-6s  %-50s         %6ld", code, text,
                      static_cast<long>(style.list));
   else

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/printer.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -93,12 +94,16 @@ void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf) {
 
 int16_t opterr(int16_t msgid) {
   const char* text = nullptr;
+  NoticeKind kind = NoticeKind::TableOverflow;
   switch (msgid) {
-    case 2: text = "Option not selected"; break;
+    case 2:
+      text = "Option not selected";
+      kind = NoticeKind::SelectionRefused;
+      break;
     case 3: text = "Prog/data error.  Over max ie or pc entries."; break;
     default: break;
   }
-  dispmsg(text, nullptr);
+  notice_box(kind, text);
   return 0;
 }
 

@@ -18,6 +18,15 @@ struct Switches {
 };
 inline Switches switches;
 
+// The price display mode in force, read by every layer that shows or
+// prints an invoice figure.
+struct PriceMode {
+  // Dealer's list-prices-only mode: set from the l switch each time a make
+  // file is read; invoice prices are then shown and printed as blanks.
+  char Dealer = 0;
+};
+inline PriceMode price_mode;
+
 // A make file of the configuration ("M" line).
 struct makeentry {
   char title[26];     // shown in the make-file menu

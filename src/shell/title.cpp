@@ -144,18 +144,18 @@ void logo() {
   disp_eeop();
   disp_box(0, colours.logoatr, 0, 0, 24, 79);
   disp_move(5, 20);
-  DosFile* fp = dos_open("logo.dat", "r");
+  DosFileOwner fp(dos_open("logo.dat", "r"));
   if (!fp) {
     disp_puts("IO error on logo.dat");
     return;
   }
-  show_logo_picture(fp);
+  show_logo_picture(fp.get());
   disp_box(0, colours.logoatr, 0, 0, 24, 79);
   write_centred(19, config.userid);
   write_centred(21, kVersionLine);
   disp_move(23, 4);
   disp_puts(kNoticeLine);
-  dos_close(fp);
+  fp.reset();
   kb_flush();
   disp_move(24, 30);
   disp_puts("Hit any key to continue.");

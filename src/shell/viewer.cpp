@@ -185,13 +185,12 @@ void page_text(const TextWindow& w) {
 void info(int16_t file) {
   for (const TextFile& t : kTextFiles) {
     if (t.letter != file) continue;
-    DosFile* dfp = dos_open(t.name, "r");
+    DosFileOwner dfp(dos_open(t.name, "r"));
     if (!dfp) {
       dispmsg("IO error or no file.", nullptr);
       return;
     }
-    dispfile(dfp, t.prsv);
-    dos_close(dfp);
+    dispfile(dfp.get(), t.prsv);
     return;
   }
 }

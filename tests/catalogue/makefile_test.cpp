@@ -65,7 +65,7 @@ TEST_F(MakeFile, ModelDataInsideTheMakeFile) {
   ASSERT_TRUE(alloc_pricebooks());
   catalogue.modelxr = 2;
   book.base->percent = 85;
-  pass1(catalogue.makesfp);
+  pass1(catalogue.makesfp, {catalogue.models[2].pricefp, catalogue.models[2].aprox == '*'});
   pass2(catalogue.makesfp);
   EXPECT_STREQ(book.stringpt + 1, "Ranger heading");
   ASSERT_EQ(book.base->optcnt, 2) << "the next model's data after *eof is not read";
@@ -139,10 +139,10 @@ TEST_F(MakeFile, DealerFollowsTheListSwitchAtEveryReading) {
   write_file("m.93", "Make\n Model;M;1;0\n");
   switches.List = 1;
   read("m.93");
-  EXPECT_EQ(catalogue.Dealer, 1);
+  EXPECT_EQ(price_mode.Dealer, 1);
   switches.List = 0;
   read("m.93");
-  EXPECT_EQ(catalogue.Dealer, 0);
+  EXPECT_EQ(price_mode.Dealer, 0);
 }
 
 TEST_F(MakeFile, ScrambledAndCrlfLines) {

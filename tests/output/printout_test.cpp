@@ -39,7 +39,7 @@ std::string written_by(const std::function<void(FILE*)>& print) {
 }
 
 std::string summary(int16_t form) {
-  return written_by([form](FILE* out) { print_summary(out, form); });
+  return written_by([form](FILE* out) { print_summary(out, form, selection.Eover != 0); });
 }
 
 class PrintoutTest : public test::ProgramTest {
@@ -88,7 +88,7 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
   };
   for (const Case& c : cases) {
     selection.Eover = c.eover;
-    catalogue.Dealer = c.dealer;
+    price_mode.Dealer = c.dealer;
     std::string expected = test::screens_fixture_text(c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
     EXPECT_EQ(summary(c.form), expected) << c.expected;
@@ -142,9 +142,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST_F(PrintoutTest, ListPricesOnlyBlanksOnlyTheInvoiceColumnsInEveryForm) {
   selection.Eover = 1;
   for (int16_t form : {int16_t{1}, int16_t{2}, int16_t{3}}) {
-    catalogue.Dealer = 0;
+    price_mode.Dealer = 0;
     std::vector<std::string> normal = lines_of(summary(form));
-    catalogue.Dealer = 1;
+    price_mode.Dealer = 1;
     std::vector<std::string> listonly = lines_of(summary(form));
     ASSERT_EQ(listonly.size(), normal.size()) << form;
     int changed = 0;
@@ -221,7 +221,7 @@ TEST_F(PrintMenuTest, MenuLayoutAndItsHighlight) {
       },
       {key::Down, key::Up, key::Esc});
   keyboard_set_source(&keys_and_looks);
-  EXPECT_EQ(printprice(), 0);
+  EXPECT_EQ(printprice(selection.Eover != 0), 0);
   keyboard_set_source(&keys_);
   EXPECT_EQ(looks, 3);
   EXPECT_EQ(printed(), "");
@@ -246,7 +246,7 @@ TEST_F(PrintMenuTest, ChosenLineIsPrintedAndTheScreenComesBack) {
     clear_printed();
     keys({Flush});
     for (int k : c.keys) keys({k});
-    EXPECT_EQ(printprice(), 0);
+    EXPECT_EQ(printprice(selection.Eover != 0), 0);
     EXPECT_EQ(keys_left(), 0u);
     EXPECT_EQ(printed(), c.expected ? test::with_crlf(test::screens_fixture_text(c.expected)) : "");
     EXPECT_EQ(test::screen_dump(), before_);
@@ -257,7 +257,7 @@ TEST_F(PrintMenuTest, ChosenLineIsPrintedAndTheScreenComesBack) {
 TEST_F(PrintMenuTest, NoPrinterIsReportedBeforeAnyChoice) {
   printer_unavailable();
   keys({Flush});
-  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_THROW(printprice(selection.Eover != 0), KeysExhausted);
   EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
   EXPECT_EQ(text_at(14, 17, 27), "Print with Selected Options");  // menu still under the box
 
@@ -265,7 +265,7 @@ TEST_F(PrintMenuTest, NoPrinterIsReportedBeforeAnyChoice) {
   disp_fillbox(0x1E << 8 | '.', 0, 0, 24, 79);
   std::string before = test::screen_dump();
   keys({Flush, 'x'});
-  EXPECT_EQ(printprice(), 0);
+  EXPECT_EQ(printprice(selection.Eover != 0), 0);
   EXPECT_EQ(test::screen_dump(), before);
   EXPECT_EQ(printed(), "");
 }
@@ -274,14 +274,14 @@ TEST_F(PrintMenuTest, FailedDeliveryOfAPrintedFormIsReported) {
   // A command that cannot take the job: the printer opens, closing fails.
   ::setenv("PRICEDESK_PRINTER", "|false", 1);
   keys({Flush, key::Enter});
-  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_THROW(printprice(selection.Eover != 0), KeysExhausted);
   EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
 }
 
 TEST_F(PrintMenuTest, SizeInformationComesFirst) {
   switches.meminfo = 1;
   keys({Flush});
-  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_THROW(printprice(selection.Eover != 0), KeysExhausted);
   EXPECT_EQ(text_at(23, 3, 23), " Bytes left in stack = ");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dosfile.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
+#include "selection/state.h"
 #include "support/harness.h"
 
 namespace pricedesk::test {
@@ -27,14 +28,16 @@ inline bool load_screen_model(const std::string& file, ModelAt at = {}) {
   if (!book.univdata && !alloc_univdata()) return false;
   catalogue.makexr = at.makexr;
   catalogue.modelxr = at.modelxr;
+  selection.listed_make = at.makexr;
+  selection.listed_model = at.modelxr;
   modellist& model = catalogue.models[at.modelxr];
   model.pricefp = 0;
   model.aprox = at.aprox;
-  DosFile* fp = dos_open(file.c_str(), "r");
+  DosFileOwner fp(dos_open(file.c_str(), "r"));
   if (!fp) return false;
-  pass1(fp);
-  pass2(fp);
-  dos_close(fp);
+  pass1(fp.get(), {0, at.aprox == '*'});
+  pass2(fp.get());
+  fp.reset();
   swap_pricebooks();
   refresh_working_pricebook();
   return true;

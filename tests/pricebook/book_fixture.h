@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "catalogue/state.h"
 #include "pricebook/collecting_test.h"
 #include "pricebook/pricebook.h"
 #include "shell/state.h"
@@ -16,8 +15,6 @@ class BookTest : public CollectingTest {
   void SetUp() override {
     CollectingTest::SetUp();
     ASSERT_TRUE(alloc_pricebooks());
-    catalogue.modelxr = 0;
-    catalogue.models[0].aprox = ' ';
     book.base->percent = 85;
   }
 

@@ -9,7 +9,7 @@ namespace {
 class Builders : public BookTest {
  protected:
   // Builds one line in a buffer as large as the reader's.
-  int16_t style(const char* line) { return bldsentry(buffer(line)); }
+  int16_t style(const char* line) { return bldsentry(buffer(line), approximate_); }
   int16_t opt(const char* line) { return bldoentry(buffer(line)); }
   char* buffer(const char* line) {
     std::memset(buf_, 0, sizeof buf_);
@@ -17,6 +17,7 @@ class Builders : public BookTest {
     return buf_;
   }
   char buf_[kStyleLineSize];
+  bool approximate_ = false;  // the model's mark for its style prices
 };
 
 struct Figure {
@@ -102,7 +103,7 @@ TEST_F(Builders, StyleWithInvoiceAFifthOfListKeepsTheFilesInvoice) {
 }
 
 TEST_F(Builders, StyleFields) {
-  catalogue.models[0].aprox = '*';
+  approximate_ = true;
   EXPECT_EQ(style("S1;100;200"), 1) << "two ';' make no record";
   EXPECT_EQ(b().stylecnt, 0);
   EXPECT_EQ(style("S1;15000;17000;"), 0);
@@ -118,7 +119,7 @@ TEST_F(Builders, StyleFields) {
     EXPECT_EQ(rec(i).aprox, '*');
     EXPECT_EQ(rec(i).discost, 0);
   }
-  catalogue.models[0].aprox = ' ';
+  approximate_ = false;
   EXPECT_EQ(style("S4;0;0;Free"), 0);
   EXPECT_EQ(rec(3).costper, 100);
   EXPECT_EQ(rec(3).aprox, ' ');

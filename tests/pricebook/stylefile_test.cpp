@@ -494,15 +494,13 @@ TEST_F(StyleFile, TextAreaFullGivesEmptyTexts) {
 
 TEST_F(StyleFile, DataAtAPositionBeyondTheEndOfTheFile) {
   write_file("MAKE", ">S\nS1;0;1;x\n");
-  catalogue.models[0].pricefp = 5000;
   DosFile* fp = dos_open("MAKE", "r");
-  pass1(fp);
+  pass1(fp, {5000});
   pass2(fp);
   dos_close(fp);
   EXPECT_EQ(b().optcnt, 0);
-  catalogue.models[0].pricefp = -3;
   fp = dos_open("MAKE", "r");
-  pass1(fp);
+  pass1(fp, {-3});
   pass2(fp);
   dos_close(fp);
   EXPECT_EQ(b().optcnt, 0);
@@ -527,7 +525,7 @@ TEST_F(StyleFile, FullCapacityLoadTime) {
   keys({13, 13});  // the 1000th relation and the 130th price change
   DosFile* fp = dos_open("FULL", "r");
   auto start = std::chrono::steady_clock::now();
-  pass1(fp);
+  pass1(fp, {});
   pass2(fp);
   auto took = std::chrono::steady_clock::now() - start;
   dos_close(fp);

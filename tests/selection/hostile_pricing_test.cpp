@@ -10,6 +10,7 @@
 #include "selection/optionprices.h"
 #include "selection/optionrules.h"
 #include "selection/optionscreen.h"
+#include "selection/state.h"
 #include "support/harness.h"
 #include "support/loadmodel.h"
 
@@ -53,7 +54,7 @@ TEST_F(HostilePrices, OverriddenPricesAddUpWithoutOverflow) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    print_summary(f, 3);
+    print_summary(f, 3, selection.Eover != 0);
     std::fclose(f);
     out.assign(buf, len);
     std::free(buf);
@@ -70,7 +71,7 @@ TEST_F(HostilePrices, LargestStylePricesAddUpWithoutOverflow) {
   char* buf = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
-  print_summary(f, 1);
+  print_summary(f, 1, selection.Eover != 0);
   std::fclose(f);
   std::string out(buf, len);
   std::free(buf);

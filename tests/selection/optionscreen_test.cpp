@@ -379,7 +379,7 @@ TEST_F(OptionScreenTest, CodeColumnForEachKindOfCode) {
 }
 
 TEST_F(OptionScreenTest, ListPricesOnly) {
-  catalogue.Dealer = 1;
+  price_mode.Dealer = 1;
   load("sedan.sty");
   run({key::Down, key::Enter});
   EXPECT_EQ(text_at(2, 1, 78), pad(" CODE     " + pad("DESCRIPTION", 48) + "             LIST", 78));

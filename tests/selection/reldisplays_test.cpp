@@ -247,7 +247,7 @@ TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
   auto override_price = [&](const char* code, const char* typed) {
     MessageRecorder typing;
     typing.type(std::string(typed) + "\r\r");
-    keyboard_set_source(&typing);
+    keyboard_set_source(&typing.keys);
     chgprice('O', record_index(code));
     b.options[record_index(code)].refline = kByHand;
     priceopt();

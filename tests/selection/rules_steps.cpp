@@ -17,11 +17,6 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-std::string screen_message() {
-  if (text_at(2, 30, 16) == "REQUIRMENT ERROR") return trimmed(text_at(4, 20, 50));
-  return trimmed(text_at(23, 3, 70));
-}
-
 int16_t index_of(const std::string& code) {
   int16_t xr = record_index(code.c_str());
   EXPECT_GE(xr, 0) << "no record " << code;
@@ -47,19 +42,9 @@ std::string actual_reflines() {
 
 }  // namespace
 
-int MessageRecorder::next_key() {
-  if (!queued_.empty()) {
-    int k = queued_.front();
-    queued_.pop_front();
-    return k;
-  }
+void MessageRecorder::take(const Notice& notice) {
   if (!messages_.empty()) messages_ += '|';
-  messages_ += screen_message();
-  return 27;
-}
-
-void MessageRecorder::type(const std::string& text) {
-  for (char c : text) queued_.push_back(static_cast<unsigned char>(c));
+  messages_ += trimmed(notice.line1 ? notice.line1 : "");
 }
 
 std::string MessageRecorder::take_messages() {
@@ -95,7 +80,8 @@ unsigned char ScreenShotKeys::chr(size_t shot, int row, int col) const {
 
 void RuleScenarioTest::SetUp() {
   ProgramTest::SetUp();
-  keyboard_set_source(&recorder_);
+  keyboard_set_source(&recorder_.keys);
+  set_notice_sink(&recorder_);
 }
 
 void RuleScenarioTest::load(const char* fixture, int16_t style) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "shell/notices.h"
 #include "support/harness.h"
 
 namespace pricedesk::test {
@@ -40,19 +41,20 @@ struct RuleScenario {
 
 inline void PrintTo(const RuleScenario& scenario, std::ostream* os) { *os << scenario.name; }
 
-// Answers every key the rules ask for with Esc, after noting the message
-// on screen (the requirement error box, or the message box on row 23);
-// queued keys are typed first.
-class MessageRecorder : public KeySource {
+// Notes the text of every notice the rules give (the requirement failure,
+// or the message box's first line) instead of showing it.  The keys of a
+// price entry are typed from `keys`, after the entry's type-ahead flush.
+class MessageRecorder : public NoticeSink {
  public:
-  int next_key() override;
-  bool key_waiting() override { return !queued_.empty(); }
-  void flush() override {}
-  void type(const std::string& text);
+  void take(const Notice& notice) override;
+  void type(const std::string& text) {
+    keys.push(ScriptedKeys::kFlushBarrier);
+    keys.push_text(text.c_str());
+  }
   std::string take_messages();
+  ScriptedKeys keys;
 
  private:
-  std::deque<int> queued_;
   std::string messages_;
 };
 

@@ -80,7 +80,7 @@ TEST_F(StyleListTest, ATypedPriceTooWideForItsColumnStopsAtTheFrame) {
 }
 
 TEST_F(StyleListTest, ListPricesOnlyRowsAndHeader) {
-  catalogue.Dealer = 1;
+  price_mode.Dealer = 1;
   load("sedan.sty");
   EXPECT_EQ(text_at(3, 3, 74), "CODE     " + pad("DESCRIPTION", 48) + "            LIST" + " ");
   EXPECT_EQ(text_at(4, 3, 73), pad("SD4", 6) + "  " + pad("Sedan 4-door XL", 50) + "         " + " 17000");
@@ -140,8 +140,8 @@ TEST_F(StyleListTest, ChosenStyleOpensItsOptionsAndIsRememberedForTheModel) {
     selection.line = 6;
     selection.svmkxr = 0;
     selection.svmdlxr = 0;
-    catalogue.makexr = c.makexr;
-    catalogue.modelxr = c.modelxr;
+    selection.listed_make = c.makexr;
+    selection.listed_model = c.modelxr;
     displaystyle(0);
     run({});
     EXPECT_EQ(highlighted_row(), 4) << c.makexr << "/" << c.modelxr;

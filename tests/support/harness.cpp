@@ -8,29 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/program.h"
-#include "catalogue/state.h"
-#include "pricebook/pricebook.h"
-#include "selection/state.h"
-#include "shell/state.h"
-
 namespace fs = std::filesystem;
 
 namespace pricedesk::test {
-
-void reset_program_state() {
-  switches = Switches{};
-  config = Config{};
-  colours = Colours{};
-  if (catalogue.makesfp) dos_close(catalogue.makesfp);
-  catalogue = CatalogueState{};
-  selection = SelectionState{};
-  mainmenu = MainMenu{};
-  release_pricebooks();
-  release_univdata();
-  book = PriceBookState{};
-  screen_reset();
-}
 
 void ProgramTest::SetUp() {
   reset_program_state();

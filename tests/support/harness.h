@@ -11,11 +11,10 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "support/reset.h"
+#include "support/scripted_keys.h"
 
 namespace pricedesk::test {
-
-// Puts every subsystem's state back to how the program starts.
-void reset_program_state();
 
 class ProgramTest : public ::testing::Test {
  protected:

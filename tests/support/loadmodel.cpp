@@ -15,11 +15,11 @@ bool load_style_file(const std::string& path) {
   if (!book.base && !alloc_pricebooks()) return false;
   catalogue.models[0].pricefp = 0;
   catalogue.modelxr = 0;
-  DosFile* fp = dos_open(path.c_str(), "r");
+  // Owned: a debug report's box may wait for a key that a script lacks.
+  DosFileOwner fp(dos_open(path.c_str(), "r"));
   if (!fp) return false;
-  pass1(fp);
-  pass2(fp);
-  dos_close(fp);
+  pass1(fp.get(), {});
+  pass2(fp.get());
   return true;
 }
 

@@ -2,6 +2,9 @@
 // line, and the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -91,6 +94,53 @@ TEST_F(CheckTest, RelationsPastTheTableAreReportedAtTheirLine) {
   ASSERT_GE(got.size(), 2u) << r.out;
   EXPECT_EQ(got[0], "BIGS:129: Prog/data error.  Over max ie or pc entries.");
   EXPECT_EQ(got[1].rfind("BIGS:130: Prog/data error.", 0), 0u) << got[1];
+}
+
+// A make file holding the data of `models` models, each with `bad` lines
+// the second pass cannot use: one report per line, all in the make file.
+std::string make_file_with_reports(int models, int bad) {
+  auto model_line = [](int k, long pos) {
+    char line[40];
+    std::snprintf(line, sizeof line, " M%d;L%d;12;%08ld;\n", k, k, pos);
+    return std::string(line);
+  };
+  std::string lists = "ACME;\n";
+  for (int k = 0; k < models; ++k) lists += model_line(k, 0);
+  lists += "*eof\n";
+  std::string blocks, head = "ACME;\n";
+  for (int k = 0; k < models; ++k) {
+    head += model_line(k, static_cast<long>(lists.size() + blocks.size()));
+    blocks += ">HM\n>S\nS1;100;200;Style;\n>O\nAC;O;5;6;Air;\n";
+    for (int i = 0; i < bad; ++i) blocks += " bad ; Z ; AC;\n";
+    blocks += "*eof\n";
+  }
+  return head + "*eof\n" + blocks;
+}
+
+// The reports' line numbers come from the positions the readers found:
+// a make file eight times larger takes about eight times as long, not
+// sixty-four.  The bound leaves room for a loaded machine.
+TEST_F(CheckTest, TimeGrowsWithTheMakeFileNotItsSquare) {
+  auto catalogue = [&](const std::string& name, int models) {
+    write_file(name + "/config.93", "M;Test;test;\n");
+    write_file(name + "/option.93", "#1;Text\n");
+    write_file(name + "/test.93", make_file_with_reports(models, 400));
+    return dir() + "/" + name;
+  };
+  const std::string small = catalogue("small", 10), large = catalogue("large", 80);
+  auto seconds = [&](const std::string& at, size_t reports) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      ToolResult r = check(at);
+      std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(lines_of(r.out).size(), reports);
+      best = std::min(best, took.count());
+    }
+    return best;
+  };
+  const double t_small = seconds(small, 4000), t_large = seconds(large, 32000);
+  EXPECT_LE(t_large, 20 * t_small + 0.05) << t_small << " s, then " << t_large << " s";
 }
 
 TEST_F(CheckTest, MissingUniversalFileIsReported) {

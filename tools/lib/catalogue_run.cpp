@@ -13,26 +13,17 @@
 
 namespace pricedesk::tools {
 
-bool open_catalogue(std::string& why) {
-  if (!read_configuration()) {
-    why = "cannot open " + config_file_name();
-    return false;
-  }
-  return load_catalogue(why);
+Problem open_catalogue() {
+  if (!read_configuration()) return "cannot open " + config_file_name();
+  return load_catalogue();
 }
 
-bool load_catalogue(std::string& why) {
+Problem load_catalogue() {
   bool univ = load_univfile();
   forget_last_line();
-  if (!univ) {
-    why = std::string("cannot load ") + catalogue.optionfile;
-    return false;
-  }
-  if (!alloc_pricebooks()) {
-    why = "out of memory";
-    return false;
-  }
-  return true;
+  if (!univ) return std::string("cannot load ") + catalogue.optionfile;
+  if (!alloc_pricebooks()) return "out of memory";
+  return std::nullopt;
 }
 
 void close_catalogue() {

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "lib/commands.h"
+
 namespace pricedesk::tools {
 
-// Reads the configuration, then load_catalogue.  False, with why, when that
-// cannot be done.
-bool open_catalogue(std::string& why);
+// Reads the configuration, then load_catalogue.
+Problem open_catalogue();
 // With the configuration read: loads the universal option file and
-// allocates the price books.  False, with why, when that cannot be done.
-bool load_catalogue(std::string& why);
+// allocates the price books.
+Problem load_catalogue();
 void close_catalogue();
 
 // Sets the make file name of configuration entry k (from 0) with its year

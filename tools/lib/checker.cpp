@@ -23,15 +23,16 @@ struct CheckRun {
   std::vector<Report> problems;
   std::vector<Report> figures;  // load figures, shown with --verbose
 
-  void take(std::vector<Report> reports) {
-    for (Report& r : reports) {
-      if (r.text.empty()) continue;
-      (is_load_figures(r.text) ? figures : problems).push_back(r);
-    }
-  }
+  // A file that cannot be opened is reported by check itself, with where
+  // it is named and what was tried.
   void collect() {
-    take(take_reports());
-    take(take_message_boxes());
+    for (const TakenNotice& n : take_notices()) {
+      if (n.text.empty() || n.kind == NoticeKind::FileUnreadable) continue;
+      if (n.kind == NoticeKind::LoadFigures)
+        figures.push_back({"", n.text});
+      else
+        problems.push_back({where_of(n), n.text});
+    }
   }
   void add(const std::string& where, const std::string& text) { problems.push_back({where, text}); }
   // The figures from index from on concern the file where.
@@ -99,25 +100,6 @@ std::string model_file(const modellist& m) {
   return name;
 }
 
-// Start positions of the model's information lines, in table order, read
-// the way the first pass reads them.
-std::vector<long> info_line_starts(const std::string& file, long start) {
-  std::vector<long> starts;
-  DosFile* fp = dos_open(file.c_str(), "r");
-  if (!fp) return starts;
-  char line[kStyleLineSize];
-  if (dos_seek(fp, start) == 0) {
-    for (long pos = dos_tell(fp); fgetl(line, kStyleLineSize, fp); pos = dos_tell(fp)) {
-      if (line[0] == '*') continue;
-      if (line[0] == '>') break;
-      starts.push_back(pos);
-    }
-  }
-  dos_close(fp);
-  forget_last_line();
-  return starts;
-}
-
 std::string undefined_universal(int n) {
   return "Error for " + std::to_string(n) + " on info data. (universal option " +
          std::to_string(n) + " is not in the universal option file)";
@@ -134,45 +116,17 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
     if (xr >= 1 && xr <= 254 && !book.univpt[xr])
       run.add(where_in(file, book.recordpos[k]), undefined_universal(xr));
   }
-  std::vector<long> starts;
   for (int k = 0; k < kInfoTableSize && book.infoxrtbl[k] != 0; ++k) {
     int16_t xr = book.infoxrtbl[k];
     if (xr < 1 || xr > 254 || book.univpt[xr]) continue;
-    if (starts.empty()) starts = info_line_starts(file, m.pricefp);
-    std::string where = k < static_cast<int>(starts.size()) ? where_in(file, starts[static_cast<size_t>(k)])
-                                                            : dos_resolve(file.c_str());
-    run.add(where, undefined_universal(xr));
+    run.add(where_in(file, book.infopos[k]), undefined_universal(xr));
   }
-}
-
-// The model lines of the open make file's lists, counted as the make file
-// reader counts them: read once for all the models of the file.
-struct ModelLines {
-  std::string path;
-  std::vector<size_t> lines;  // from 1, in model order
-};
-
-ModelLines read_model_lines() {
-  ModelLines model_lines{dos_resolve(catalogue.makefile), {}};
-  std::string raw;
-  if (!read_whole_file(model_lines.path, raw)) return model_lines;
-  DataFile file = split_lines(raw);
-  MakeListLines lists;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    std::string t = file.lines[i].text();
-    if (ends_data(t)) break;
-    if (lists.take(t) == MakeListLines::Model) model_lines.lines.push_back(i + 1);
-  }
-  return model_lines;
 }
 
 // Where the model line of model j stands in the make file.
-std::string model_line_where(const ModelLines& model_lines, int j) {
-  if (j < 0 || static_cast<size_t>(j) >= model_lines.lines.size()) return model_lines.path;
-  return file_line(model_lines.path, model_lines.lines[static_cast<size_t>(j)]);
-}
+std::string model_line_where(int j) { return where_in(catalogue.makefile, catalogue.modelpos[j]); }
 
-void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
+void check_model(CheckRun& run, int j) {
   const modellist m = catalogue.models[j];
   size_t figures = run.figures.size();
   bool loaded = load_model(static_cast<int16_t>(j));
@@ -180,17 +134,14 @@ void check_model(CheckRun& run, const ModelLines& model_lines, int j) {
   run.collect();
   run.name_figures(figures, dos_resolve(model_file(m).c_str()));
   if (!loaded) {
-    // The box only says there is no information; say where it should be.
-    if (!run.problems.empty() && run.problems.back().text == "NO INFORMATION FOR THIS MODEL")
-      run.problems.pop_back();
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(model_lines, j),
+    run.add(model_line_where(j),
             std::string("NO INFORMATION FOR THIS MODEL ") + m.model + ": " + what);
     return;
   }
   if (book.base2->stylecnt == 0)
-    run.add(model_line_where(model_lines, j), std::string("model ") + m.model + " has no styles");
+    run.add(model_line_where(j), std::string("model ") + m.model + " has no styles");
   check_universal_refs(run, m);
 }
 
@@ -198,8 +149,6 @@ void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   int makes = open_make_file(k);
   run.collect();
   if (!catalogue.makesfp) {
-    if (!run.problems.empty() && run.problems.back().text == "IO error on make file.")
-      run.problems.pop_back();
     const std::string name = make_file_name(k);
     run.add(config_entry_where(config_lines, k),
             "IO error on make file. " + name + " (nor " + name + "b) cannot be opened");
@@ -207,8 +156,7 @@ void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   }
   int models = 0;
   for (int i = 0; i < makes; ++i) models += catalogue.makelist[i].modcnt;
-  const ModelLines model_lines = read_model_lines();
-  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, model_lines, j);
+  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, j);
 }
 
 void print_reports(const std::vector<Report>& reports, FILE* out) {
@@ -234,9 +182,8 @@ int run_check(const Args& args, FILE* out, FILE* err) {
     } else
       dir = a;
   }
-  std::string why;
-  if (!enter_data_dir(dir, why)) {
-    std::fprintf(err, "pricedesk-data check: %s\n", why.c_str());
+  if (Problem why = enter_data_dir(dir)) {
+    std::fprintf(err, "pricedesk-data check: %s\n", why->c_str());
     return 2;
   }
   start_headless();
@@ -250,11 +197,9 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   }
   const ConfigLines config_lines = read_config_lines();
   check_config_capacity(run, config_lines);
-  if (!load_catalogue(why)) {
+  if (Problem why = load_catalogue()) {
     run.collect();
-    if (!run.problems.empty() && run.problems.back().text == "IO error on option.YR file.")
-      run.problems.pop_back();
-    run.add(catalogue.optionfile, "IO error on option.YR file. " + why);
+    run.add(catalogue.optionfile, "IO error on option.YR file. " + *why);
   } else {
     run.collect();
     run.name_figures(0, dos_resolve(catalogue.optionfile));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dosfile.h"
 #include "shell/config.h"
 
 namespace pricedesk::tools {
@@ -14,7 +15,7 @@ bool unsafe_scrambled_byte(unsigned char b) {
   return b == '\n' || b == '\r' || b == kCtrlZ || b == 0;
 }
 
-std::optional<std::string> scramble_text(const std::string& text, std::string& out) {
+Problem scramble_text(const std::string& text, std::string& out) {
   if (text.empty()) return "an empty line cannot be scrambled";
   if (text.size() > kMaxScrambledText)
     return "longer than " + std::to_string(kMaxScrambledText) + " characters";
@@ -33,7 +34,7 @@ std::optional<std::string> scramble_text(const std::string& text, std::string& o
   return std::nullopt;
 }
 
-std::optional<std::string> plain_problem(const std::string& text) {
+Problem plain_problem(const std::string& text) {
   if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)
     return "its first byte has its top bit set, so it would read as scrambled";
   for (char ch : text) {
@@ -101,20 +102,17 @@ DataFile split_lines(const std::string& raw) {
 
 bool ends_data(const std::string& text) { return text.rfind("*eof", 0) == 0; }
 
-MakeListLines::Kind MakeListLines::take(const std::string& text) {
-  if (text.empty() || text[0] == '*' || text[0] == '#' || text[0] == '>') return Other;
-  if (text[0] != ' ') {
-    make_seen_ = true;
-    return Make;
-  }
-  return make_seen_ && text.find(';') != std::string::npos ? Model : Other;
-}
-
 std::string file_line(const std::string& path, size_t line) {
   return path + ":" + std::to_string(line);
 }
 
-std::optional<std::string> set_text(DataLine& line, const std::string& text) {
+Problem replace_data_file(const std::string& path, const std::string& bytes) {
+  std::string why = replace_file(path, bytes);
+  if (why.empty()) return std::nullopt;
+  return why;
+}
+
+Problem set_text(DataLine& line, const std::string& text) {
   if (line.scrambled()) {
     std::string out;
     if (auto why = scramble_text(text, out)) return why;

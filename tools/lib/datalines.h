@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/commands.h"
+
 namespace pricedesk::tools {
 
 // The bytes a scrambled line must never hold once scrambled: they would
@@ -21,9 +23,9 @@ constexpr size_t kMaxScrambledText = 78;
 
 // Why text cannot be stored scrambled, or nullopt when it can; on success
 // out holds the scrambled bytes.
-std::optional<std::string> scramble_text(const std::string& text, std::string& out);
+Problem scramble_text(const std::string& text, std::string& out);
 // Why a scrambled line's text cannot be stored plain, or nullopt when it can.
-std::optional<std::string> plain_problem(const std::string& text);
+Problem plain_problem(const std::string& text);
 
 struct DataLine {
   std::string body;  // raw bytes before the line end
@@ -49,25 +51,15 @@ DataFile split_lines(const std::string& raw);
 // True for a line the line reader stops at: one whose text starts "*eof".
 bool ends_data(const std::string& text);
 
-// Tells the lines of a make file's lists (those before "*eof") apart the
-// way the make file reader counts them: a model line starts with a space,
-// holds a ";" and comes after a make line; comment, option and end lines,
-// empty lines and other lines that start with a space are neither.
-class MakeListLines {
- public:
-  enum Kind { Other, Make, Model };
-  Kind take(const std::string& text);
-
- private:
-  bool make_seen_ = false;
-};
-
 // A place in a file as the tool's reports name it: "path:line", line
 // counted from 1.
 std::string file_line(const std::string& path, size_t line);
 
+// replace_file (whole or not at all) in the tool's convention.
+Problem replace_data_file(const std::string& path, const std::string& bytes);
+
 // Replaces a line's text, keeping its form: scrambled lines stay scrambled.
 // Returns why it cannot, or nullopt on success.
-std::optional<std::string> set_text(DataLine& line, const std::string& text);
+Problem set_text(DataLine& line, const std::string& text);
 
 }  // namespace pricedesk::tools

@@ -6,17 +6,17 @@
 #include <map>
 #include <string>
 
+#include "catalogue/makefile.h"
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "platform/dosfile.h"
-#include "pricebook/fields.h"
 
 namespace pricedesk::tools {
 
 namespace {
 
 constexpr char kMarker[] = "* data ";
-constexpr size_t kListNameChars = 13;
+constexpr size_t kListNameChars = 13;  // the make file reader's
 constexpr size_t kMakeLineLimit = 79;  // the make file reader's, newline included
 
 struct ModelLine {
@@ -31,28 +31,6 @@ struct MakeFileMap {
   std::vector<std::string> problems;
 };
 
-std::string list_name_of(const std::string& text) {
-  size_t semi = text.find(';');
-  if (semi == std::string::npos) return "";
-  size_t b = text.find_first_not_of(' ', semi + 1);
-  if (b == std::string::npos) return "";
-  size_t e = text.find_first_of(" ;", b);
-  std::string name = text.substr(b, e == std::string::npos ? std::string::npos : e - b);
-  return name.substr(0, kListNameChars);
-}
-
-// Field 4 of a model line (after the third ";"), read as the make file
-// reader reads it.
-long position_of(const std::string& text) {
-  size_t at = 0;
-  for (int n = 0; n < 3; ++n) {
-    at = text.find(';', at);
-    if (at == std::string::npos) return 0;
-    ++at;
-  }
-  return data_int32(text.c_str() + at);
-}
-
 std::string rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
   return s;
@@ -60,16 +38,19 @@ std::string rtrim(std::string s) {
 
 MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
   MakeFileMap map;
-  bool in_lists = true;
-  MakeListLines lists;
+  bool in_lists = true, make_seen = false;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     const DataLine& l = file.lines[i];
     std::string t = l.text();
     if (in_lists) {
+      MakeLineKind kind = make_line_kind(t.c_str());
+      modellist model;
       if (ends_data(t))
         in_lists = false;
-      else if (lists.take(t) == MakeListLines::Model)
-        map.models.push_back({i, list_name_of(t), position_of(t)});
+      else if (kind == MakeLineKind::Make)
+        make_seen = true;
+      else if (kind == MakeLineKind::Model && make_seen && read_model(t.c_str(), model))
+        map.models.push_back({i, model.lstname, model.pricefp});
       continue;
     }
     if (t.rfind(kMarker, 0) != 0) continue;
@@ -84,7 +65,7 @@ MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
 }
 
 // The model line's text with field 4 set to pos.
-std::optional<std::string> with_position(std::string t, long pos, std::string& out) {
+Problem with_position(std::string t, long pos, std::string& out) {
   size_t at = 0;
   int found = 0;
   size_t third = std::string::npos;
@@ -157,7 +138,7 @@ bool index_round(DataFile& file, const std::string& path, FILE* err, int& indexe
 
 int run_index(const Args& args, FILE* out, FILE* err) {
   if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) {
-    std::fprintf(err, "usage: pricedesk-data index MAKEFILE (see --help)\n");
+    std::fprintf(err, "pricedesk-data index: one make file is needed (see --help)\n");
     return 2;
   }
   const std::string& path = args[0];
@@ -185,9 +166,8 @@ int run_index(const Args& args, FILE* out, FILE* err) {
     bytes = next;
   }
   if (bytes != raw) {
-    std::string why = replace_file(path, bytes);
-    if (!why.empty()) {
-      std::fprintf(err, "pricedesk-data index: %s: %s\n", path.c_str(), why.c_str());
+    if (Problem why = replace_data_file(path, bytes)) {
+      std::fprintf(err, "pricedesk-data index: %s: %s\n", path.c_str(), why->c_str());
       return 2;
     }
   }

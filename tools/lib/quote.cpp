@@ -13,7 +13,6 @@
 #include "lib/session.h"
 #include "output/printout.h"
 #include "pricebook/builders.h"
-#include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionprices.h"
 #include "selection/optionrules.h"
@@ -34,8 +33,8 @@ struct QuoteRequest {
   bool show_all = false, list_only = false;
 };
 
-// Returns an empty string, or what is wrong with the arguments.
-std::string parse_request(const Args& args, QuoteRequest& q) {
+// What is wrong with the arguments, if anything.
+Problem parse_request(const Args& args, QuoteRequest& q) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -74,7 +73,7 @@ std::string parse_request(const Args& args, QuoteRequest& q) {
   if (q.make.empty() || q.model.empty() || q.style.empty())
     return "--make, --model and --style are required";
   if (q.form < 1 || q.form > 3) return "--form must be 1, 2 or 3";
-  return "";
+  return std::nullopt;
 }
 
 std::string trimmed(const char* s) {
@@ -134,36 +133,26 @@ const char* status_meaning(char s) {
   }
 }
 
-// What the requirement error box said, with the code of the option it
-// names; empty when no box was shown.
-std::string requirement_reason() {
-  for (const std::string& row : last_wait_screen()) {
-    size_t at = row.find("Option #");
-    if (at != std::string::npos && row.find("is required.", at) != std::string::npos) {
-      std::string text = trimmed(row.substr(at, row.find("is required.", at) + 12 - at).c_str());
-      int32_t n = data_int32(row.c_str() + at + 8);
-      if (n >= 1 && n <= book.base->optcnt)
-        text += " (" + trimmed(book.base->options[n - 1].id) + ")";
-      return text;
-    }
-    at = row.find("At lest one option in class");
-    size_t end = row.find("is required.", at == std::string::npos ? 0 : at);
-    if (at != std::string::npos && end != std::string::npos)
-      return row.substr(at, end + 12 - at);
+// What the requirement failure said, with the code of the option it names;
+// empty when there was none.
+std::string requirement_reason(const std::vector<TakenNotice>& notices) {
+  for (auto n = notices.rbegin(); n != notices.rend(); ++n) {
+    if (n->kind != NoticeKind::RequirementFailed) continue;
+    if (n->required < 0) return n->text;
+    return n->text + " (" + trimmed(n->required_code.c_str()) + ")";
   }
   return "";
 }
 
-// Ins on the options screen.  Returns an empty string, or why the option
-// was not selected.
-std::string select_option(int xr) {
+// Ins on the options screen: why the option was not selected, if it was not.
+Problem select_option(int xr) {
   option& rec = book.base->options[xr];
   char before = rec.stat;
   book.base->seloptxr = static_cast<int16_t>(xr);
-  take_message_boxes();
+  take_notices();
   optsel('A', static_cast<int16_t>(xr));
   bool refused = rec.stat == before;
-  std::string req = requirement_reason();
+  std::string req = requirement_reason(take_notices());
   priceopt();
   if (refused) {
     if (before == 'O' || before == 'o' || before == 'd')
@@ -172,13 +161,12 @@ std::string select_option(int xr) {
   }
   if (rec.stat != status::kSelected && rec.stat != status::kDestination)
     return std::string("the recomputation dropped it again (status '") + rec.stat + "')";
-  return "";
+  return std::nullopt;
 }
 
 int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
-  std::string why;
-  if (!open_catalogue(why)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+  if (Problem why = open_catalogue()) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
     return 2;
   }
   if (q.make_file > config.makefilecnt) {
@@ -215,17 +203,16 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
     return 1;
   }
   select_style_headless(static_cast<int16_t>(style));
-  if (q.show_all) selection.Eover = 1;
   for (const std::string& code : q.selects) {
     int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
-    std::string refused = xr < 0 ? "no option carries this code" : select_option(xr);
-    if (!refused.empty()) {
+    Problem refused = xr < 0 ? Problem("no option carries this code") : select_option(xr);
+    if (refused) {
       std::fprintf(err, "pricedesk-data quote: %s: not selected: %s\n", code.c_str(),
-                   refused.c_str());
+                   refused->c_str());
       status = 1;
     }
   }
-  print_summary(out, static_cast<int16_t>(q.form));
+  print_summary(out, static_cast<int16_t>(q.form), q.show_all);
   return status;
 }
 
@@ -233,14 +220,12 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
 
 int run_quote(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
-  std::string bad = parse_request(args, q);
-  if (!bad.empty()) {
-    std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad.c_str());
+  if (Problem bad = parse_request(args, q)) {
+    std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad->c_str());
     return 2;
   }
-  std::string why;
-  if (!enter_data_dir(q.dir, why)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+  if (Problem why = enter_data_dir(q.dir)) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
     return 2;
   }
   start_headless();

@@ -61,7 +61,7 @@ int edit_lines(DataFile& file, const LineEdit& edit, const std::string& path, FI
     if (!edit.only.empty() && !in_ranges(edit.only, i + 1)) continue;
     DataLine& line = file.lines[i];
     std::string text = line.text();
-    std::optional<std::string> why;
+    Problem why;
     if (edit.scramble) {
       if (line.scrambled()) continue;
       if (text.empty()) {
@@ -125,9 +125,8 @@ int run_line_edit(const Args& args, FILE* out, FILE* err, bool scramble) {
       continue;
     }
     if (changed > 0) {
-      std::string why = replace_file(path, file.bytes());
-      if (!why.empty()) {
-        std::fprintf(err, "pricedesk-data %s: %s: %s\n", name, path.c_str(), why.c_str());
+      if (Problem why = replace_data_file(path, file.bytes())) {
+        std::fprintf(err, "pricedesk-data %s: %s: %s\n", name, path.c_str(), why->c_str());
         status = 2;
         continue;
       }

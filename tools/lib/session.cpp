@@ -2,34 +2,25 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "lib/datalines.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
-#include "shell/diagnostics.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {
 
 namespace {
-
-std::vector<Report> reports;
-std::vector<Report> boxes;
-std::vector<std::string> wait_screen;
-
-std::string screen_row(int row) {
-  const ScreenState& s = screen_state();
-  std::string text;
-  for (int c = 0; c < kScreenCols; ++c) text += static_cast<char>(s.cells[row][c] & 0xFF);
-  return text;
-}
 
 std::string trimmed(std::string s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -38,46 +29,36 @@ std::string trimmed(std::string s) {
   return s.substr(b, e - b + 1);
 }
 
-// Answers every key wait with Esc, noting what the screen showed.  A
-// program that keeps waiting would otherwise never end.
-class EscapeKeys : public KeySource {
+// Every notice is taken as an event, so nothing should ever wait; if
+// something does, the tool stops instead of answering for the user.
+class NoKeys : public KeySource {
  public:
   int next_key() override {
-    if (++waits_ > kMaxWaits) {
-      std::fprintf(stderr, "pricedesk-data: the program kept waiting for keys; giving up\n");
-      std::exit(2);
-    }
-    wait_screen.clear();
-    for (int r = 0; r < kScreenRows; ++r) wait_screen.push_back(screen_row(r));
-    std::string box = trimmed(trimmed(screen_row(23)) + " " + trimmed(screen_row(24)));
-    if (!box.empty()) {
-      std::string text = clean(box);
-      boxes.push_back({is_load_figures(text) ? "" : where_last_line(), text});
-    }
-    return key::Esc;
+    std::fprintf(stderr, "pricedesk-data: the program waited for a key; giving up\n");
+    std::exit(2);
   }
   bool key_waiting() override { return false; }
   void flush() override {}
-
- private:
-  static std::string clean(const std::string& box) { return report_text(box.c_str(), ""); }
-  static constexpr int kMaxWaits = 100000;
-  int waits_ = 0;
 };
 
-EscapeKeys escape_keys;
+class Collector : public NoticeSink {
+ public:
+  void take(const Notice& n) override {
+    taken.push_back({n.kind, report_text(n.line1, n.line2), n.file, n.pos, n.record, n.required,
+                     n.code, n.required_code, n.required_class});
+  }
+  std::vector<TakenNotice> taken;
+};
+
+NoKeys no_keys;
+Collector collector;
 KeySource* previous_keys = nullptr;
+NoticeSink* previous_sink = nullptr;
 
-// The readers give their load figures after closing the file, when the
-// file fgetl_last names is gone: only a problem report may look at it.
-void collect(const char* line1, const char* line2) {
-  std::string text = report_text(line1, line2);
-  reports.push_back({is_load_figures(text) ? "" : where_last_line(), text});
-}
-
-std::map<std::string, std::string>& file_cache() {
-  static std::map<std::string, std::string> cache;
-  return cache;
+// The positions of a file's newlines, read once per file.
+std::map<std::string, std::vector<long>>& line_index() {
+  static std::map<std::string, std::vector<long>> index;
+  return index;
 }
 
 void drop_phrase(std::string& s, const char* phrase) {
@@ -87,27 +68,26 @@ void drop_phrase(std::string& s, const char* phrase) {
 
 }  // namespace
 
-bool enter_data_dir(const std::string& dir, std::string& why) {
-  if (::chdir(dir.c_str()) != 0) {
-    why = "cannot enter " + dir + ": " + std::strerror(errno);
-    return false;
-  }
-  file_cache().clear();
-  return true;
+Problem enter_data_dir(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) return "cannot enter " + dir + ": " + std::strerror(errno);
+  line_index().clear();
+  return std::nullopt;
 }
 
 void start_headless() {
   screen_set_backend(nullptr);
   disp_open();
   previous_keys = keyboard_source();
-  keyboard_set_source(&escape_keys);
-  set_diagnostic_sink(collect);
+  keyboard_set_source(&no_keys);
+  previous_sink = notice_sink();
+  set_notice_sink(&collector);
 }
 
 void stop_headless() {
-  set_diagnostic_sink(nullptr);
+  set_notice_sink(previous_sink);
   keyboard_set_source(previous_keys);
   previous_keys = nullptr;
+  previous_sink = nullptr;
 }
 
 bool read_configuration() {
@@ -119,42 +99,33 @@ bool read_configuration() {
 
 std::string config_file_name() { return config.conffile; }
 
-std::vector<Report> take_reports() {
-  std::vector<Report> out;
-  out.swap(reports);
+std::vector<TakenNotice> take_notices() {
+  std::vector<TakenNotice> out;
+  out.swap(collector.taken);
   return out;
 }
 
-std::vector<Report> take_message_boxes() {
-  std::vector<Report> out;
-  out.swap(boxes);
-  return out;
-}
-
-const std::vector<std::string>& last_wait_screen() { return wait_screen; }
-
-std::string where_last_line() {
-  if (!fgetl_last.file) return "";
-  return where_in(fgetl_last.name, fgetl_last.pos);
+std::string where_of(const TakenNotice& n) {
+  if (n.file.empty() || n.pos < 0) return "";
+  return where_in(n.file, n.pos);
 }
 
 void forget_last_line() { fgetl_last = LastLine{}; }
 
 int line_of(const std::string& path, long pos) {
-  auto& cache = file_cache();
-  auto it = cache.find(path);
-  if (it == cache.end()) {
+  auto& index = line_index();
+  auto it = index.find(path);
+  if (it == index.end()) {
     std::string bytes;
     read_whole_file(path, bytes);
-    it = cache.emplace(path, bytes).first;
+    std::vector<long> newlines;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] == '\n') newlines.push_back(static_cast<long>(i));
+    it = index.emplace(path, std::move(newlines)).first;
   }
-  const std::string& bytes = it->second;
-  long end = pos < static_cast<long>(bytes.size()) ? pos : static_cast<long>(bytes.size());
-  int line = 1;
-  for (long i = 0; i < end; ++i) {
-    if (bytes[static_cast<size_t>(i)] == '\n') ++line;
-  }
-  return line;
+  const std::vector<long>& newlines = it->second;
+  auto before = std::lower_bound(newlines.begin(), newlines.end(), pos);
+  return 1 + static_cast<int>(before - newlines.begin());
 }
 
 std::string where_in(const std::string& dos_name, long pos) {
@@ -174,10 +145,6 @@ std::string report_text(const char* line1, const char* line2) {
   if (a.empty()) return b;
   if (b.empty()) return a;
   return a + " " + b;
-}
-
-bool is_load_figures(const std::string& text) {
-  return text.rfind("optcnt=", 0) == 0 || text.rfind("Global opt size", 0) == 0;
 }
 
 }  // namespace pricedesk::tools

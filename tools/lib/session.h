@@ -1,11 +1,13 @@
 // Running the program's readers and rules without a screen: the current
-// directory, a key source that answers every wait with Esc, the debug
-// reports collected with the file and line they concern, and the message
-// boxes the program showed while it waited.
+// directory, a headless display, and the notices of the readers and rules
+// taken as events (nothing waits for a key).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "lib/commands.h"
+#include "shell/notices.h"
 
 namespace pricedesk::tools {
 
@@ -14,13 +16,24 @@ struct Report {
   std::string text;
 };
 
-// chdir into dir; false (with why) when that fails.
-bool enter_data_dir(const std::string& dir, std::string& why);
+// A notice as the session took it: the event with its texts copied.
+struct TakenNotice {
+  NoticeKind kind;
+  std::string text;  // the box's lines, cleaned (see report_text)
+  std::string file;  // as the program opened it; empty when none
+  long pos;          // byte position of the line in file, -1 when none
+  int16_t record, required;
+  std::string code, required_code;
+  char required_class;
+};
 
-// Headless screen, the Esc key source and the diagnostic sink.  Every debug
-// report from here on is collected (see take_reports).
+// chdir into dir.
+Problem enter_data_dir(const std::string& dir);
+
+// Headless screen and the session's notice sink: every notice from here on
+// is collected (see take_notices).  A key wait ends the tool with status 2.
 void start_headless();
-// Puts back the key source that was in use before start_headless.
+// Puts back the key source and the sink that were in use before.
 void stop_headless();
 
 // Reads the configuration file as the program does at start-up (without
@@ -30,17 +43,13 @@ bool read_configuration();
 // The configuration file's name ("config.93").
 std::string config_file_name();
 
-// The debug reports collected since the last call, oldest first.
-std::vector<Report> take_reports();
-// The message boxes (rows 23 and 24) on screen at each key wait since the
-// last call, each with where the reader stood.
-std::vector<Report> take_message_boxes();
-// The whole screen as it was at the last key wait, row by row.
-const std::vector<std::string>& last_wait_screen();
+// The notices collected since the last call, oldest first.
+std::vector<TakenNotice> take_notices();
+// "file:line" of a notice that names a line, else empty.  The line number
+// is worked out only here, from an index of the file's line starts.
+std::string where_of(const TakenNotice& notice);
 
-// Where the line the reader returned last came from, as "file:line"; empty
-// when no line is known.  forget_last_line drops it (the file may close).
-std::string where_last_line();
+// Drops the line reader's memory of the last line (the file may close).
 void forget_last_line();
 
 // Line number (from 1) of raw byte position pos of the file at path.
@@ -51,7 +60,5 @@ std::string where_in(const std::string& dos_name, long pos);
 // A box text cleaned for a report: lines trimmed and joined, the box's
 // "Hit any key" invitations dropped.
 std::string report_text(const char* line1, const char* line2);
-// The load figures of the readers, which are not problems.
-bool is_load_figures(const std::string& text);
 
 }  // namespace pricedesk::tools

@@ -1,0 +1,64 @@
+#include "shell/notices.h"
+
+#include "shell/config.h"
+#include "shell/conventions.h"
+
+namespace pricedesk {
+
+namespace {
+NoticeSink* sink = nullptr;
+}
+
+void set_notice_sink(NoticeSink* s) { sink = s; }
+NoticeSink* notice_sink() { return sink; }
+
+int16_t show_notice(const Notice& n) {
+  if (n.show) return n.show();
+  return dispmsg(n.line1, n.line2);
+}
+
+int16_t notify(const Notice& n) {
+  if (!sink) return show_notice(n);
+  sink->take(n);
+  return 13;
+}
+
+namespace {
+void at_last_line(Notice& n) {
+  if (!fgetl_last.file) return;
+  n.file = fgetl_last.name;
+  n.pos = fgetl_last.pos;
+}
+}  // namespace
+
+int16_t data_problem(const char* line1, const char* line2, int16_t record, const char* code) {
+  Notice n;
+  n.kind = NoticeKind::DataProblem;
+  n.line1 = line1;
+  n.line2 = line2;
+  n.record = record;
+  if (code) n.code = code;
+  at_last_line(n);
+  return notify(n);
+}
+
+void load_figures(const char* text, std::vector<long> figures) {
+  Notice n;
+  n.kind = NoticeKind::LoadFigures;
+  n.line1 = text;
+  n.figures = std::move(figures);
+  notify(n);
+}
+
+int16_t notice_box(NoticeKind kind, const char* text, const char* file) {
+  Notice n;
+  n.kind = kind;
+  n.line1 = text;
+  if (file && *file)
+    n.file = file;
+  else
+    at_last_line(n);
+  return notify(n);
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,78 @@
+// The notices seam: what the readers and the rules have to tell the user
+// goes out as a structured event.  The program's default sink shows each
+// one as it always has (the message box on rows 23-24, or the display the
+// event brings along) and waits for a key; the data tool and the tests set
+// a sink of their own and take the events instead of reading the screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pricedesk {
+
+enum class NoticeKind : uint8_t {
+  DataProblem,        // debug switch: a data line refused, left out or doubtful
+  LoadFigures,        // debug or size switch: table sizes after a load
+  FileUnreadable,     // a data file the program needs cannot be opened
+  OutOfMemory,        // the price books or the universal texts cannot be had
+  SelectionRefused,   // Del on an option that is not selected
+  TableOverflow,      // a rule found more entries than its table holds
+  RequirementFailed,  // Ins on an option whose requirement is not met
+};
+
+struct Notice {
+  NoticeKind kind = NoticeKind::DataProblem;
+  // The two lines of the message box, valid while the notice is handled;
+  // a null line2 is the box's "Hit any key to continue.".
+  const char* line1 = nullptr;
+  const char* line2 = nullptr;
+  // Where: the data file as the program opened it and the byte position
+  // of the line concerned (-1: none).  Data problems carry the line the
+  // reader took last; a sink works the line number out only if it needs it.
+  std::string file;
+  long pos = -1;
+  // The record or option concerned (index from 0 and code), -1 when none.
+  int16_t record = -1;
+  std::string code;
+  // A failed requirement: the record required (index from 0, -1 for a
+  // class requirement) and its code, or the class letter ('n', '1', '2').
+  int16_t required = -1;
+  std::string required_code;
+  char required_class = 0;
+  // The figures of a LoadFigures notice, in the order of its text.
+  std::vector<long> figures;
+  // A notice shown by a display of its own instead of the message box;
+  // what it returns is what notify returns.
+  std::function<int16_t()> show;
+};
+
+class NoticeSink {
+ public:
+  virtual ~NoticeSink() = default;
+  virtual void take(const Notice& notice) = 0;
+};
+
+// nullptr puts back the default sink (the boxes).
+void set_notice_sink(NoticeSink* sink);
+NoticeSink* notice_sink();
+
+// Hands the notice to the sink.  Returns the key that dismissed the box,
+// or Enter (13) when a sink of its own took it.
+int16_t notify(const Notice& notice);
+// The default sink's handling of one notice: the box or the display, and
+// the wait.  A sink may pass on what it does not take itself.
+int16_t show_notice(const Notice& notice);
+
+// A data problem at the line the line reader returned last, about record
+// (index and code) when one is named.
+int16_t data_problem(const char* line1, const char* line2, int16_t record = -1,
+                     const char* code = nullptr);
+// Table sizes after a load: one message line, its figures alongside.
+void load_figures(const char* text, std::vector<long> figures);
+// A message box of the given kind about file; without one, about the line
+// the line reader returned last.
+int16_t notice_box(NoticeKind kind, const char* text, const char* file = "");
+
+}  // namespace pricedesk

@@ -1,0 +1,33 @@
+#include "support/reset.h"
+
+#include "app/program.h"
+#include "catalogue/state.h"
+#include "platform/screen.h"
+#include "pricebook/pricebook.h"
+#include "selection/state.h"
+#include "shell/config.h"
+#include "shell/conventions.h"
+#include "shell/notices.h"
+#include "shell/state.h"
+
+namespace pricedesk::test {
+
+void reset_program_state() {
+  switches = Switches{};
+  price_mode = PriceMode{};
+  config = Config{};
+  colours = Colours{};
+  if (catalogue.makesfp) dos_close(catalogue.makesfp);
+  catalogue = CatalogueState{};
+  selection = SelectionState{};
+  mainmenu = MainMenu{};
+  release_pricebooks();
+  release_univdata();
+  book = PriceBookState{};
+  fgetl_last = LastLine{};
+  set_notice_sink(nullptr);
+  record_stack_base(nullptr);
+  screen_reset();
+}
+
+}  // namespace pricedesk::test

@@ -1,0 +1,12 @@
+// Program-wide state put back to how the program starts, for tests and fuzz
+// targets alike (no test framework needed).
+#pragma once
+
+namespace pricedesk::test {
+
+// Every subsystem's state struct, the open make file, the price books and
+// universal texts, the line reader's last line, the notice sink, the stack
+// mark and the screen.
+void reset_program_state();
+
+}  // namespace pricedesk::test

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Fails when a file of src/ includes a header of a folder that stands after
+# its own in the order below: each folder may include only itself and the
+# folders before it.  tools/, tests/, fuzz/ and bench/ may include anything.
+# This line is the one statement of the order in the repo:
+ORDER="platform shell loan pricebook output selection catalogue app"
+set -e
+cd "$(dirname "$0")/.."
+rank() {
+  n=0
+  for f in $ORDER; do
+    [ "$f" = "$1" ] && { echo $n; return; }
+    n=$((n + 1))
+  done
+  echo -1
+}
+status=0
+for dir in src/*/; do
+  folder=$(basename "$dir")
+  own=$(rank "$folder")
+  if [ "$own" -lt 0 ]; then
+    echo "check-layers: src/$folder is not in the order ($ORDER)" >&2
+    status=1
+    continue
+  fi
+  # '#include "folder/..."' lines, with the file and line they stand on
+  grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]*/' "$dir"* 2>/dev/null |
+    sed 's/^\([^:]*:[0-9]*\):[^"]*"\([^"/]*\)\/.*/\1 \2/' > "${TMPDIR:-/tmp}/layers.$$" || true
+  while read -r where target; do
+    to=$(rank "$target")
+    [ "$to" -lt 0 ] && continue  # not a folder of src/
+    if [ "$to" -gt "$own" ]; then
+      echo "$where: $folder includes $target, which stands after it ($ORDER)" >&2
+      status=1
+    fi
+  done < "${TMPDIR:-/tmp}/layers.$$"
+  rm -f "${TMPDIR:-/tmp}/layers.$$"
+done
+exit $status
