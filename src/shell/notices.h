@@ -51,12 +51,15 @@ struct Notice {
 class NoticeSink {
  public:
   virtual ~NoticeSink() = default;
+  // Takes one notice instead of the screen; nothing of it outlives the
+  // call unless copied.
   virtual void take(const Notice& notice) = 0;
 };
 
-// nullptr puts back the default sink (the boxes).
+// Routes every notice to sink (not owned); nullptr puts back the default
+// sink (the boxes).
 void set_notice_sink(NoticeSink* sink);
-NoticeSink* notice_sink();
+NoticeSink* notice_sink();  // the sink set, nullptr for the default
 
 // Hands the notice to the sink.  Returns the key that dismissed the box,
 // or Enter (13) when a sink of its own took it.

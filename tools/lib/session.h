@@ -13,7 +13,7 @@ namespace pricedesk::tools {
 
 struct Report {
   std::string where;  // "file:line", "file" or empty
-  std::string text;
+  std::string text;   // the report's words, as the user reads them
 };
 
 // A notice as the session took it: the event with its texts copied.
@@ -22,9 +22,9 @@ struct TakenNotice {
   std::string text;  // the box's lines, cleaned (see report_text)
   std::string file;  // as the program opened it; empty when none
   long pos;          // byte position of the line in file, -1 when none
-  int16_t record, required;
-  std::string code, required_code;
-  char required_class;
+  int16_t record, required;  // as in Notice: indexes from 0, -1 when none
+  std::string code, required_code;  // their codes
+  char required_class;       // a failed class requirement's letter, else 0
 };
 
 // chdir into dir.
