@@ -1,11 +1,22 @@
 #!/bin/sh
 # Fails when a file of src/ includes a header of a folder that stands after
-# its own in the order below: each folder may include only itself and the
-# folders before it.  tools/, tests/, fuzz/ and bench/ may include anything.
-# This line is the one statement of the order in the repo:
-ORDER="platform shell loan pricebook output selection catalogue app"
+# its own in the order of the folders: each folder may include only itself
+# and the folders before it.  tools/, tests/, fuzz/ and bench/ may include
+# anything.  The order is stated once, in the folder table of
+# docs/ARCHITECTURE.md ("The folders, in their order"); this script reads it
+# from there.  An optional argument names another tree to check.
 set -e
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
+MAP=docs/ARCHITECTURE.md
+# The table rows "| `src/NAME/` | ..." of the map's folder section, in order.
+ORDER=$(awk '/^## /{in_order = ($0 ~ /^## The folders, in their order/)}
+  in_order && /^\| `src\/[^\/`]*\/` \|/ {
+    name = $0; sub(/^\| `src\//, "", name); sub(/\/`.*/, "", name); print name
+  }' "$MAP" 2>/dev/null | tr '\n' ' ')
+if [ -z "$ORDER" ]; then
+  echo "check-layers: no folder order found in $MAP" >&2
+  exit 1
+fi
 rank() {
   n=0
   for f in $ORDER; do
