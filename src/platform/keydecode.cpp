@@ -119,6 +119,21 @@ int keypad_char(char32_t final) {
   }
 }
 
+// The keypad keys terminfo names (the corners and centre of the digit block
+// as KEY_A1..KEY_C3, the rest as xterm's extended kpADD..kpZRO): the
+// characters of the same keys on the main keyboard, as in keypad_char.
+int keypad_name_char(std::string_view name) {
+  struct Named { std::string_view name; char ch; };
+  static constexpr Named kKeypad[] = {
+      {"KEY_A1", '7'}, {"KEY_A3", '9'}, {"KEY_B2", '5'}, {"KEY_C1", '1'}, {"KEY_C3", '3'},
+      {"kpADD", '+'},  {"kpSUB", '-'},  {"kpMUL", '*'},  {"kpDIV", '/'},  {"kpDOT", '.'},
+      {"kpZRO", '0'},  {"kpCMA", ','},
+  };
+  for (const Named& k : kKeypad)
+    if (name == k.name) return k.ch;
+  return 0;
+}
+
 struct Sequence {
   long params[2] = {0, 0};
   int count = 0;
@@ -181,6 +196,7 @@ int csi_key(const Sequence& seq) {
     case '$': return pc_key(tilde_key(first), kShift);
     case '@': return pc_key(tilde_key(first), kCtrl | kShift);
     case 'Z': return kExtended + 15;  // Shift-Tab
+    case 'G': return seq.count == 0 ? '5' : 0;  // the Linux console's keypad centre
     default: break;
   }
   if (Pc arrow = rxvt_arrow(seq.final); arrow != Pc::None) return pc_key(arrow, kShift);
@@ -217,6 +233,17 @@ KeyParse parse_introduced(const char32_t* input, size_t n, bool at_end) {
   return key(csi ? csi_key(seq) : ss3_key(seq), seq.length);
 }
 
+// A terminal that sends Meta by setting the eighth bit (xterm's default)
+// turns Alt-e into 0x80 + 'e', the Latin-1 letter U+00E5.  Those of the
+// letters and digits are taken for the Alt keys they are.
+int eight_bit_meta_key(char32_t ch) {
+  if (ch < 0xA0 || ch > 0xFF) return 0;
+  char32_t plain = ch - 0x80;
+  bool alnum = (plain >= 'a' && plain <= 'z') || (plain >= 'A' && plain <= 'Z') ||
+               (plain >= '0' && plain <= '9');
+  return alnum ? alt_key(plain) : 0;
+}
+
 }  // namespace
 
 int key_from_char(char32_t ch) {
@@ -227,6 +254,7 @@ int key_from_char(char32_t ch) {
     default: break;
   }
   if (ch < 128) return static_cast<int>(ch);
+  if (int alt = eight_bit_meta_key(ch)) return alt;
   int cp = unicode_to_cp437(ch);
   return cp >= 128 ? cp : 0;
 }
@@ -257,8 +285,7 @@ int key_from_curses_name(const char* name) {
       {"KEY_UP", Pc::Up, 0},         {"KEY_DOWN", Pc::Down, 0},      {"KEY_LEFT", Pc::Left, 0},
       {"KEY_RIGHT", Pc::Right, 0},   {"KEY_HOME", Pc::Home, 0},      {"KEY_END", Pc::End, 0},
       {"KEY_PPAGE", Pc::PgUp, 0},    {"KEY_NPAGE", Pc::PgDn, 0},     {"KEY_IC", Pc::Ins, 0},
-      {"KEY_DC", Pc::Del, 0},        {"KEY_A1", Pc::Home, 0},        {"KEY_A3", Pc::PgUp, 0},
-      {"KEY_C1", Pc::End, 0},        {"KEY_C3", Pc::PgDn, 0},        {"KEY_FIND", Pc::Home, 0},
+      {"KEY_DC", Pc::Del, 0},        {"KEY_FIND", Pc::Home, 0},
       {"KEY_SELECT", Pc::End, 0},    {"KEY_SR", Pc::Up, kShift},     {"KEY_SF", Pc::Down, kShift},
       {"KEY_SLEFT", Pc::Left, kShift}, {"KEY_SRIGHT", Pc::Right, kShift},
       {"KEY_SHOME", Pc::Home, kShift}, {"KEY_SEND", Pc::End, kShift},
@@ -267,6 +294,7 @@ int key_from_curses_name(const char* name) {
   };
   for (const Named& k : kNamed)
     if (n == k.name) return pc_key(k.key, k.mods);
+  if (int ch = keypad_name_char(n)) return ch;
   if (n == "KEY_BACKSPACE") return 8;
   if (n == "KEY_ENTER") return 13;
   if (n == "KEY_BTAB") return kExtended + 15;

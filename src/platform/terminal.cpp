@@ -86,9 +86,66 @@ void save_terminal_modes(int fd) {
   tcgetattr(fd, &saved.modes);
 }
 
-void prepare_signal_restore() {
+void append_text(const char* text) {
+  for (const char* p = text; *p; ++p)
+    if (saved.reset_length + 1 < sizeof saved.reset) saved.reset[saved.reset_length++] = *p;
+}
+
+// xterm's private modes: 1036 makes Alt (Meta) send Esc before the key
+// instead of setting the eighth bit, which arrives as a Latin-1 letter.
+// The terminal's own setting is saved first and put back on leaving.
+constexpr char kMetaEscapeOn[] = "\033[?1036s\033[?1036h";
+constexpr char kMetaEscapeBack[] = "\033[?1036r";
+
+// Only xterm and its relatives know the mode; the Linux console would take
+// the request for a cursor save and a scrolling region.
+bool speaks_xterm_modes() {
+  const char* type = std::getenv("TERM");
+  return type && std::strncmp(type, "xterm", 5) == 0;
+}
+
+void write_text(const char* text) {
+  ssize_t ignored = ::write(STDOUT_FILENO, text, std::strlen(text));
+  (void)ignored;
+}
+
+void prepare_signal_restore(bool meta_escape) {
   saved.reset_length = 0;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+  if (meta_escape) append_text(kMetaEscapeBack);
+}
+
+// Ctrl-S would stop the terminal's output until Ctrl-Q, which looks like a
+// hung program: output flow control is off while the program has the
+// terminal.  Curses is told that this is its program mode, so that it comes
+// back after a stop; the shell mode curses saved at the start, and the modes
+// the signal path restores, still have it as the user had it.
+void output_flow_control_off(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fd, TCSANOW, &modes);
+  def_prog_mode();
+}
+
+// In application keypad mode some terminals (rxvt-unicode) send the same
+// ESC O p..y for a keypad digit and for the cursor key on it, whatever
+// NumLock says.  The keypad is kept numeric, as a PC keyboard's is: NumLock
+// on gives digits, off the cursor keys.  Only the keypad part of the
+// terminal's keypad-transmit string goes; its cursor-key part stays, since
+// the cursor keys' terminfo sequences depend on it.
+void keep_keypad_numeric() {
+  char* smkx = tigetstr("smkx");
+  if (!smkx || smkx == reinterpret_cast<char*>(-1)) return;
+  char* out = smkx;
+  for (const char* p = smkx; *p; ++p) {
+    if (p[0] == '\033' && p[1] == '=') {
+      ++p;
+      continue;
+    }
+    *out++ = *p;
+  }
+  *out = 0;
 }
 
 void restore_from_signal(int sig) {
@@ -154,11 +211,14 @@ class Terminal final : public ScreenBackend, public KeySource {
   void repaint();
 
   bool read_input(int timeout_ms);
+  bool read_wide(Input& in);
+  bool read_byte(Input& in);
   void read_available();
   void decode();
 
   SCREEN* screen_ = nullptr;
   bool utf8_ = false;
+  bool meta_escape_ = false;  // xterm's mode 1036 was asked for
   ColourDepth depth_ = ColourDepth::Mono;
   wchar_t unicode_[256] = {};  // 0: shown through ASCII
   ScreenState last_{};
@@ -189,7 +249,9 @@ bool Terminal::open() {
   set_up_colours();
   choose_glyphs();
 
-  prepare_signal_restore();
+  meta_escape_ = speaks_xterm_modes();
+  if (meta_escape_) write_text(kMetaEscapeOn);
+  prepare_signal_restore(meta_escape_);
   saved.active = true;
   install_signal_handlers();
 
@@ -221,6 +283,8 @@ bool Terminal::start_curses() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  output_flow_control_off(STDIN_FILENO);
+  keep_keypad_numeric();
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   typeahead(-1);  // always finish an update: the next key is read right after
@@ -232,6 +296,8 @@ void Terminal::shut() {
   saved.active = false;
   remove_signal_handlers();
   curs_set(1);
+  if (meta_escape_) write_text(kMetaEscapeBack);
+  meta_escape_ = false;
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
@@ -397,14 +463,32 @@ void Terminal::repaint() {
 // there is something).  False when nothing came.
 bool Terminal::read_input(int timeout_ms) {
   wtimeout(stdscr, timeout_ms);
-  wint_t ch = 0;
-  int got = wget_wch(stdscr, &ch);
-  if (got == ERR) return false;
-  if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
+  Input in{};
+  if (!(utf8_ ? read_wide(in) : read_byte(in))) return false;
+  if (in.named && in.code == KEY_RESIZE) {
     repaint();
     return true;
   }
-  input_.push_back({got == KEY_CODE_YES, static_cast<int>(ch)});
+  input_.push_back(in);
+  return true;
+}
+
+bool Terminal::read_wide(Input& in) {
+  wint_t ch = 0;
+  int got = wget_wch(stdscr, &ch);
+  if (got == ERR) return false;
+  in = {got == KEY_CODE_YES, static_cast<int>(ch)};
+  return true;
+}
+
+// Without UTF-8 every byte is a character of its own (an 8-bit Meta key
+// too): wide-character input would take a high byte for the start of a
+// multibyte character and hold back the keys after it.  A byte is then
+// read as the Latin-1 character of the same number.
+bool Terminal::read_byte(Input& in) {
+  int got = wgetch(stdscr);
+  if (got == ERR) return false;
+  in = {got >= KEY_MIN, got};
   return true;
 }
 

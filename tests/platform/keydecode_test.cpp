@@ -179,9 +179,19 @@ TEST(KeyDecode, EndlessSequenceIsCutOff) {
 
 TEST(KeyDecode, CharactersBeyondAscii) {
   struct Case { char32_t ch; int key; } cases[] = {
-      {U'\u00e9', 130},  // é
-      {U'\u00c7', 128},  // Ç
+      {U'\u00fc', 129},  // ü
+      {U'\u00ff', 152},  // ÿ
+      {U'\u00a3', 156},  // £
       {U'\u00a0', 255},
+      // Letters and digits with the eighth bit set: Meta as xterm sends it
+      // by default, Alt-e as U+00E5.
+      {U'\u00e5', key::AltE},
+      {U'\u00e9', key::AltI},
+      {U'\u00f3', key::AltS},
+      {U'\u00f0', key::AltP},
+      {U'\u00ec', key::AltL},
+      {U'\u00cc', key::AltL},  // Shift does not change an Alt key
+      {U'\u00b1', 420},        // Alt-1
       {U'\u2554', 201},  // a box corner, should someone paste one
       {U'\u263a', 0},    // a control-code glyph is not typed as a control code
       {U'\u4e00', 0},    // nothing in CP437
@@ -202,7 +212,7 @@ TEST(KeyDecode, KeysCursesNamesFromTerminfo) {
       {"KEY_UP", key::Up},        {"KEY_DOWN", key::Down},    {"KEY_LEFT", key::Left},
       {"KEY_RIGHT", key::Right},  {"KEY_HOME", key::Home},    {"KEY_END", key::End},
       {"KEY_PPAGE", key::PgUp},   {"KEY_NPAGE", key::PgDn},   {"KEY_IC", key::Ins},
-      {"KEY_DC", key::Del},       {"KEY_A1", key::Home},      {"KEY_C3", key::PgDn},
+      {"KEY_DC", key::Del},
       {"KEY_FIND", key::Home},    {"KEY_SELECT", key::End},   {"KEY_SR", key::Up},
       {"KEY_SF", key::Down},      {"KEY_SDC", key::Del},
       {"KEY_BACKSPACE", key::Backspace}, {"KEY_ENTER", key::Enter}, {"KEY_BTAB", 315},

@@ -91,9 +91,10 @@ class TmuxPane {
     dir_ = ::mkdtemp(tmpl);
     name_ = "pricedesk-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(serial_++);
     keys_file_ = dir_ + "/keys";
+    stty_file_ = dir_ + "/stty";
     std::string child = "env TERM=" + term + " LANG=" + lang + " LC_ALL=" + lang + " " +
                         shell_quoted(self_path()) + " --terminal-child " + shell_quoted(keys_file_) +
-                        "; sleep 3600";
+                        "; stty -a > " + shell_quoted(stty_file_) + "; sleep 3600";
     ok_ = tmux("start-server \\; set -g default-terminal " + term +
                " \\; set -g status off \\; new-session -d -x 80 -y 25 " + shell_quoted(child)) == 0 &&
           wait_for_text("READY");
@@ -142,6 +143,17 @@ class TmuxPane {
     sent_ += count;
     wait_for_text("keys read: " + std::to_string(sent_) + " ");
   }
+  // The terminal's modes once the child has ended ("" until then).
+  std::string modes_after() const {
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(stty_file_);
+      std::stringstream text;
+      text << in.rdbuf();
+      if (!text.str().empty()) return text.str();
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return "";
+  }
   std::vector<int> codes() const {
     std::vector<int> got;
     std::ifstream in(keys_file_);
@@ -151,7 +163,7 @@ class TmuxPane {
 
  private:
   static inline int serial_ = 0;
-  std::string dir_, name_, keys_file_;
+  std::string dir_, name_, keys_file_, stty_file_;
   bool ok_ = false;
   int sent_ = 0;
 };
@@ -186,7 +198,7 @@ TEST(TerminalKeys, WholePcKeyboardUnderTmux256color) {
                {"KPEnter", 13},  {"Tab", 9},        {"BTab", 315},     {"M-e", 318},
                {"M-i", 323},     {"M-p", 325},      {"M-s", 331},      {"M-l", 338},
                {"M-q", 316},     {"M-m", 350},      {"M-1", 420},      {"M-0", 429},
-               {"Escape", 27},   {"-l +", '+'},     {"-l -", '-'},     {"-l é", 130},
+               {"Escape", 27},   {"-l +", '+'},     {"-l -", '-'},     {"-l ü", 129},
                {"-l a", 'a'}});
 }
 
@@ -208,6 +220,46 @@ TEST(TerminalKeys, WhatTerminfoMissesIsParsedByHand) {
       {"-H 7f", 8},
   };
   for (const char* term : {"screen", "xterm", "linux", "tmux-256color"}) expect_keys(term, cases);
+}
+
+TEST(TerminalKeys, KeypadActsAsTheMainKeyboard) {
+  // tmux sends the keypad as the program's keypad mode asks: numeric, or
+  // the application keypad's ESC O sequences.
+  const std::vector<KeyCase> cases = {
+      {"KP0", '0'}, {"KP1", '1'}, {"KP5", '5'}, {"KP7", '7'}, {"KP9", '9'},
+      {"KP+", '+'}, {"KP-", '-'}, {"KP*", '*'}, {"KP/", '/'}, {"KP.", '.'},
+      {"KPEnter", 13},
+  };
+  for (const char* term : {"xterm-256color", "screen", "tmux-256color"}) expect_keys(term, cases);
+}
+
+TEST(TerminalKeys, EightBitMetaIsAltInEveryLocale) {
+  // xterm's default Meta: the letter with its eighth bit set, as one byte
+  // without UTF-8 and as the Latin-1 character with it.  Without UTF-8 the
+  // byte must not hold back the keys after it.
+  for (const char* lang : {"C", "C.UTF-8"}) {
+    TmuxPane pane("xterm", lang);
+    ASSERT_TRUE(pane.ok()) << lang << "\n" << pane.capture();
+    if (std::string(lang) == "C")
+      pane.send("-H e5");
+    else
+      pane.send("-l å");
+    pane.send("a");
+    pane.send("-l 7");
+    EXPECT_EQ(pane.codes(), (std::vector<int>{key::AltE, 'a', '7'})) << "LANG=" << lang;
+  }
+}
+
+TEST(TerminalKeys, CtrlSIsAKeyAndFlowControlComesBack) {
+  TmuxPane pane("tmux-256color", "C.UTF-8");
+  ASSERT_TRUE(pane.ok()) << pane.capture();
+  pane.send("C-s");  // with flow control on, the terminal would stop here
+  pane.send("x");
+  pane.send("q");
+  EXPECT_EQ(pane.codes(), (std::vector<int>{19, 'x', 'q'}));
+  std::string modes = pane.modes_after();
+  EXPECT_NE(modes.find(" ixon"), std::string::npos) << modes;
+  EXPECT_EQ(modes.find("-ixon"), std::string::npos) << modes;
 }
 
 TEST(TerminalKeys, EscapeAloneIsEscapeAndTypeAheadIsKept) {

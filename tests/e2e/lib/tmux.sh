@@ -288,7 +288,7 @@ e2e_wait_ended() {
 e2e_expect_sane_terminal() {
   local modes flag
   modes=$(cat "$E2E_AFTER.stty") || e2e_fail "no terminal modes recorded"
-  for flag in icanon echo isig icrnl opost; do
+  for flag in icanon echo isig icrnl opost ixon; do
     printf '%s\n' $modes | grep -qx -- "$flag" || e2e_fail "terminal left with -$flag: $modes"
   done
 }
