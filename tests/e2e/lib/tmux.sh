@@ -8,6 +8,8 @@
 #   e2e_keys Down Enter        # tmux key names: F8, C-F10, NPage, Escape, ...
 #   e2e_expect_at 6 30 " Users Guide  "
 #
+# The pane's TERM is tmux-256color unless E2E_TERM says otherwise.
+#
 # Every test has its own tmux server, killed on exit whatever happens.  A
 # failure prints the screen as it was.
 
@@ -88,7 +90,7 @@ _e2e_new_session() {
   local try
   for try in 1 2 3 4 5 6 7 8 9 10; do
     e2e_tmux start-server \; \
-      set -g default-terminal tmux-256color \; \
+      set -g default-terminal "${E2E_TERM:-tmux-256color}" \; \
       set -g status off \; \
       new-session -d -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -c "$E2E_DATA" \
         -e "LANG=C.UTF-8" -e "LC_ALL=C.UTF-8" -e "PRICEDESK_PRINTER=$E2E_PRINTER" \
