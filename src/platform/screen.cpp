@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include "platform/rowfit.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -169,16 +171,16 @@ int disp_printf(const char* format, ...) {
 }
 
 int disp_printf_upto(unsigned last, const char* format, ...) {
-  char text[kScreenCols + 1];
+  // Room for a row well wider than the screen: its blanks may be needed.
+  char text[4 * kScreenCols];
   va_list args;
   va_start(args, format);
   int n = vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (n < 0) return n;
   unsigned col = static_cast<unsigned>(screen.col);
-  size_t room = last >= col ? std::min<size_t>(last - col + 1, sizeof text - 1) : 0;
-  text[room] = 0;
-  disp_puts(text);
+  size_t room = last >= col ? std::min<size_t>(last - col + 1, kScreenCols) : 0;
+  disp_puts(fit_row(text, room).c_str());
   return n;
 }
 

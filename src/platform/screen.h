@@ -59,7 +59,8 @@ void disp_endstand();    // attribute 07
 int disp_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void disp_puts(const char* text);
 // disp_printf that writes nothing beyond column `last` of the cursor's row:
-// a row drawn inside a frame keeps off the frame, however wide its figures.
+// a row drawn inside a frame keeps off the frame, however wide its figures,
+// and never shows a figure cut to another number (fit_row).
 int disp_printf_upto(unsigned last, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // A frame on the rectangle's edge: style 0 double, 1 single, 2 solid block,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/rowfit.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
 #include "selection/state.h"
@@ -45,12 +46,11 @@ struct RelDisplay {
 
 const char* description(const option& rec) { return datatext(rec.descriptxr); }
 
-// Writes text at row, col without running past the frame's right edge.
+// Writes text at row, col without running past the frame's right edge
+// (the frame stands at column 78).
 void put_clipped(int row, int col, const char* text) {
-  char cut[kScreenCols];
-  std::snprintf(cut, sizeof cut, "%.*s", 78 - col, text);
   disp_move(static_cast<unsigned>(row), static_cast<unsigned>(col));
-  disp_puts(cut);
+  disp_puts(fit_row(text, static_cast<size_t>(78 - col)).c_str());
 }
 
 void draw_frame(const RelDisplay& d, int16_t entry) {

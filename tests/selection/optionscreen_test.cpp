@@ -1,5 +1,6 @@
 // The options screen: summary box, option list rows and attributes,
 // scrolling and paging, the display toggles, selections and changes by hand.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,38 @@ TEST_F(OptionScreenTest, PricesTooWideForTheirColumnsStopAtTheFrame) {
   for (int r : {3, 6, 11}) EXPECT_EQ(test::char_at(r, 79), 186) << "row " << r;
   EXPECT_EQ(text_at(4, 30, 10), "Shipping: ");
   EXPECT_EQ(row(12).substr(0, 8), "   5  AC");
+}
+
+// The last two words of a row: its invoice and list figures.
+std::vector<std::string> figure_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.size() > 2) words.erase(words.begin(), words.end() - 2);
+  return words;
+}
+
+TEST_F(OptionScreenTest, AFigureTooWideForItsColumnIsNeverShownAsAnotherNumber) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    int32_t style_list, pkg_price;
+    Words style_row, total_row, pkg_row;
+  } cases[] = {
+      // The row's blanks make room: every figure whole.
+      {12000000, 850, {"15011", "12000000"}, {"15511", "12000500"}, {"850*", "1000"}},
+      {999999999, 999999999, {"15011", "999999999"}, {"15511", "1000000499"},
+       {"999999999*", "999999999"}},
+  };
+  for (const Case& c : cases) {
+    load("sedan.sty");
+    book.base->options[0].list = c.style_list;
+    if (c.pkg_price != 850) rec("PKG").cost = rec("PKG").list = c.pkg_price;
+    run({});
+    EXPECT_EQ(figure_words(row(3)), c.style_row) << c.style_list;
+    EXPECT_EQ(figure_words(row(6)), c.total_row) << c.style_list;
+    EXPECT_EQ(figure_words(row(11)), c.pkg_row) << c.pkg_price;
+    for (int r : {3, 6, 11}) EXPECT_EQ(test::char_at(r, 79), 186) << "row " << r;
+  }
 }
 
 TEST_F(OptionScreenTest, OptionsBoxAndTheFirstFourteenListedRecords) {

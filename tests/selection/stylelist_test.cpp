@@ -77,6 +77,9 @@ TEST_F(StyleListTest, ATypedPriceTooWideForItsColumnStopsAtTheFrame) {
   run({});
   EXPECT_EQ(test::char_at(4, 79), 186);
   EXPECT_EQ(text_at(5, 3, 72), style_row("", "Wagon", " 15300", ' ', " 18000"));
+  // Both figures whole: the description's blanks make room for them.
+  std::string shown = text_at(4, 3, 76);
+  EXPECT_EQ(shown.substr(shown.size() - 20), " 123456789 123456789") << shown;
 }
 
 TEST_F(StyleListTest, ListPricesOnlyRowsAndHeader) {
