@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "catalogue/makescreen.h"
 #include "catalogue/state.h"
 #include "pricebook/fields.h"
 #include "shell/config.h"
@@ -85,7 +86,13 @@ int16_t makeinit() {
     dos_close(catalogue.makesfp);
     catalogue.makesfp = nullptr;
   }
+  char chosen[sizeof catalogue.makefile];  // without the alternative's "b"
+  std::memcpy(chosen, catalogue.makefile, sizeof chosen);
   DosFile* fp = open_makefile();
+  if (!fp && back_to_config_year(chosen)) {
+    build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
+    fp = open_makefile();
+  }
   if (!fp) {
     notice_box(NoticeKind::FileUnreadable, "IO error on make file.", catalogue.makefile);
     return 0;

@@ -58,6 +58,10 @@ bool load_univfile() {
   build_optionfile_name();
   // Owned: with debug on, a report's box waits for a key while it is open.
   DosFileOwner fp(dos_open(catalogue.optionfile, "r"));
+  if (!fp && back_to_config_year(catalogue.optionfile)) {
+    build_optionfile_name();
+    fp.reset(dos_open(catalogue.optionfile, "r"));
+  }
   // The message box alone tells of it: standard output belongs to the
   // full-screen terminal while the program runs.
   if (!fp) {

@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/screen.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 #include "shell/title.h"
 
@@ -133,6 +135,11 @@ void read_colour_scheme() {
   for (int i = 0; i < 13; ++i) *fields[i] = static_cast<uint16_t>(v[i]);
 }
 
+namespace {
+// What the configuration set, before "+" and "-" can change it.
+void keep_config_year() { std::memcpy(config.confyear, config.autoyear, sizeof config.confyear); }
+}  // namespace
+
 void build_conffile_name() {
   char* dot = std::strchr(config.conffile, '.');
   if (dot) *dot = 0;
@@ -164,6 +171,7 @@ ConfigScan read_config(DosFile* fp) {
       default: break;  // colour lines and comments
     }
   }
+  keep_config_year();
   return scan;
 }
 
@@ -171,9 +179,27 @@ bool load_config(ConfigScan& scan) {
   build_conffile_name();
   config.makefilecnt = 0;
   DosFile* fp = dos_open(config.conffile, "r");
-  if (!fp) return false;
-  scan = read_config(fp);
-  dos_close(fp);
+  if (fp) {
+    scan = read_config(fp);
+    dos_close(fp);
+  }
+  if (!fp) keep_config_year();
+  return fp != nullptr;
+}
+
+bool back_to_config_year(const char* missing) {
+  if (std::atoi(config.autoyear + 1) == std::atoi(config.confyear + 1)) return false;
+  std::memcpy(config.autoyear, config.confyear, sizeof config.autoyear);
+  char line1[80], line2[80];
+  std::snprintf(line1, sizeof line1, "IO error on %.40s file.", missing);
+  std::snprintf(line2, sizeof line2, "The year is 19%d again.  Hit any key to continue.",
+                std::atoi(config.autoyear + 1));
+  Notice notice;
+  notice.kind = NoticeKind::FileUnreadable;
+  notice.line1 = line1;
+  notice.line2 = line2;
+  notice.file = missing;
+  notify(notice);
   return true;
 }
 

@@ -52,8 +52,15 @@ struct ConfigScan {
 // Reads an open configuration file into config (the file stays open).
 ConfigScan read_config(DosFile* fp);
 // Builds conffile and reads that file into config.  False when it cannot
-// be opened; config then lists no make files.
+// be opened; config then lists no make files.  Either way the year then in
+// force is kept as the configuration's year.
 bool load_config(ConfigScan& scan);
+
+// A file that carries the year could not be opened.  When the year in force
+// is not the configuration's (changed on the model list), it goes back to
+// it and a message names the missing file: true, and the caller tries
+// again.  False, and nothing shown, when the year is the configuration's.
+bool back_to_config_year(const char* missing);
 
 // The decimal number at the start of text: leading blanks, an optional
 // sign, digits up to the first other character; 0 when there is none.

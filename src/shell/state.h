@@ -41,6 +41,8 @@ struct msgbuf {
 // The configuration file's values.
 struct Config {
   char autoyear[6] = ".93 ";          // the year suffix ("Y" line)
+  char confyear[6] = ".93 ";          // autoyear as the configuration set it: "+" and "-"
+                                      // on the model list change only autoyear
   char conffile[12] = "config.YR ";   // the configuration file's name
   char stylefilepfx[18] = "";         // style file name prefix ("L" line)
   makeentry makelst[5] = {};

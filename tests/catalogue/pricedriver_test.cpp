@@ -146,6 +146,44 @@ TEST_F(PricingRun, PlusOnTheModelListOpensTheNextMakeFileWithTheNewYear) {
   expect_released();
 }
 
+TEST_F(PricingRun, AYearWithoutItsFilesGoesBackToTheConfigurationsYear) {
+  // "+" on the model list, then a file of 1994 is missing: the message
+  // names it, the year is 1993 again and the pricing goes on with it.
+  struct Case {
+    const char* missing;
+    std::vector<int> keys;  // after "+" on the model list
+    int runs, menus;
+    const char* message;
+  } cases[] = {
+      // The run is left; the next one goes on to the make-file menu.
+      {"option.94", {key::Esc, key::Esc, key::Esc, ' ', key::Esc}, 2, 2,
+       "IO error on option.94 file."},
+      // Back to the menu in the same run: Domestic Cars shows its 1993 lists.
+      {"domestic.94", {key::Esc, key::Esc, key::Enter, ' ', key::Esc, key::Esc}, 1, 3,
+       "IO error on domestic.94 file."},
+  };
+  for (const Case& c : cases) {
+    use_catalogue();
+    recorder_.screens.clear();
+    std::filesystem::remove(c.missing);
+    press({key::Enter, key::Enter, '+'});
+    for (int k : c.keys) press({k});
+    for (int run = 0; run < c.runs; ++run) EXPECT_EQ(price(), 0) << c.missing;
+    EXPECT_EQ(keys_left(), 0u) << c.missing;
+    const ShownScreen* s = recorder_.find(23, 3, c.message);
+    ASSERT_NE(s, nullptr) << c.missing;
+    EXPECT_EQ(s->rows[24].substr(3, 22), "The year is 1993 again") << c.missing;
+    EXPECT_EQ(std::string(config.autoyear).substr(0, 3), ".93") << c.missing;
+    EXPECT_EQ(menus_shown(2), c.menus) << c.missing;
+    const ShownScreen& last = recorder_.screens.back();
+    if (last.rows[0].compare(25, 21, "SELECT MAKE AND MODEL") == 0) {
+      EXPECT_EQ(last.rows[0].substr(25, 27), "SELECT MAKE AND MODEL  1993") << c.missing;
+      EXPECT_EQ(last.rows[12].substr(12, 7), "Avalon ") << c.missing;
+    }
+    expect_released();
+  }
+}
+
 TEST_F(PricingRun, TheNextRunReadsTheUniversalFileOfTheYearInForce) {
   std::vector<std::string> texts;
   recorder_.on_present = [&] { texts.push_back(book.univpt[12] ? book.univpt[12] : "(none)"); };

@@ -104,7 +104,9 @@ TEST_F(ScreenOps, NothingIsWrittenOutsideTheScreen) {
 
 TEST_F(ScreenOps, BoundedWritesStopAtTheirLastColumn) {
   struct Case { unsigned col, last; const char* text; const char* row; } cases[] = {
-      {70, 78, "123456789012345", "123456789 "}, {70, 78, "1234", "1234      "},
+      {70, 78, "abcdefghijklmno", "abcdefghi "}, {70, 78, "1234", "1234      "},
+      // A figure is not cut to another number.
+      {70, 78, "123456789012345", "********* "},
       {70, 69, "1234", "          "}, {75, 79, "abcdefgh", "     abcde"},
   };
   for (const auto& c : cases) {
