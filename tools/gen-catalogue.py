@@ -1002,6 +1002,29 @@ def spec_table(rng, styles):
     yield "  Ask your dealer for the body builder's book of dimensions."
 
 
+def shown_style_code(code):
+    """The code as the style list shows it: before its first '-', at most
+    six characters; a code starting with '?' is shown blank."""
+    return "" if code.startswith("?") else code.split("-", 1)[0][:6]
+
+
+def distinct_style_codes(styles):
+    """A variant whose code would show as an earlier style's (the part after
+    the '-' is not shown) gets its variant letters into the shown part, so
+    that every style of a model shows a code of its own."""
+    seen = set()
+    out = []
+    for code, desc, lst_price in styles:
+        if shown_style_code(code) in seen:
+            code = code.replace("-", "", 1)
+        shown = shown_style_code(code)
+        assert len(code) <= 7 and (not shown or shown not in seen), code
+        if shown:
+            seen.add(shown)
+        out.append((code, desc, lst_price))
+    return out
+
+
 def make_model(rng, make, name, lst, kprice, segname, styles, aprox=False, pct=None):
     seg = SEGMENTS[segname]
     m = Model(make, name, lst, kprice, aprox)
@@ -1009,7 +1032,7 @@ def make_model(rng, make, name, lst, kprice, segname, styles, aprox=False, pct=N
     m.heading = "1993 %s %s" % (make.title(), name.upper())
     m.ship = int(round(rng.uniform(380, 560) / 5.0)) * 5
     m.info = build_info(m, seg, rng)
-    for code, desc, lst_price in styles:
+    for code, desc, lst_price in distinct_style_codes(styles):
         ratio = rng.uniform(m.pct - 2.5, m.pct + 1.5) / 100
         inv = int(lst_price * ratio)
         if rng.random() < 0.1:

@@ -143,6 +143,23 @@ TEST_F(CheckTest, TimeGrowsWithTheMakeFileNotItsSquare) {
   EXPECT_LE(t_large, 20 * t_small + 0.05) << t_small << " s, then " << t_large << " s";
 }
 
+TEST_F(CheckTest, StylesOfOneModelShowingTheSameCodeAreAWarning) {
+  write_file("config.93", "M;Cars;cars;\n");
+  write_file("option.93", "#1;Text\n");
+  write_file("cars.93", "ACME;\n Coupe;CPE;20;0;\n Sedan;SDN;20;0;\n");
+  // The style list shows a code before its '-' and at most six characters;
+  // a '?' code is shown blank; other models may use the same codes.
+  write_file("CPES", ">S\nGT2; 1; 2;GT;\nGT2-C; 1; 2;GT convertible;\nLONGCODE; 1; 2;Long;\n"
+                     "LONGCOX; 1; 2;Long X;\n?X-1; 1; 2;Late;\n?X-2; 1; 2;Later;\n>O\n");
+  write_file("SDNS", ">S\nGT2; 1; 2;GT;\nGT2C; 1; 2;GT C;\n>O\n");
+  ToolResult r = check(".");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "CPES:3: warning: style GT2-C shows as GT2 on the style list, as style GT2 of Coupe does\n"
+            "CPES:5: warning: style LONGCOX shows as LONGCO on the style list, as style LONGCOD of "
+            "Coupe does\n");
+}
+
 TEST_F(CheckTest, MissingUniversalFileIsReported) {
   write_file("config.93", "M;Test;test;\n");
   ToolResult r = check(".");

@@ -10,6 +10,7 @@
 #include "lib/datalines.h"
 #include "lib/session.h"
 #include "catalogue/modelload.h"
+#include "output/codes.h"
 #include "platform/dosfile.h"
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
@@ -126,6 +127,37 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
 // Where the model line of model j stands in the make file.
 std::string model_line_where(int j) { return where_in(catalogue.makefile, catalogue.modelpos[j]); }
 
+// Styles of one model whose codes the style list shows alike (the part
+// after a '-' is not shown, and at most six characters are): users cannot
+// tell them apart.  The data is usable, so it is a warning for publishers.
+void check_shown_style_codes(CheckRun& run, const modellist& m) {
+  const bigbuf& b = *book.base2;
+  const std::string file = model_file(m);
+  // Codes are stored padded with blanks.
+  auto trimmed = [](const char* text, size_t n) {
+    std::string s(text, strnlen(text, n));
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  };
+  auto shown = [&](int k) {
+    constexpr size_t kShownChars = 6;  // as the style list shows them
+    char code[kShownChars + 1];
+    cut_code(b.options[k].id, kShownChars, code);
+    return trimmed(code, sizeof code);
+  };
+  for (int k = 1; k < b.stylecnt && k < kMaxRecords; ++k) {
+    if (code_hidden(b.options[k].id, "?")) continue;
+    for (int first = 0; first < k; ++first) {
+      if (code_hidden(b.options[first].id, "?") || shown(first) != shown(k)) continue;
+      run.add(where_in(file, book.recordpos[k]),
+              "warning: style " + trimmed(b.options[k].id, sizeof b.options[k].id) +
+                  " shows as " + shown(k) + " on the style list, as style " +
+                  trimmed(b.options[first].id, sizeof b.options[first].id) + " of " + m.model +
+                  " does");
+      break;
+    }
+  }
+}
+
 void check_model(CheckRun& run, int j) {
   const modellist m = catalogue.models[j];
   size_t figures = run.figures.size();
@@ -143,6 +175,7 @@ void check_model(CheckRun& run, int j) {
   if (book.base2->stylecnt == 0)
     run.add(model_line_where(j), std::string("model ") + m.model + " has no styles");
   check_universal_refs(run, m);
+  check_shown_style_codes(run, m);
 }
 
 void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
