@@ -1,7 +1,7 @@
 # pricedesk build entry points.
-#   make        build build/pricedesk
-#   make run    build and start the program on the bundled data
-#   make test   build and run every test, normal build and sanitizer build
+#   make        build build/pricedesk and build/pricedesk-data
+#   make run    build those two quietly and start the program on the bundled data
+#   make test   build everything else and run every test, normal build and sanitizer build
 #               (make test WERROR=ON: and fail on any compiler warning, as CI does)
 #   make fuzz   build the libFuzzer targets with clang++ and run each 5 minutes
 #   make fuzz-ci  the same, 30 seconds each
@@ -18,12 +18,16 @@ PRINT_FILE := $(abspath $(WORK))/printer.txt
 
 .PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
 
+PROGRAMS := --target pricedesk --target pricedesk-data
+
 all: deps $(BUILD)/Makefile
 	$(if $(WERROR),cmake -S . -B $(BUILD) $(WERROR_ARG) >/dev/null)
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) $(PROGRAMS)
 
 $(BUILD)/Makefile:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR_ARG)
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR_ARG) > $(BUILD)/configure.log 2>&1 || \
+	  { cat $(BUILD)/configure.log; exit 1; }
 
 $(ASAN_BUILD)/Makefile:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPRICEDESK_SANITIZE=ON $(WERROR_ARG)
@@ -31,17 +35,24 @@ $(ASAN_BUILD)/Makefile:
 deps:
 	@sh tools/ensure-deps.sh
 
-# The bundled data is copied once into build/work and kept there, so the
-# owner name asked for on the first start is remembered and data/ is never
-# written to.
-run: all
-	@if [ ! -d $(WORK) ]; then mkdir -p $(WORK) && cp -R data/. $(WORK)/; fi
+# The program runs on a copy of the bundled data in build/work, so data/ is
+# never written to; the copy is made afresh whenever data/ has changed,
+# keeping the owner name typed on the first start and the print file.  The
+# build is quiet (its output is in build/build.log, shown when it fails),
+# so that nothing of it stays on the screen.
+run: deps $(BUILD)/Makefile
+	@echo "Building pricedesk..."
+	@cmake --build $(BUILD) -j$(JOBS) $(PROGRAMS) > $(BUILD)/build.log 2>&1 || \
+	  { cat $(BUILD)/build.log; exit 1; }
+	@sh tools/refresh-work.sh data $(WORK)
 	@cd $(WORK) && PRICEDESK_PRINTER="$(PRINT_FILE)" ../pricedesk $(ARGS); \
 	  status=$$?; echo "Printouts of this session were appended to $(PRINT_FILE)"; exit $$status
 
 test: test-normal test-asan
 
-test-normal: all
+test-normal: deps $(BUILD)/Makefile
+	$(if $(WERROR),cmake -S . -B $(BUILD) $(WERROR_ARG) >/dev/null)
+	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-asan: deps $(ASAN_BUILD)/Makefile
