@@ -15,7 +15,9 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 fail() {
   echo "FAIL: $*" >&2
-  [ -f "$TMP/keys" ] && { echo "keys read:" >&2; tr '\n' ' ' < "$TMP/keys" >&2; echo >&2; }
+  for f in "$TMP"/keys?; do
+    [ -f "$f" ] && { echo "keys read ($f):" >&2; tr '\n' ' ' < "$f" >&2; echo >&2; }
+  done
   exit 1
 }
 for tool in Xvfb xterm xdotool; do
@@ -52,16 +54,22 @@ if ! wait_until "Xvfb" test -s "$TMP/display"; then
 fi
 export DISPLAY=":$(head -1 "$TMP/display")"
 
-# The pane's script: the key reader, then xterm's answer to a query of its
-# Meta mode (DECRQM: 1 set, 2 reset) once the reader has given it back.
+# The window's script: the key reader twice (the second time it is ended by
+# a signal), each time followed by xterm's answer to a query of its Meta
+# mode (DECRQM: 1 set, 2 reset) once the reader has given the terminal back.
 cat > "$TMP/run.sh" << SCRIPT
-'$CHILD' --terminal-child '$TMP/keys'
-echo \$? > '$TMP/status'
-stty raw -echo
-printf '\\033[?1036\$p'
-IFS= read -r -t 3 -d y reply
-stty sane
-printf '%s\\n' "\${reply#*;}" | cut -c1 > '$TMP/meta-mode'
+query_meta_mode() {
+  stty raw -echo
+  printf '\\033[?1036\$p'
+  IFS= read -r -t 3 -d y reply
+  stty sane
+  printf '%s\\n' "\${reply#*;}" | cut -c1 > "\$1"
+}
+for run in 1 2; do
+  '$CHILD' --terminal-child '$TMP/keys'\$run
+  echo \$? > '$TMP/status'\$run
+  query_meta_mode '$TMP/meta-mode'\$run
+done
 sleep 3600
 SCRIPT
 
@@ -69,11 +77,12 @@ xterm -geometry 80x25 -title pricedesk-xterm-keys -e bash "$TMP/run.sh" 2> "$TMP
 XTERM_PID=$!
 window_found() { WINDOW=$(xdotool search --name '^pricedesk-xterm-keys$' 2> /dev/null | head -1); [ -n "$WINDOW" ]; }
 wait_until "window" window_found || fail "no xterm window: $(cat "$TMP/xterm.err")"
-wait_until "key reader" test -e "$TMP/keys" || fail "the key reader did not start in xterm"
+wait_until "key reader" test -e "$TMP/keys1" || fail "the key reader did not start in xterm"
 xdotool windowfocus --sync "$WINDOW" 2> /dev/null || xdotool windowfocus "$WINDOW"
 sleep 0.3
 
-read_count() { wc -l < "$TMP/keys" 2> /dev/null || echo 0; }
+KEYS=$TMP/keys1
+read_count() { wc -l < "$KEYS" 2> /dev/null || echo 0; }
 # Types one key by its X name and waits until the reader has taken one more.
 type_key() {
   local before
@@ -103,12 +112,26 @@ while [ $i -lt ${#cases[@]} ]; do expected="$expected ${cases[$i]}"; i=$((i + 2)
 i=1
 while [ $i -lt ${#digits[@]} ]; do expected="$expected ${digits[$i]}"; i=$((i + 2)); done
 expected="$expected 113"
-got=" $(tr '\n' ' ' < "$TMP/keys" | sed 's/ $//')"
+got=" $(tr '\n' ' ' < "$KEYS" | sed 's/ $//')"
 [ "$got" = "$expected" ] || fail "keys read:$got
 expected:  $expected"
 
-wait_until "end" test -s "$TMP/meta-mode" || fail "xterm did not answer the Meta mode query"
-[ "$(cat "$TMP/status")" = 0 ] || fail "the key reader ended with status $(cat "$TMP/status")"
-[ "$(cat "$TMP/meta-mode")" = 2 ] ||
-  fail "xterm's Meta mode is left at $(cat "$TMP/meta-mode") (2: as it was, Esc-prefixed Meta off)"
+# xterm's Meta mode as it was, after a normal end and after a signal.
+meta_mode_back() {
+  wait_until "end" test -s "$TMP/meta-mode$1" || fail "xterm did not answer the Meta mode query"
+  [ "$(cat "$TMP/status$1")" = "$2" ] || fail "the key reader ended with status $(cat "$TMP/status$1")"
+  [ "$(cat "$TMP/meta-mode$1")" = 2 ] ||
+    fail "xterm's Meta mode is left at $(cat "$TMP/meta-mode$1") (2: as it was, Esc-prefixed Meta off)"
+}
+meta_mode_back 1 0
+
+# Again, ended by SIGTERM this time: Alt-E is Alt-E once more.
+KEYS=$TMP/keys2
+wait_until "key reader" test -e "$KEYS" || fail "the key reader did not start a second time"
+type_key alt+e
+[ "$(cat "$KEYS")" = 318 ] || fail "the second time Alt-E read as $(cat "$KEYS")"
+child_pid=$(pgrep -f -- "--terminal-child $KEYS" | head -1)
+[ -n "$child_pid" ] || fail "no key reader process"
+kill -TERM "$child_pid"
+meta_mode_back 2 143
 echo "xterm_keys: ok"

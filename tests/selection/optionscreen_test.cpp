@@ -497,5 +497,26 @@ TEST_F(OptionScreenTest, InformationViewerAndPrintMenuRestoreTheScreen) {
   EXPECT_EQ(printed(), "");
 }
 
+TEST_F(OptionScreenTest, InformationViewerWritesInTheAttributeCurrentWhenItOpens) {
+  // The viewer sets no attribute of its own.  Right after the loan table
+  // (F9) that is dataatr, which the table sets last; after a list line has
+  // been drawn it is 07.
+  colours.dataatr = 0x13;
+  struct Case {
+    std::vector<int> keys;
+    uint8_t attr;
+  } cases[] = {
+      {{key::F9, '1', '0', '0', key::Enter, ' ', key::F2}, 0x13},
+      {{key::F9, '1', '0', '0', key::Enter, ' ', key::Down, key::F2}, 0x07},
+  };
+  for (const Case& c : cases) {
+    load("sedan.sty");
+    run(c.keys);
+    EXPECT_EQ(text_at(24, 15, 10), "Arrows/pgu");
+    EXPECT_TRUE(rect_has_attr(1, 1, 23, 78, c.attr)) << std::hex << int(c.attr);
+    EXPECT_TRUE(rect_has_attr(0, 0, 0, 79, 0x07));
+  }
+}
+
 }  // namespace
 }  // namespace pricedesk
