@@ -45,19 +45,17 @@ type_key() {
 cases=(alt+e 318 alt+i 323 alt+s 331 alt+p 325 alt+l 338 KP_Add 43 KP_Subtract 45 KP_Enter 13)
 digits=(KP_0 48 KP_1 49 KP_5 53 KP_9 57)
 expected=""
-i=0
-while [ $i -lt ${#cases[@]} ]; do
-  type_key "${cases[$i]}"
-  expected="$expected ${cases[$((i + 1))]}"
-  i=$((i + 2))
-done
+# Types each X key name of a list of name-code pairs; notes the codes.
+type_pairs() {
+  while [ $# -ge 2 ]; do
+    type_key "$1"
+    expected="$expected $2"
+    shift 2
+  done
+}
+type_pairs "${cases[@]}"
 xdotool key Num_Lock
-i=0
-while [ $i -lt ${#digits[@]} ]; do
-  type_key "${digits[$i]}"
-  expected="$expected ${digits[$((i + 1))]}"
-  i=$((i + 2))
-done
+type_pairs "${digits[@]}"
 xdotool key Num_Lock
 type_key q
 got=" $(tr '\n' ' ' < "$KEYS" | sed 's/ $//')"
