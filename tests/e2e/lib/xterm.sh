@@ -70,12 +70,17 @@ xt_start() {
   xterm -geometry 80x25 -title pricedesk-xterm-e2e -l -lf "$XT_LOG" -e bash "$1" \
     2> "$XT_TMP/xterm.err" &
   XT_XTERM=$!
+  # The window once it is mapped; the keyboard focus can be given only then.
   _xt_window_found() {
-    XT_WINDOW=$(xdotool search --name '^pricedesk-xterm-e2e$' 2> /dev/null | head -1)
+    XT_WINDOW=$(xdotool search --onlyvisible --name '^pricedesk-xterm-e2e$' 2> /dev/null | head -1)
     [ -n "$XT_WINDOW" ]
   }
+  _xt_focused() {
+    xdotool windowfocus "$XT_WINDOW" 2> /dev/null
+    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$XT_WINDOW" ]
+  }
   xt_wait_until _xt_window_found || xt_fail "no xterm window: $(cat "$XT_TMP/xterm.err")"
-  xdotool windowfocus --sync "$XT_WINDOW" 2> /dev/null || xdotool windowfocus "$XT_WINDOW"
+  xt_wait_until _xt_focused || xt_fail "the xterm window does not take the keyboard focus"
 }
 
 _xt_log_size() { stat -c %s "$XT_LOG" 2> /dev/null || echo 0; }
