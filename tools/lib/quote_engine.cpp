@@ -53,11 +53,13 @@ void clear_stores() {
 
 bool is_selection(char stat) { return stat == 'S' || stat == 's' || stat == 'D'; }
 
-std::string stored_code(const option& rec) {
-  std::string code(rec.id, strnlen(rec.id, sizeof rec.id));
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  return code;
+std::string stored_text(const char* text, size_t size) {
+  std::string t(text, strnlen(text, size));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
 }
+
+std::string stored_code(const option& rec) { return stored_text(rec.id, sizeof rec.id); }
 
 // Reads what a requirement refusal names back from its reason: the code in
 // parentheses after an option number, or the class letter in quotes.
@@ -223,6 +225,29 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   selection.Eover = q.show_all ? 1 : 0;
   apply_selections(q, o);
   return o;
+}
+
+std::vector<ListedModel> QuoteEngine::listing() {
+  std::vector<ListedModel> models;
+  std::string why;
+  if (!open_ && !open(why)) return models;
+  for (int k = 0; k < config.makefilecnt; ++k) {
+    QuoteOutcome o;
+    if (!use_make_file(k, o)) continue;
+    const MakeFileLists lists = lists_[k];
+    for (int make = 0; make < lists.makecnt && make < kMaxMakes; ++make) {
+      const makeinfo& m = lists.makelist[make];
+      for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j) {
+        ListedModel listed{k + 1, stored_text(m.make, sizeof m.make),
+                           stored_text(lists.models[j].model, sizeof lists.models[j].model), false, {}};
+        listed.loaded = use_model(k, make, j, listed.model, o);
+        for (int s = 0; listed.loaded && s < book.base2->stylecnt && s < kMaxRecords; ++s)
+          listed.styles.push_back(stored_code(book.base2->options[s]));
+        models.push_back(listed);
+      }
+    }
+  }
+  return models;
 }
 
 int quote_one(const QuoteRequest& q, FILE* out, FILE* err) {

@@ -40,6 +40,14 @@ struct QuoteOutcome {
   bool priced() const { return problem == None; }
 };
 
+// One model of the catalogue, with the codes of its styles.
+struct ListedModel {
+  int make_file = 0;  // from 1
+  std::string make, model;
+  bool loaded = false;  // its data was found
+  std::vector<std::string> styles;
+};
+
 class QuoteEngine {
  public:
   // At most model_slots models are kept; the least recently used goes.
@@ -58,6 +66,8 @@ class QuoteEngine {
   // The configuration entry (from 1) with this title, case not mattering;
   // 0 when there is none.
   int make_file_number(const std::string& title) const;
+  // Every model of every make file, in the order of the lists.
+  std::vector<ListedModel> listing();
   // Models read from their files so far (cache misses).
   long models_read() const { return models_read_; }
 
