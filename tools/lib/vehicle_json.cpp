@@ -52,17 +52,21 @@ std::string shown(const option& rec, const char* leaders, size_t width) {
   return json_text(code);
 }
 
+// Built key by key: nested initializer lists copy every value once more,
+// and a batch encodes tens of records per request.
 Json record_json(const option& rec, int index) {
-  return Json{{"number", index + 1},
-              {"code", shown(rec, "#i?", 6)},
-              {"stored_code", code_of(rec)},
-              {"description", json_text(datatext(rec.descriptxr))},
-              {"status", std::string(1, rec.stat)},
-              {"rel", rec.refline > 0 ? Json(rec.refline) : Json()},
-              {"invoice", invoice(rec.discost)},
-              {"list", rec.dislist},
-              {"approximate", rec.aprox == '*'},
-              {"section", printed_section(rec.stat)}};
+  Json j(Json::value_t::object);
+  j["number"] = index + 1;
+  j["code"] = shown(rec, "#i?", 6);
+  j["stored_code"] = code_of(rec);
+  j["description"] = json_text(datatext(rec.descriptxr));
+  j["status"] = std::string(1, rec.stat);
+  j["rel"] = rec.refline > 0 ? Json(rec.refline) : Json();
+  j["invoice"] = invoice(rec.discost);
+  j["list"] = rec.dislist;
+  j["approximate"] = rec.aprox == '*';
+  j["section"] = printed_section(rec.stat);
+  return j;
 }
 
 Json vehicle_json(const QuoteRequest& q) {
@@ -107,12 +111,17 @@ Json notice_json(const QuoteNotice& n) {
   return j;
 }
 
+// The field is null when the problem is the request as a whole.
+Json error_json(const std::string& field, const std::string& message) {
+  return Json{{"field", field.empty() ? Json() : Json(field)}, {"message", message}};
+}
+
 Json envelope(const QuoteRequest& q, const QuoteOutcome& o) {
   Json doc{{"request", request_json(q)}, {"status", o.status}};
   Json notices = Json::array();
   for (const QuoteNotice& n : o.notices) notices.push_back(notice_json(n));
   doc["notices"] = notices;
-  if (!o.priced()) doc["error"] = {{"field", o.field}, {"message", json_text(o.error.c_str())}};
+  if (!o.priced()) doc["error"] = error_json(o.field, json_text(o.error.c_str()));
   return doc;
 }
 
@@ -146,7 +155,7 @@ Json quote_document(const QuoteRequest& q, const QuoteOutcome& o) {
   const bigbuf& pb = *book.base;
   Json records = Json::array();
   for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
-  doc["records"] = records;
+  doc["records"] = std::move(records);
   doc["summary"] = summary_json();
   return doc;
 }
@@ -168,7 +177,7 @@ Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o) {
 
 Json request_error(const std::string& field, const std::string& message) {
   return Json{{"request", nullptr}, {"status", 2}, {"notices", Json::array()},
-              {"error", {{"field", field}, {"message", message}}}};
+              {"error", error_json(field, message)}};
 }
 
 std::string json_line(const Json& doc) {
