@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   if (command == "scramble") return run_scramble(args, stdout, stderr);
   if (command == "unscramble") return run_unscramble(args, stdout, stderr);
   if (command == "index") return run_index(args, stdout, stderr);
+  if (command == "export") return run_export(args, stdout, stderr);
+  if (command == "diff") return run_diff(args, stdout, stderr);
   if (std::find(args.begin(), args.end(), "--batch") != args.end())
     return run_quote_batch(args, stdin, stdout, stderr);
   return run_quote(args, stdout, stderr);

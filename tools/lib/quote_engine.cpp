@@ -227,10 +227,9 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   return o;
 }
 
-std::vector<ListedModel> QuoteEngine::listing() {
-  std::vector<ListedModel> models;
+void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visit) {
   std::string why;
-  if (!open_ && !open(why)) return models;
+  if (!open_ && !open(why)) return;
   for (int k = 0; k < config.makefilecnt; ++k) {
     QuoteOutcome o;
     if (!use_make_file(k, o)) continue;
@@ -240,13 +239,20 @@ std::vector<ListedModel> QuoteEngine::listing() {
       for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j) {
         ListedModel listed{k + 1, stored_text(m.make, sizeof m.make),
                            stored_text(lists.models[j].model, sizeof lists.models[j].model), false, {}};
+        catalogue.makexr = static_cast<int16_t>(make);
         listed.loaded = use_model(k, make, j, listed.model, o);
+        catalogue.modelxr = static_cast<int16_t>(j);
         for (int s = 0; listed.loaded && s < book.base2->stylecnt && s < kMaxRecords; ++s)
           listed.styles.push_back(stored_code(book.base2->options[s]));
-        models.push_back(listed);
+        visit(listed);
       }
     }
   }
+}
+
+std::vector<ListedModel> QuoteEngine::listing() {
+  std::vector<ListedModel> models;
+  each_model([&](const ListedModel& m) { models.push_back(m); });
   return models;
 }
 

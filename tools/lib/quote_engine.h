@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -68,6 +69,10 @@ class QuoteEngine {
   int make_file_number(const std::string& title) const;
   // Every model of every make file, in the order of the lists.
   std::vector<ListedModel> listing();
+  // Calls visit for every model in that order, with the make file's lists
+  // in catalogue and, when the model was found, book.base2 holding it as
+  // loaded (catalogue.modelxr is the model).
+  void each_model(const std::function<void(const ListedModel&)>& visit);
   // Models read from their files so far (cache misses).
   long models_read() const { return models_read_; }
 

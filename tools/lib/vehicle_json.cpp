@@ -130,7 +130,7 @@ Json envelope(const QuoteRequest& q, const QuoteOutcome& o) {
 std::string json_text(const char* text, size_t max_len) {
   std::string out;
   size_t n = text ? strnlen(text, max_len) : 0;
-  while (n > 0 && text[n - 1] == ' ') --n;
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\n')) --n;
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) out += static_cast<char>(c);
