@@ -6,6 +6,7 @@
 
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
+#include "lib/check_json.h"
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "lib/session.h"
@@ -224,10 +225,12 @@ void print_reports(const std::vector<Report>& reports, FILE* out) {
 
 int run_check(const Args& args, FILE* out, FILE* err) {
   std::string dir = ".";
-  bool verbose = false;
+  bool verbose = false, json = false;
   for (const std::string& a : args) {
     if (a == "-v" || a == "--verbose")
       verbose = true;
+    else if (a == "--json")
+      json = true;
     else if (!a.empty() && a[0] == '-') {
       std::fprintf(err, "pricedesk-data check: unknown option %s\n", a.c_str());
       return 2;
@@ -262,6 +265,10 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   }
   close_catalogue();
   stop_headless();
+  if (json) {
+    write_reports_json(run.problems, verbose ? run.figures : std::vector<Report>{}, out);
+    return run.problems.empty() ? 0 : 1;
+  }
   print_reports(run.problems, out);
   if (verbose) print_reports(run.figures, out);
   if (verbose || !run.problems.empty())
