@@ -122,7 +122,6 @@ Json configuration_json() {
     f["number"] = k + 1;
     f["title"] = json_text(config.makelst[k].title);
     f["file"] = make_file_name(k);
-    f["message"] = k < config.mmmsgcnt ? Json(json_text(config.mmmsg[k].mmsg)) : Json();
     f["makes"] = Json::array();
     files.push_back(std::move(f));
   }
@@ -137,6 +136,9 @@ Json catalogue_document(QuoteEngine& engine) {
   if (!engine.open(why)) return doc;
   doc["year"] = std::atoi(config.autoyear + 1);
   doc["prefix"] = json_text(config.stylefilepfx);
+  Json messages = Json::array();
+  for (int k = 0; k < config.mmmsgcnt; ++k) messages.push_back(json_text(config.mmmsg[k].mmsg));
+  doc["messages"] = std::move(messages);
   doc["make_files"] = configuration_json();
   engine.each_model([&](const ListedModel& listed) {
     Json& makes = doc["make_files"][static_cast<size_t>(listed.make_file - 1)]["makes"];

@@ -89,13 +89,13 @@ class Differ {
 
   void make_file(const Json& a, const Json& b, const std::string& where) {
     field("text", a, b, "title", where);
-    field("text", a, b, "message", where);
     auto m = [this](const Json& x, const Json& y, const std::string& w) { make(x, y, w); };
     match(a["makes"], b["makes"], "make", "make", where, m);
   }
 
   void catalogue(const Json& a, const Json& b) {
     field("year", a, b, "year", "");
+    field("messages", a, b, "messages", "");
     auto f = [this](const Json& x, const Json& y, const std::string& w) { make_file(x, y, w); };
     match(a["make_files"], b["make_files"], "file", "make file", "", f);
   }
