@@ -23,6 +23,8 @@ const char kToolHelp[] =
     "                           requests from standard input, one a line)\n"
     "  export [DIR] --json      write the whole catalogue as one JSON document\n"
     "  diff OLD NEW [--json]    what changed between two catalogue folders\n"
+    "  serve [DIR] [--listen ADDR:PORT]\n"
+    "                           answer quote requests over HTTP\n"
     "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
@@ -147,6 +149,26 @@ const char kExportHelp[] =
     "\n"
     "exit status: 0 written, 2 could not run.\n";
 
+const char kServeHelp[] =
+    "usage: pricedesk-data serve [DIR] [--listen ADDR:PORT]\n"
+    "\n"
+    "Answers the requests of quote --batch over HTTP, on 127.0.0.1:8093 unless\n"
+    "--listen says otherwise (port 0: any free port, named on standard output).\n"
+    "\n"
+    "  POST /v1/quote      a batch request as the body; the batch's answer\n"
+    "  GET  /v1/catalogue  make files, makes, models and style codes\n"
+    "  GET  /v1/health     {\"status\": \"ok\", \"models_read\": N}\n"
+    "\n"
+    "Status codes: 200 priced (refused selections are notices), 400 a request\n"
+    "that cannot be read (the error names the field), 404 an unknown make file,\n"
+    "make, model or style, or path, 405 a wrong method, 413 a body over 64 KiB,\n"
+    "500 data that cannot be read.  A client that sends nothing for 5 seconds\n"
+    "is dropped.  Requests are priced one at a time on one engine thread; run\n"
+    "several processes behind a load balancer for more (see the README).\n"
+    "SIGINT or SIGTERM ends the server.\n"
+    "\n"
+    "exit status: 0 ended by a signal, 2 could not start.\n";
+
 const char kDiffHelp[] =
     "usage: pricedesk-data diff OLD NEW [--json]\n"
     "\n"
@@ -170,6 +192,7 @@ const char* command_help(const std::string& command) {
   if (command == "quote") return kQuoteHelp;
   if (command == "export") return kExportHelp;
   if (command == "diff") return kDiffHelp;
+  if (command == "serve") return kServeHelp;
   return nullptr;
 }
 
