@@ -148,6 +148,7 @@ struct DataServer::Impl {
     http.set_payload_max_length(options.max_body);
     http.set_read_timeout(options.read_timeout_seconds, 0);
     http.set_write_timeout(options.read_timeout_seconds, 0);
+    http.set_keep_alive_timeout(options.read_timeout_seconds);
     const int threads = options.http_threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.Post("/v1/quote", [this](const httplib::Request& req, httplib::Response& res) { quote(req, res); });
@@ -193,6 +194,12 @@ bool DataServer::start(const ServeOptions& options, std::string& why) {
 int DataServer::port() const { return impl_->port; }
 void DataServer::run() { impl_->http.listen_after_bind(); }
 void DataServer::stop() { impl_->http.stop(); }
+
+bool DataServer::wait_until_running() const {
+  for (int i = 0; i < 2000 && !impl_->http.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return impl_->http.is_running();
+}
 
 bool parse_listen(const std::string& text, ServeOptions& options, std::string& why) {
   size_t colon = text.rfind(':');

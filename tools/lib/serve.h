@@ -30,6 +30,9 @@ class DataServer {
   int port() const;
   // Answers until stop (from another thread or a signal handler's thread).
   void run();
+  // True once run listens (after up to two seconds of waiting); stop
+  // before that point would be lost.
+  bool wait_until_running() const;
   void stop();
 
  private:
