@@ -149,6 +149,9 @@ struct DataServer::Impl {
     http.set_read_timeout(options.read_timeout_seconds, 0);
     http.set_write_timeout(options.read_timeout_seconds, 0);
     http.set_keep_alive_timeout(options.read_timeout_seconds);
+    // Answers are written in pieces; without this each waits for the
+    // client's delayed acknowledgement.
+    http.set_tcp_nodelay(true);
     const int threads = options.http_threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.Post("/v1/quote", [this](const httplib::Request& req, httplib::Response& res) { quote(req, res); });
