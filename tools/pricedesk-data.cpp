@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   if (command == "export") return run_export(args, stdout, stderr);
   if (command == "diff") return run_diff(args, stdout, stderr);
   if (command == "serve") return run_serve(args, stdout, stderr);
+  if (command == "lint") return run_lint(args, stdout, stderr);
   if (std::find(args.begin(), args.end(), "--batch") != args.end())
     return run_quote_batch(args, stdin, stdout, stderr);
   return run_quote(args, stdout, stderr);

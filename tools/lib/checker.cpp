@@ -92,13 +92,7 @@ std::string config_entry_where(const ConfigLines& config_lines, int k) {
   return config_lines.path;
 }
 
-// A model's data lies in its own style file or inside the make file.
-std::string model_file(const modellist& m) {
-  if (m.pricefp != 0) return catalogue.makesfp ? catalogue.makesfp->name : catalogue.makefile;
-  char name[sizeof catalogue.stylefile];
-  build_stylefile_name(m, name, sizeof name);
-  return name;
-}
+std::string model_file(const modellist& m) { return model_data_file(m); }
 
 // Start positions of the model's information lines, in table order, read
 // the way the first pass reads them.

@@ -19,6 +19,7 @@ int run_quote(const Args& args, FILE* out, FILE* err);
 int run_export(const Args& args, FILE* out, FILE* err);
 int run_diff(const Args& args, FILE* out, FILE* err);
 int run_serve(const Args& args, FILE* out, FILE* err);
+int run_lint(const Args& args, FILE* out, FILE* err);
 // quote --batch: requests read from in.
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
 

@@ -23,6 +23,7 @@ const char kToolHelp[] =
     "                           requests from standard input, one a line)\n"
     "  export [DIR] --json      write the whole catalogue as one JSON document\n"
     "  diff OLD NEW [--json]    what changed between two catalogue folders\n"
+    "  lint [DIR]               what a dealer can never order, and why\n"
     "  serve [DIR] [--listen ADDR:PORT]\n"
     "                           answer quote requests over HTTP\n"
     "\n"
@@ -149,6 +150,34 @@ const char kExportHelp[] =
     "\n"
     "exit status: 0 written, 2 could not run.\n";
 
+const char kLintHelp[] =
+    "usage: pricedesk-data lint [DIR]\n"
+    "\n"
+    "Works out with the program's own rules what a dealer can never order.\n"
+    "For every model and style, the style is chosen as on the style list and\n"
+    "every option tried with Ins; one that is refused is tried again after\n"
+    "what the rules name for it (the packages that bring it in, the records\n"
+    "its requirements name), up to four selections deep.  Reported, each as\n"
+    "'FILE:LINE: finding' with the rules behind it indented below:\n"
+    "\n"
+    "  options that no style and no such sequence make selected or included\n"
+    "  (not available in any style, a requirement nothing can meet or that\n"
+    "  excludes the option, package-only with no package that brings it in);\n"
+    "  requirements pointing at captions or hidden records;\n"
+    "  relations of options aimed at destination charges;\n"
+    "  '&' and '|' price changes whose conditions can never hold together\n"
+    "  (checked pairwise);\n"
+    "  packages that, once selected, leave some of their own contents\n"
+    "  excluded.\n"
+    "\n"
+    "Captions, hidden and print-hidden records are not orderable by design\n"
+    "and are not reported for that.  The search follows only what the rules\n"
+    "name and stops at four selections: a reported option may still be\n"
+    "reachable by a longer or unrelated sequence, and one not reported may\n"
+    "still be lost when other selections are made first.\n"
+    "\n"
+    "exit status: 0 nothing found, 1 findings, 2 could not run.\n";
+
 const char kServeHelp[] =
     "usage: pricedesk-data serve [DIR] [--listen ADDR:PORT]\n"
     "\n"
@@ -193,6 +222,7 @@ const char* command_help(const std::string& command) {
   if (command == "export") return kExportHelp;
   if (command == "diff") return kDiffHelp;
   if (command == "serve") return kServeHelp;
+  if (command == "lint") return kLintHelp;
   return nullptr;
 }
 
