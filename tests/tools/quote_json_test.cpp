@@ -14,9 +14,9 @@
 
 namespace pricedesk::test {
 
-namespace {
-
 using nlohmann::json;
+
+namespace {
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -88,6 +88,8 @@ std::map<std::string, std::vector<Printed>> section_lines(const std::vector<std:
   return sections;
 }
 
+}  // namespace
+
 class QuoteJsonTest : public ProgramTest {
  protected:
   tools::Args request(const tools::ListedModel& m, const std::string& style) {
@@ -136,8 +138,6 @@ class QuoteJsonTest : public ProgramTest {
   }
 };
 
-}  // namespace
-
 TEST_F(QuoteJsonTest, EveryBundledStyleGivesThePrintoutsFigures) {
   std::string why;
   ASSERT_TRUE(tools::enter_data_dir(PRICEDESK_DATA, why)) << why;
@@ -173,6 +173,50 @@ TEST_F(QuoteJsonTest, EveryBundledStyleGivesThePrintoutsFigures) {
     }
   }
   EXPECT_GT(styles, models.size());
+}
+
+}  // namespace pricedesk::test
+
+namespace pricedesk::test {
+
+TEST_F(QuoteJsonTest, WhatCannotBePricedIsAnErrorNamingTheField) {
+  struct Case {
+    tools::Args args;
+    int status;
+    const char* field;  // nullptr: a command-line problem, told on standard error
+  };
+  const tools::Args base = {PRICEDESK_DATA, "--make-file", "1", "--json"};
+  auto with = [&](tools::Args more) {
+    tools::Args args = base;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {with({"--make", "TOLLAND", "--model", "Corsa", "--style", "NOPE"}), 1, "style"},
+      {with({"--make", "NOBODY", "--model", "Corsa", "--style", "C4D"}), 2, "make"},
+      {with({"--make", "TOLLAND", "--model", "Nothing", "--style", "C4D"}), 2, "model"},
+      {{PRICEDESK_DATA, "--make-file", "9", "--json", "--make", "TOLLAND", "--model", "Corsa", "--style", "C4D"},
+       2, "make_file"},
+      {{"/no/such/folder", "--make-file", "1", "--json", "--make", "TOLLAND", "--model", "Corsa", "--style",
+        "C4D"},
+       2, nullptr},
+      {with({"--make", "TOLLAND", "--model", "Corsa"}), 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field ? c.field : "command line");
+    reset_program_state();
+    ToolResult r = run_tool(tools::run_quote, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (!c.field) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(r.err.empty());
+      continue;
+    }
+    json doc = json::parse(r.out);
+    EXPECT_EQ(doc["status"], c.status);
+    EXPECT_EQ(doc["error"]["field"], c.field);
+    EXPECT_FALSE(doc.contains("records"));
+  }
 }
 
 }  // namespace pricedesk::test
