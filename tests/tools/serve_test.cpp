@@ -32,8 +32,10 @@ class RunningServer {
     std::string why;
     started_ = server_.start(options, why);
     EXPECT_TRUE(started_) << why;
-    if (started_) thread_ = std::thread([this] { server_.run(); });
-    if (started_) EXPECT_TRUE(server_.wait_until_running());
+    if (started_) {
+      thread_ = std::thread([this] { server_.run(); });
+      EXPECT_TRUE(server_.wait_until_running());
+    }
   }
   ~RunningServer() {
     if (!started_) return;

@@ -70,7 +70,7 @@ class ModelLint {
   // The working price book with style s chosen.
   void choose(int s) {
     *book.base = loaded_;
-    select_style(static_cast<int16_t>(s));
+    select_style_headless(static_cast<int16_t>(s));
     selection.Eover = 0;
   }
   bool present(int i) const { return is_present(book.base->options[i].stat); }
@@ -294,7 +294,7 @@ class PriceChangeLint {
     for (int first : {a, b}) {
       int second = first == a ? b : a;
       *book.base = loaded_;
-      select_style(static_cast<int16_t>(s));
+      select_style_headless(static_cast<int16_t>(s));
       if (!is_present(book.base->options[first].stat)) select_option(first);
       if (!is_present(book.base->options[second].stat)) select_option(second);
       if (is_present(book.base->options[a].stat) && is_present(book.base->options[b].stat)) return true;
