@@ -267,7 +267,7 @@ std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
 namespace {
 
 void line(FILE* out, const char* label, const std::string& figure, const std::string& note = "") {
-  std::fprintf(out, "    %-34s %14s  %s\n", label, figure.c_str(), note.c_str());
+  std::fprintf(out, "    %-34s %14s%s%s\n", label, figure.c_str(), note.empty() ? "" : "  ", note.c_str());
 }
 
 void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {

@@ -119,7 +119,7 @@ cents_t rounded_payment(const Quotient& q, cents_t principal, int32_t n, bool& u
     unsure = false;
     return q.whole;
   }
-  const u128 bound = 2 * static_cast<u128>(principal) * static_cast<u128>(n) * (n + 1u) + 1;
+  const u128 bound = 2 * static_cast<u128>(principal) * static_cast<u128>(n) * (static_cast<u128>(n) + 1) + 1;
   unsure = twice - q.divisor < 2 * bound;
   return q.whole + 1;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
+#include "lib/quote.h"
 #include "lib/session.h"
 #include "output/printout.h"
 #include "pricebook/builders.h"
@@ -25,16 +27,8 @@ namespace pricedesk::tools {
 
 namespace {
 
-struct QuoteRequest {
-  std::string dir = ".";
-  int make_file = 0;  // from 1
-  std::string make, model, style;
-  std::vector<std::string> selects;
-  int form = 1;
-  bool show_all = false, list_only = false;
-};
+}  // namespace
 
-// Returns an empty string, or what is wrong with the arguments.
 std::string parse_request(const Args& args, QuoteRequest& q) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -76,6 +70,8 @@ std::string parse_request(const Args& args, QuoteRequest& q) {
   if (q.form < 1 || q.form > 3) return "--form must be 1, 2 or 3";
   return "";
 }
+
+namespace {
 
 std::string trimmed(const char* s) {
   std::string t = s;
@@ -175,27 +171,30 @@ std::string select_option(int xr) {
   return "";
 }
 
-int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
+}  // namespace
+
+int price_vehicle(const QuoteRequest& q, FILE* err, const char* command, bool& priced) {
+  priced = false;
   std::string why;
   if (!open_catalogue(why)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
+    std::fprintf(err, "pricedesk-data %s: %s\n", command, why.c_str());
     return 2;
   }
   if (q.make_file > config.makefilecnt) {
-    std::fprintf(err, "pricedesk-data quote: the configuration names %d make file%s\n",
+    std::fprintf(err, "pricedesk-data %s: the configuration names %d make file%s\n", command,
                  config.makefilecnt, config.makefilecnt == 1 ? "" : "s");
     return 2;
   }
   open_make_file(q.make_file - 1);
   if (!catalogue.makesfp) {
-    std::fprintf(err, "pricedesk-data quote: cannot open make file %s\n",
+    std::fprintf(err, "pricedesk-data %s: cannot open make file %s\n", command,
                  make_file_name(q.make_file - 1).c_str());
     return 2;
   }
   int make = find_make(q.make);
   int model = make < 0 ? -1 : find_model(make, q.model);
   if (make < 0 || model < 0) {
-    std::fprintf(err, "pricedesk-data quote: no %s %s in %s\n", make < 0 ? "make" : "model",
+    std::fprintf(err, "pricedesk-data %s: no %s %s in %s\n", command, make < 0 ? "make" : "model",
                  (make < 0 ? q.make : q.model).c_str(), catalogue.makefile);
     return 2;
   }
@@ -203,7 +202,7 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
   bool loaded = load_model(static_cast<int16_t>(model));
   forget_last_line();
   if (!loaded) {
-    std::fprintf(err, "pricedesk-data quote: NO INFORMATION FOR THIS MODEL (%s)\n",
+    std::fprintf(err, "pricedesk-data %s: NO INFORMATION FOR THIS MODEL (%s)\n", command,
                  q.model.c_str());
     return 2;
   }
@@ -211,7 +210,7 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
   int status = 0;
   int style = find_code(q.style, 0, book.base->stylecnt);
   if (style < 0) {
-    std::fprintf(err, "pricedesk-data quote: %s: no style carries this code\n", q.style.c_str());
+    std::fprintf(err, "pricedesk-data %s: %s: no style carries this code\n", command, q.style.c_str());
     return 1;
   }
   select_style_headless(static_cast<int16_t>(style));
@@ -220,16 +219,32 @@ int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
     int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
     std::string refused = xr < 0 ? "no option carries this code" : select_option(xr);
     if (!refused.empty()) {
-      std::fprintf(err, "pricedesk-data quote: %s: not selected: %s\n", code.c_str(),
+      std::fprintf(err, "pricedesk-data %s: %s: not selected: %s\n", command, code.c_str(),
                    refused.c_str());
       status = 1;
     }
   }
-  print_summary(out, static_cast<int16_t>(q.form));
+  priced = true;
   return status;
 }
 
-}  // namespace
+int run_priced(const QuoteRequest& q, FILE* err, const char* command,
+               const std::function<void()>& on_priced) {
+  std::string why;
+  if (!enter_data_dir(q.dir, why)) {
+    std::fprintf(err, "pricedesk-data %s: %s\n", command, why.c_str());
+    return 2;
+  }
+  start_headless();
+  switches.debug = 0;
+  switches.List = q.list_only ? 1 : 0;
+  bool priced = false;
+  int status = price_vehicle(q, err, command, priced);
+  if (priced) on_priced();
+  close_catalogue();
+  stop_headless();
+  return status;
+}
 
 int run_quote(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
@@ -238,18 +253,7 @@ int run_quote(const Args& args, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad.c_str());
     return 2;
   }
-  std::string why;
-  if (!enter_data_dir(q.dir, why)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why.c_str());
-    return 2;
-  }
-  start_headless();
-  switches.debug = 0;
-  switches.List = q.list_only ? 1 : 0;
-  int status = price_vehicle(q, out, err);
-  close_catalogue();
-  stop_headless();
-  return status;
+  return run_priced(q, err, "quote", [&] { print_summary(out, static_cast<int16_t>(q.form)); });
 }
 
 }  // namespace pricedesk::tools
