@@ -143,8 +143,9 @@ millipct_t apr_from_schedule(cents_t principal, const Schedule& schedule);
 
 void compute_deal(const DealInputs& in, DealFigures& out);
 
-// Money as the worksheet shows it: "-12,345.67".
-std::string format_cents(cents_t cents);
+// Money as the worksheet shows it: "-12,345.67" (without the commas where
+// grouped is false, for the narrow columns of the payment grid).
+std::string format_cents(cents_t cents, bool grouped = true);
 // A rate of thousandths of a percent as "6.250".
 std::string format_rate(millipct_t rate);
 // A money factor of millionths as "0.001250".
@@ -168,6 +169,7 @@ struct DealField {
   const char* name;   // "price", also the option "--price"
   const char* label;  // as the screen and the printout show it
   FieldKind kind;
+  const char* short_label;  // where the screen has 15 columns for it
 };
 const DealField* deal_fields(int& count);
 const DealField* find_deal_field(const std::string& name);

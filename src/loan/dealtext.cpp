@@ -76,32 +76,32 @@ struct FieldSlot {
 };
 
 constexpr FieldSlot kFields[] = {
-    {{"price", "Selling price", FieldKind::Money}, &DealInputs::price, nullptr, nullptr},
-    {{"add-ons", "Dealer add-ons (taxed)", FieldKind::Money}, &DealInputs::add_ons, nullptr, nullptr},
-    {{"doc-fee", "Documentation fee (taxed)", FieldKind::Money}, &DealInputs::doc_fee, nullptr, nullptr},
-    {{"fees", "Title, registration, fees", FieldKind::Money}, &DealInputs::fees, nullptr, nullptr},
-    {{"trade", "Trade-in allowance", FieldKind::Money}, &DealInputs::trade, nullptr, nullptr},
-    {{"payoff", "Trade-in payoff", FieldKind::Money}, &DealInputs::payoff, nullptr, nullptr},
-    {{"rebate", "Manufacturer rebate", FieldKind::Money}, &DealInputs::rebate, nullptr, nullptr},
-    {{"down", "Cash down", FieldKind::Money}, &DealInputs::down, nullptr, nullptr},
-    {{"tax", "Sales tax rate %", FieldKind::Rate}, nullptr, &DealInputs::tax_rate, nullptr},
-    {{"trade-reduces-tax", "Trade-in reduces tax", FieldKind::YesNo}, nullptr, nullptr,
+    {{"price", "Selling price", FieldKind::Money, nullptr}, &DealInputs::price, nullptr, nullptr},
+    {{"add-ons", "Dealer add-ons (taxed)", FieldKind::Money, nullptr}, &DealInputs::add_ons, nullptr, nullptr},
+    {{"doc-fee", "Documentation fee (taxed)", FieldKind::Money, nullptr}, &DealInputs::doc_fee, nullptr, nullptr},
+    {{"fees", "Title, registration, fees", FieldKind::Money, nullptr}, &DealInputs::fees, nullptr, nullptr},
+    {{"trade", "Trade-in allowance", FieldKind::Money, nullptr}, &DealInputs::trade, nullptr, nullptr},
+    {{"payoff", "Trade-in payoff", FieldKind::Money, nullptr}, &DealInputs::payoff, nullptr, nullptr},
+    {{"rebate", "Manufacturer rebate", FieldKind::Money, nullptr}, &DealInputs::rebate, nullptr, nullptr},
+    {{"down", "Cash down", FieldKind::Money, nullptr}, &DealInputs::down, nullptr, nullptr},
+    {{"tax", "Sales tax rate %", FieldKind::Rate, nullptr}, nullptr, &DealInputs::tax_rate, nullptr},
+    {{"trade-reduces-tax", "Trade-in reduces tax", FieldKind::YesNo, nullptr}, nullptr, nullptr,
      &DealInputs::trade_reduces_tax},
-    {{"rebate-reduces-tax", "Rebate reduces tax", FieldKind::YesNo}, nullptr, nullptr,
+    {{"rebate-reduces-tax", "Rebate reduces tax", FieldKind::YesNo, nullptr}, nullptr, nullptr,
      &DealInputs::rebate_reduces_tax},
-    {{"apr", "APR %", FieldKind::Rate}, nullptr, &DealInputs::apr, nullptr},
-    {{"term", "Term (months)", FieldKind::Term}, nullptr, &DealInputs::term, nullptr},
-    {{"lease", "Lease term (months)", FieldKind::Term}, nullptr, &DealInputs::lease_term, nullptr},
-    {{"residual-percent", "Residual % of list", FieldKind::Rate}, nullptr,
+    {{"apr", "APR %", FieldKind::Rate, nullptr}, nullptr, &DealInputs::apr, nullptr},
+    {{"term", "Term (months)", FieldKind::Term, nullptr}, nullptr, &DealInputs::term, nullptr},
+    {{"lease", "Lease term (months)", FieldKind::Term, "Lease months"}, nullptr, &DealInputs::lease_term, nullptr},
+    {{"residual-percent", "Residual % of list", FieldKind::Rate, "Residual %"}, nullptr,
      &DealInputs::residual_percent, nullptr},
-    {{"residual", "Residual dollars", FieldKind::Money}, &DealInputs::residual, nullptr, nullptr},
-    {{"money-factor", "Money factor", FieldKind::MoneyFactor}, nullptr, &DealInputs::money_factor,
+    {{"residual", "Residual dollars", FieldKind::Money, "Residual $"}, &DealInputs::residual, nullptr, nullptr},
+    {{"money-factor", "Money factor", FieldKind::MoneyFactor, "Money factor"}, nullptr, &DealInputs::money_factor,
      nullptr},
-    {{"lease-apr", "Lease APR %", FieldKind::Rate}, nullptr, &DealInputs::lease_apr, nullptr},
-    {{"acq-fee", "Acquisition fee", FieldKind::Money}, &DealInputs::acq_fee, nullptr, nullptr},
-    {{"tax-upfront", "Lease tax up front", FieldKind::Flag}, nullptr, nullptr,
+    {{"lease-apr", "Lease APR %", FieldKind::Rate, "Lease APR %"}, nullptr, &DealInputs::lease_apr, nullptr},
+    {{"acq-fee", "Acquisition fee", FieldKind::Money, "Acquisition fee"}, &DealInputs::acq_fee, nullptr, nullptr},
+    {{"tax-upfront", "Lease tax up front", FieldKind::Flag, "Tax up front"}, nullptr, nullptr,
      &DealInputs::tax_upfront},
-    {{"list-total", "List total", FieldKind::Money}, &DealInputs::list_total, nullptr, nullptr},
+    {{"list-total", "List total", FieldKind::Money, nullptr}, &DealInputs::list_total, nullptr, nullptr},
 };
 constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
 
@@ -130,11 +130,11 @@ void note_form_typed(DealInputs& in, const char* name) {
 
 }  // namespace
 
-std::string format_cents(cents_t cents) {
+std::string format_cents(cents_t cents, bool grouped) {
   bool negative = cents < 0;
   uint64_t v = negative ? static_cast<uint64_t>(-(cents + 1)) + 1 : static_cast<uint64_t>(cents);
   std::string whole = std::to_string(v / 100);
-  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+  for (int at = static_cast<int>(whole.size()) - 3; grouped && at > 0; at -= 3)
     whole.insert(static_cast<size_t>(at), ",");
   char frac[4];
   std::snprintf(frac, sizeof frac, "%02u", static_cast<unsigned>(v % 100));

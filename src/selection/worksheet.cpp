@@ -18,7 +18,7 @@ namespace {
 // Left half: the sale's fields, its figures and the payment grid; right
 // half, from column 51: the loan's figures, the lease's fields and figures.
 constexpr unsigned kLeftLabel = 2, kLeftValue = 28, kValueWidth = 14;
-constexpr unsigned kRightLabel = 51, kRightValue = 66, kRightWidth = 12;
+constexpr unsigned kRightLabel = 51, kRightValue = 67, kRightWidth = 11;
 constexpr unsigned kLeftEnd = 49, kRightEnd = 78;
 constexpr int kSaleFields = 13;    // price .. term, rows 1 to 13 on the left
 constexpr unsigned kLeaseFieldRow = 7;  // lease term .. tax up front, on the right
@@ -60,19 +60,32 @@ struct Sheet {
 uint8_t value_attr() { return static_cast<uint8_t>(colours.optselatr); }
 uint8_t text_attr() { return static_cast<uint8_t>(colours.sumvaratr); }
 
+// Amounts with their thousands commas, as the figures beside them.
+std::string shown_value(const DealInputs& in, const DealField& f) {
+  std::string text = deal_field_text(in, f);
+  cents_t cents = 0;
+  if (f.kind == FieldKind::Money && parse_cents(text, cents).empty()) return format_cents(cents);
+  return text;
+}
+
 void draw_field(const Sheet& s, int i) {
   const DealField& f = field_at(i);
   FieldPlace p = place_of(i);
   bool here = i == s.current;
   disp_setattr(text_attr());
-  disp_move(p.row, p.col < kRightValue ? kLeftLabel : kRightLabel);
-  disp_printf(p.col < kRightValue ? "%-25.25s" : "%-14.14s", f.label);
+  if (p.col < kRightValue) {
+    disp_move(p.row, kLeftLabel);
+    disp_printf("%-25.25s", f.label);
+  } else {
+    disp_move(p.row, kRightLabel);
+    disp_printf("%-15.15s", f.short_label ? f.short_label : f.label);
+  }
   disp_setattr(here ? revatr(value_attr()) : value_attr());
   disp_move(p.row, p.col);
   if (here && s.editing)
     disp_printf("%-*s", static_cast<int>(p.width), s.typed.c_str());
   else
-    disp_printf("%*s", static_cast<int>(p.width), deal_field_text(s.visit.inputs, f).c_str());
+    disp_printf("%*s", static_cast<int>(p.width), shown_value(s.visit.inputs, f).c_str());
   disp_setattr(text_attr());
 }
 
@@ -80,7 +93,7 @@ void figure(unsigned row, bool right, const char* label, const std::string& valu
   disp_setattr(text_attr());
   disp_move(row, right ? kRightLabel : kLeftLabel);
   if (right)
-    disp_printf_upto(kRightEnd, "%-14.14s %12s", label, value.c_str());
+    disp_printf_upto(kRightEnd, "%-15.15s %11s", label, value.c_str());
   else
     disp_printf_upto(kLeftEnd, "%-25.25s %14s", label, value.c_str());
 }
@@ -103,19 +116,19 @@ void draw_sale_figures(const DealFigures& f) {
 void draw_grid(const DealFigures& f) {
   disp_setattr(text_attr());
   disp_move(19, 1);
-  disp_printf_upto(kLeftEnd, "%9s", "Down");
-  for (int32_t months : kGridTermMonths) disp_printf_upto(kLeftEnd, "   %2d mo.", months);
+  disp_printf_upto(kLeftEnd, " %8s", "Down");
+  for (int32_t months : kGridTermMonths) disp_printf_upto(kLeftEnd, "  %2d mo.", months);
   for (size_t d = 0; d < kGridDowns; ++d) {
     disp_move(static_cast<unsigned>(20 + d), 1);
-    disp_printf_upto(kLeftEnd, "%9s", format_cents(f.grid_down[d]).c_str());
+    disp_printf_upto(kLeftEnd, " %8s", format_cents(f.grid_down[d], false).c_str());
     for (size_t t = 0; t < kGridTerms; ++t)
-      disp_printf_upto(kLeftEnd, " %8s", f.grid[t][d] > 0 ? format_cents(f.grid[t][d]).c_str() : "-");
+      disp_printf_upto(kLeftEnd, " %7s", f.grid[t][d] > 0 ? format_cents(f.grid[t][d], false).c_str() : "-");
   }
 }
 
 void draw_loan_figures(const DealFigures& f) {
   const LoanFigures& l = f.loan;
-  figure(1, true, "Monthly paymnt", format_cents(l.payment));
+  figure(1, true, "Monthly payment", format_cents(l.payment));
   figure(2, true, "Payments", std::to_string(l.payments));
   figure(3, true, "Final payment", format_cents(l.final_payment));
   figure(4, true, "Total payments", format_cents(l.total_of_payments));
