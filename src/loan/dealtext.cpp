@@ -144,20 +144,27 @@ std::string format_cents(cents_t cents, bool grouped) {
 std::string format_rate(millipct_t rate) { return fixed_decimals(rate, 3); }
 std::string format_money_factor(int32_t mf) { return fixed_decimals(mf, 6); }
 
-std::string parse_cents(const std::string& text, cents_t& out) {
+namespace {
+
+// A decimal field: the value scaled by 10^decimals, or what is wrong.
+template <typename T>
+std::string parse_scaled(const std::string& text, int decimals, bool commas_ok, int64_t max,
+                         const char* too_large, T& out) {
   int64_t v = 0;
-  std::string bad = parse_decimal(text, 2, true, kMaxDealCents, v);
-  if (bad == "too large") return "too large (at most 99,999,999.99)";
-  if (bad.empty()) out = v;
+  std::string bad = parse_decimal(text, decimals, commas_ok, max, v);
+  if (bad == "too large") return too_large;
+  if (bad.empty()) out = static_cast<T>(v);
   return bad;
 }
 
+}  // namespace
+
+std::string parse_cents(const std::string& text, cents_t& out) {
+  return parse_scaled(text, 2, true, kMaxDealCents, "too large (at most 99,999,999.99)", out);
+}
+
 std::string parse_rate(const std::string& text, millipct_t& out) {
-  int64_t v = 0;
-  std::string bad = parse_decimal(text, 3, false, kMaxRate, v);
-  if (bad == "too large") return "a rate over 100%";
-  if (bad.empty()) out = static_cast<millipct_t>(v);
-  return bad;
+  return parse_scaled(text, 3, false, kMaxRate, "a rate over 100%", out);
 }
 
 std::string parse_term(const std::string& raw, int32_t& out) {
@@ -176,11 +183,8 @@ std::string parse_term(const std::string& raw, int32_t& out) {
 }
 
 std::string parse_money_factor(const std::string& text, int32_t& out) {
-  int64_t v = 0;
-  std::string bad = parse_decimal(text, 6, false, kMaxMoneyFactor, v);
-  if (bad == "too large") return "a money factor over 0.041666 (an APR over 100%)";
-  if (bad.empty()) out = static_cast<int32_t>(v);
-  return bad;
+  return parse_scaled(text, 6, false, kMaxMoneyFactor, "a money factor over 0.041666 (an APR over 100%)",
+                      out);
 }
 
 std::string parse_yes_no(const std::string& raw, bool& out) {
