@@ -99,8 +99,10 @@ void work_lease(const DealInputs& in, const DealFigures& f, LeaseFigures& l) {
       : in.lease_apr;
   l.base_payment = l.depreciation + l.rent_charge;
   l.payments = term;
-  l.total_rent_charge = l.rent_charge * term;
   l.total_base_payments = l.base_payment * term;
+  // As the disclosure has it: what the base payments come to beyond the
+  // depreciation, so that the two add up whatever the monthly rounding did.
+  l.total_rent_charge = l.total_base_payments - l.total_depreciation;
   l.monthly_tax = in.tax_upfront ? 0 : percent_of(l.base_payment, in.tax_rate);
   l.monthly_payment = l.base_payment + l.monthly_tax;
   l.total_of_payments = l.monthly_payment * term;

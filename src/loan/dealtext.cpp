@@ -277,9 +277,9 @@ void line(FILE* out, const char* label, const std::string& figure, const std::st
 void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
   std::fputs("  SALE\n", out);
   for (int i = 0; i < 8; ++i) line(out, kFields[i].field.label, format_cents(in.*kFields[i].money));
-  line(out, "Sales tax rate", format_rate(in.tax_rate) + "%",
-       std::string("trade-in reduces tax: ") + (in.trade_reduces_tax ? "yes" : "no") +
-           ", rebate: " + (in.rebate_reduces_tax ? "yes" : "no"));
+  line(out, "Sales tax rate", format_rate(in.tax_rate) + "%");
+  line(out, "Trade-in reduces taxable amount", in.trade_reduces_tax ? "yes" : "no");
+  line(out, "Rebate reduces taxable amount", in.rebate_reduces_tax ? "yes" : "no");
   line(out, "Taxable amount", format_cents(f.taxable));
   line(out, "Sales tax", format_cents(f.sales_tax));
   line(out, "Amount financed", format_cents(f.amount_financed > 0 ? f.amount_financed : 0));

@@ -304,6 +304,7 @@ TEST(Lease, HandWorkedCases) {
     EXPECT_EQ(l.monthly_payment, c.monthly) << c.what;
     EXPECT_EQ(l.due_at_signing, c.due) << c.what;
     EXPECT_EQ(l.total_of_payments, c.monthly * 36) << c.what;
+    EXPECT_EQ(l.total_depreciation + l.total_rent_charge, l.base_payment * 36) << c.what;
     EXPECT_EQ(l.money_factor, 1250) << c.what;
     EXPECT_EQ(l.lease_apr, 3000) << c.what;
   }
