@@ -1,6 +1,7 @@
 // The deal worksheet as text: figures formatted, values typed by the
 // dealer parsed, the fields by name, the inputs' stable form and the
 // printed worksheet and schedule.
+#include <array>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -103,7 +104,7 @@ constexpr FieldSlot kFields[] = {
      &DealInputs::tax_upfront},
     {{"list-total", "List total", FieldKind::Money, nullptr}, &DealInputs::list_total, nullptr, nullptr},
 };
-constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
+constexpr size_t kFieldCount = sizeof kFields / sizeof kFields[0];
 
 const FieldSlot& slot_of(const DealField& field) {
   for (const FieldSlot& s : kFields)
@@ -202,10 +203,13 @@ std::string parse_yes_no(const std::string& raw, bool& out) {
 }
 
 const DealField* deal_fields(int& count) {
-  static DealField fields[kFieldCount];
-  for (int i = 0; i < kFieldCount; ++i) fields[i] = kFields[i].field;
-  count = kFieldCount;
-  return fields;
+  static const std::array<DealField, kFieldCount> fields = [] {
+    std::array<DealField, kFieldCount> all{};
+    for (size_t i = 0; i < all.size(); ++i) all[i] = kFields[i].field;
+    return all;
+  }();
+  count = static_cast<int>(kFieldCount);
+  return fields.data();
 }
 
 const DealField* find_deal_field(const std::string& name) {

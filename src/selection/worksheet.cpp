@@ -23,7 +23,6 @@ constexpr unsigned kLeftEnd = 49, kRightEnd = 78;
 constexpr int kSaleFields = 13;    // price .. term, rows 1 to 13 on the left
 constexpr unsigned kLeaseFieldRow = 7;  // lease term .. tax up front, on the right
 constexpr unsigned kMessageRow = 23;
-constexpr size_t kMaxTyped = 14;
 
 int screen_field_count() {
   int count = 0;
@@ -200,10 +199,16 @@ void accept(Sheet& s) {
   show_message("");
 }
 
-void flip_switch(Sheet& s, int key_code) {
+// Y or N set a yes/no field, Space and Enter flip it.
+void set_switch(Sheet& s, int key_code) {
   const DealField& f = field_at(s.current);
-  std::string value = key_code == 'y' || key_code == 'Y' ? "yes" : key_code == 'n' || key_code == 'N' ? "no"
-                      : deal_field_text(s.visit.inputs, f) == "yes" ? "no" : "yes";
+  std::string value;
+  if (key_code == 'y' || key_code == 'Y')
+    value = "yes";
+  else if (key_code == 'n' || key_code == 'N')
+    value = "no";
+  else
+    value = deal_field_text(s.visit.inputs, f) == "yes" ? "no" : "yes";
   parse_deal_field(s.visit.inputs, f, value);
 }
 
@@ -280,7 +285,7 @@ void move_to(Sheet& s, int to) {
 bool field_key(Sheet& s, int k) {
   const DealField& f = field_at(s.current);
   if (is_switch(f) && (k == ' ' || k == key::Enter || k == 'y' || k == 'Y' || k == 'n' || k == 'N')) {
-    flip_switch(s, k);
+    set_switch(s, k);
     return true;
   }
   if (k == key::Enter) {
@@ -294,14 +299,13 @@ bool field_key(Sheet& s, int k) {
   if (k >= 32 && k < 127 && !is_switch(f)) {
     if (!s.editing) s.typed.clear();
     s.editing = true;
-    if (s.typed.size() < kMaxTyped) s.typed.push_back(static_cast<char>(k));
+    if (s.typed.size() < place_of(s.current).width) s.typed.push_back(static_cast<char>(k));
     return true;
   }
   return false;
 }
 
 void start_visit(DealVisit& visit, const WorksheetVehicle& vehicle) {
-  visit.started = true;
   visit.inputs.list_total = vehicle.list_total;
   if (!visit.price_typed) visit.inputs.price = vehicle.list_total;
 }

@@ -12,7 +12,6 @@ namespace pricedesk {
 // it shows what was typed.  The selling price follows the vehicle's list
 // total until the dealer types one.
 struct DealVisit {
-  bool started = false;
   bool price_typed = false;
   DealInputs inputs;
 };

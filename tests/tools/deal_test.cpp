@@ -158,10 +158,11 @@ TEST_F(DealTest, ScreenShowsTheFiguresOfTheDealCommand) {
   };
   for (const Shown& w : shown) EXPECT_EQ(cut(s, w.row, w.col, w.len), w.expected) << "row " << w.row;
   const char* terms[] = {"24", "36", "48", "60", "72"};
-  for (int d = 0; d < 3; ++d) {
-    EXPECT_EQ(cut(s, 20 + d, 1, 9), no_commas(f["grid"][d]["cash_down"]));
+  for (size_t d = 0; d < 3; ++d) {
+    const int row = 20 + static_cast<int>(d);
+    EXPECT_EQ(cut(s, row, 1, 9), no_commas(f["grid"][d]["cash_down"]));
     for (int t = 0; t < 5; ++t)
-      EXPECT_EQ(cut(s, 20 + d, 10 + 8 * t, 8), no_commas(f["grid"][d][terms[t]])) << d << " " << t;
+      EXPECT_EQ(cut(s, row, 10 + 8 * t, 8), no_commas(f["grid"][d][terms[t]])) << d << " " << t;
   }
   EXPECT_EQ(f["inputs"]["tax-upfront"], "yes");
   EXPECT_EQ(cut(s, 13, 67, 11), "yes");
