@@ -163,7 +163,8 @@ std::string parse_money_factor(const std::string& text, int32_t& out);
 std::string parse_yes_no(const std::string& text, bool& out);
 
 // The worksheet's fields by name, for the data tool's options, the stable
-// text form and the screen.
+// text form and the screen, in the screen's order; the list total, which
+// comes from the vehicle and is not typed on the screen, is the last.
 enum class FieldKind { Money, Rate, Term, MoneyFactor, YesNo, Flag };
 struct DealField {
   const char* name;   // "price", also the option "--price"

@@ -73,7 +73,7 @@ void draw_summary_figures(int16_t stxr) {
     disp_move(5, 60);
     disp_printf_upto(kLastInside, "          %6ld", opt_list);
     disp_move(6, 60);
-    disp_printf_upto(kLastInside, "          %6ld", summary_list_total());
+    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(stxr));
     return;
   }
   const long cost = style.discost, list = style.dislist;
@@ -84,7 +84,7 @@ void draw_summary_figures(int16_t stxr) {
   disp_move(5, 60);
   disp_printf_upto(kLastInside, " %6ld   %6ld", static_cast<long>(b.optcost), opt_list);
   disp_move(6, 60);
-  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total());
+  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(stxr));
 }
 
 void draw_option(const option& rec) {
@@ -206,7 +206,7 @@ struct ListWindow {
 };
 
 void open_worksheet(DealVisit& deal) {
-  run_worksheet(deal, {static_cast<cents_t>(summary_list_total()) * 100, print_summary_box});
+  run_worksheet(deal, {static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100, print_summary_box});
 }
 
 void redraw_figures() { procopthead(' ', working_book().selstyxr); }
@@ -268,9 +268,9 @@ bool record_key(ListWindow& w, int16_t k) {
 
 }  // namespace
 
-long summary_list_total() {
+long summary_list_total(int16_t stxr) {
   const bigbuf& b = working_book();
-  const option& style = b.options[b.selstyxr];
+  const option& style = b.options[stxr];
   long style_list = list_prices_only() ? style.list : style.dislist;
   return style_list + b.shlist + static_cast<long>(b.optlist);
 }

@@ -9,6 +9,7 @@
 #include "lib/commands.h"
 #include "lib/quote.h"
 #include "loan/deal.h"
+#include "catalogue/state.h"
 #include "output/printout.h"
 #include "selection/optionscreen.h"
 #include "selection/pricing.h"
@@ -181,7 +182,7 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
   }
   return run_priced(q, err, "deal", [&] {
     priceopt();
-    in.list_total = in.price = static_cast<cents_t>(summary_list_total()) * 100;
+    in.list_total = in.price = static_cast<cents_t>(summary_list_total(book.base->selstyxr)) * 100;
     apply_typed(r, in);
     write_result(r, in, out, print_summary_box);
   });
