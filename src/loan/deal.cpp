@@ -117,6 +117,7 @@ void compute_deal(const DealInputs& in, DealFigures& f) {
   f.sales_tax = percent_of(f.taxable, in.tax_rate);
   f.net_trade = in.trade - in.payoff;
   f.amount_financed = financed_with_down(in, f, in.down);
+  f.cash_due = f.amount_financed > 0 ? 0 : in.down + f.amount_financed;
   work_loan(in, f);
   work_grid(in, f);
   work_lease(in, f, f.lease);

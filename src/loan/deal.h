@@ -112,7 +112,10 @@ struct DealFigures {
   cents_t taxable = 0;
   cents_t sales_tax = 0;
   cents_t net_trade = 0;  // allowance less payoff; negative is negative equity
-  cents_t amount_financed = 0;  // zero or less: no loan (a refund when below zero)
+  cents_t amount_financed = 0;  // zero or less: no loan
+  // Without a loan: the cash the buyer still pays (the cash down is more
+  // than enough), or below zero what is due back to the buyer.
+  cents_t cash_due = 0;
   LoanFigures loan;
   Schedule schedule;
   std::array<cents_t, kGridDowns> grid_down{};
@@ -142,6 +145,10 @@ void amortise(cents_t principal, millipct_t apr, int32_t n, cents_t payment, Sch
 millipct_t apr_from_schedule(cents_t principal, const Schedule& schedule);
 
 void compute_deal(const DealInputs& in, DealFigures& out);
+
+// "No loan: cash due 1,000.00" or "No loan: 500.00 due back to the buyer";
+// empty when there is a loan.
+std::string no_loan_note(const DealFigures& f);
 
 // Money as the worksheet shows it: "-12,345.67" (without the commas where
 // grouped is false, for the narrow columns of the payment grid).

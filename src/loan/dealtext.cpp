@@ -131,6 +131,12 @@ void note_form_typed(DealInputs& in, const char* name) {
 
 }  // namespace
 
+std::string no_loan_note(const DealFigures& f) {
+  if (f.amount_financed > 0) return "";
+  if (f.cash_due < 0) return "No loan: " + format_cents(-f.cash_due) + " due back to the buyer";
+  return "No loan: cash due " + format_cents(f.cash_due);
+}
+
 std::string format_cents(cents_t cents, bool grouped) {
   bool negative = cents < 0;
   uint64_t v = negative ? static_cast<uint64_t>(-(cents + 1)) + 1 : static_cast<uint64_t>(cents);
@@ -290,10 +296,7 @@ void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
   if (f.net_trade < 0)
     std::fprintf(out, "    Negative trade-in equity of %s is carried into the amount financed\n"
                       "    and the lease's capitalised cost.\n", format_cents(-f.net_trade).c_str());
-  if (f.amount_financed < 0)
-    std::fprintf(out, "    No loan: %s is due back to the buyer.\n", format_cents(-f.amount_financed).c_str());
-  else if (f.amount_financed == 0)
-    std::fputs("    No loan: the price is paid in full.\n", out);
+  if (f.amount_financed <= 0) std::fprintf(out, "    %s\n", no_loan_note(f).c_str());
 }
 
 void write_loan(FILE* out, const DealInputs& in, const DealFigures& f) {

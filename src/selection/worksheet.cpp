@@ -102,12 +102,8 @@ void draw_sale_figures(const DealFigures& f) {
   figure(16, false, "Sales tax", format_cents(f.sales_tax));
   figure(17, false, "Amount financed", format_cents(f.amount_financed > 0 ? f.amount_financed : 0));
   disp_move(18, kLeftLabel);
-  std::string note;
-  if (f.amount_financed < 0)
-    note = "No loan: " + format_cents(-f.amount_financed) + " due to the buyer";
-  else if (f.amount_financed == 0)
-    note = "No loan: paid in full";
-  else if (f.net_trade < 0)
+  std::string note = no_loan_note(f);
+  if (note.empty() && f.net_trade < 0)
     note = "Negative equity " + format_cents(-f.net_trade) + " carried in";
   disp_printf_upto(kLeftEnd, "%-47.47s", note.c_str());
 }

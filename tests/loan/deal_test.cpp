@@ -171,6 +171,8 @@ TEST(Deal, TaxesAndAmountFinanced) {
   negative.tax_rate = 5000;
   tie.tax_rate = 2500;
   refund.down = dollars(25000);
+  DealInputs trade_covers_it = sale(dollars(5000));
+  trade_covers_it.trade = dollars(6000);
   Case cases[] = {
       {"trade-in credit", base, dollars(21000), dollars(1312, 50), dollars(19762, 50)},
       {"no trade-in credit", no_trade_credit, dollars(26000), dollars(1625), dollars(20075)},
@@ -178,6 +180,7 @@ TEST(Deal, TaxesAndAmountFinanced) {
       {"negative equity", negative, dollars(17000), dollars(850), dollars(23350)},
       {"half a cent of tax rounds up", tie, 100, 3, 103},
       {"more down than owed", refund, dollars(21000), dollars(1312, 50), -dollars(3237, 50)},
+      {"trade-in worth more than the car", trade_covers_it, 0, 0, -dollars(1000)},
   };
   for (const Case& c : cases) {
     DealFigures f;
@@ -186,6 +189,13 @@ TEST(Deal, TaxesAndAmountFinanced) {
     EXPECT_EQ(f.sales_tax, c.tax) << c.what;
     EXPECT_EQ(f.amount_financed, c.financed) << c.what;
   }
+  // Without a loan: the cash still due, or what goes back to the buyer.
+  DealFigures f;
+  compute_deal(refund, f);
+  EXPECT_EQ(f.cash_due, dollars(21762, 50));
+  EXPECT_EQ(no_loan_note(f), "No loan: cash due 21,762.50");
+  compute_deal(trade_covers_it, f);
+  EXPECT_EQ(no_loan_note(f), "No loan: 1,000.00 due back to the buyer");
 }
 
 TEST(Deal, NegativeEquityIsCarriedAndSaid) {

@@ -84,7 +84,8 @@ ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool sched
                {"sales_tax", money(f.sales_tax)},
                {"net_trade_in", money(f.net_trade)},
                {"negative_equity", f.net_trade < 0},
-               {"amount_financed", money(f.amount_financed)}};
+               {"amount_financed", money(f.amount_financed)},
+               {"cash_due", money(f.cash_due)}};
   const LoanFigures& l = f.loan;
   j["loan"] = {{"monthly_payment", money(l.payment)},
                {"number_of_payments", l.payments},
