@@ -234,8 +234,7 @@ void show_schedule(const Sheet& s) {
     dispmsg(" No loan: there is no schedule.", nullptr);
     return;
   }
-  cell_t saved[kScreenRows * kScreenCols];
-  disp_peekbox(saved, 0, 0, 24, 79);
+  ScreenOverlay viewer(0, 0, kScreenRows - 1, kScreenCols - 1);
   disp_move(0, 0);
   disp_eeop();
   uint8_t rev = revatr(static_cast<uint8_t>(colours.fileatr));
@@ -253,7 +252,6 @@ void show_schedule(const Sheet& s) {
   window.print = [&sch] { print_schedule(sch); };
   schedule_lines(sch, 1, 1, 23);
   page_text(window);
-  disp_pokebox(saved, 0, 0, 24, 79);
 }
 
 std::string today() {
@@ -319,8 +317,7 @@ void write_deal_sheet(FILE* out, const DealInputs& in, const DealFigures& f,
 }
 
 void run_worksheet(DealVisit& visit, const WorksheetVehicle& vehicle) {
-  cell_t saved[kScreenRows * kScreenCols];
-  disp_peekbox(saved, 0, 0, 24, 79);
+  ScreenOverlay worksheet(0, 0, kScreenRows - 1, kScreenCols - 1);
   start_visit(visit, vehicle);
   Sheet s{visit, vehicle, {}, 0, false, {}};
   draw_frame();
@@ -351,7 +348,7 @@ void run_worksheet(DealVisit& visit, const WorksheetVehicle& vehicle) {
     }
     draw_figures(s);
   }
-  disp_pokebox(saved, 0, 0, 24, 79);
+  worksheet.close();
   disp_setattr(0x07);
 }
 

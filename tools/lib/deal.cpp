@@ -12,7 +12,7 @@
 #include "catalogue/state.h"
 #include "output/printout.h"
 #include "selection/optionscreen.h"
-#include "selection/pricing.h"
+#include "selection/optionprices.h"
 
 namespace pricedesk::tools {
 
