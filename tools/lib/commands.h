@@ -28,6 +28,7 @@ int run_serve(const Args& args, FILE* out, FILE* err);
 int run_lint(const Args& args, FILE* out, FILE* err);
 // quote --batch: requests read from in.
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
+int run_deal(const Args& args, FILE* out, FILE* err);
 
 // The help text of a command ("" for the tool itself), or nullptr.
 const char* command_help(const std::string& command);

@@ -26,6 +26,8 @@ const char kToolHelp[] =
     "  lint [DIR]               what a dealer can never order, and why\n"
     "  serve [DIR] [--listen ADDR:PORT]\n"
     "                           answer quote requests over HTTP\n"
+    "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
+    "                           and schedule, payment grid and lease\n"
     "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
@@ -210,6 +212,49 @@ const char kDiffHelp[] =
     "\n"
     "exit status: 0 the same, 1 different, 2 could not run.\n";
 
+const char kDealHelp[] =
+    "usage: pricedesk-data deal [FIELD OPTIONS] [--schedule] [--json]\n"
+    "       pricedesk-data deal [DIR] --make-file N --make NAME --model NAME\n"
+    "                           --style CODE [--select CODE]... [FIELD OPTIONS] ...\n"
+    "\n"
+    "Works the deal worksheet of the options screen (Alt-D) and prints it: the\n"
+    "sale (taxable amount, sales tax, amount financed), the loan (payment,\n"
+    "number of payments, final payment, total of payments, finance charge and\n"
+    "the APR worked back from the schedule), the payment grid (24 to 72 months\n"
+    "by the cash down and 1,000.00 and 2,000.00 more) and the lease, in the\n"
+    "order of the consumer-lease disclosure.  Given a vehicle as quote takes\n"
+    "it, the price summary's box comes first and the selling price and the\n"
+    "list total start at the vehicle's list TOTAL.\n"
+    "\n"
+    "field options (amounts in dollars with optional cents, rates in percent\n"
+    "with up to three decimals):\n"
+    "  --price --add-ons --doc-fee --fees       selling price, taxed add-ons and\n"
+    "                                           documentation fee, untaxed fees\n"
+    "  --trade --payoff --rebate --down         trade-in allowance and payoff,\n"
+    "                                           rebate, cash down\n"
+    "  --tax RATE                               sales tax rate\n"
+    "  --trade-reduces-tax yes|no               (default yes)\n"
+    "  --rebate-reduces-tax yes|no              (default no)\n"
+    "  --apr RATE --term MONTHS                 the loan (term 1 to 96, default 60)\n"
+    "  --lease MONTHS                           lease term (default 36)\n"
+    "  --residual DOLLARS | --residual-percent RATE   (of the list total)\n"
+    "  --money-factor MF | --lease-apr RATE     money factor = APR / 2400\n"
+    "  --acq-fee DOLLARS                        lease acquisition fee\n"
+    "  --tax-upfront                            lease tax paid up front (capitalised)\n"
+    "  --list-total DOLLARS                     list total without a vehicle\n"
+    "                                           (default: the price)\n"
+    "\n"
+    "--schedule adds the amortisation schedule; --json prints the inputs and\n"
+    "figures as JSON (amounts as strings with two decimals, exact).\n"
+    "\n"
+    "Money is integer cents, rounded half up wherever a figure is shown or\n"
+    "carried; the payment is computed in 64-bit fixed point with a proven\n"
+    "error bound and settled with exact integer arithmetic when it lies that\n"
+    "close to a half cent.\n"
+    "\n"
+    "exit status: 0 done, 1 a value was refused (the message names the field)\n"
+    "or a selection was not made, 2 could not run.\n";
+
 }  // namespace
 
 const char* command_help(const std::string& command) {
@@ -223,6 +268,7 @@ const char* command_help(const std::string& command) {
   if (command == "diff") return kDiffHelp;
   if (command == "serve") return kServeHelp;
   if (command == "lint") return kLintHelp;
+  if (command == "deal") return kDealHelp;
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
+#include "lib/quote_engine.h"
 #include "lib/quote_session.h"
 #include "lib/session.h"
+#include "lib/vehicle_json.h"
 #include "output/printout.h"
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"
@@ -166,16 +169,14 @@ int run_quote(const Args& args, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad->c_str());
     return 2;
   }
-  if (Problem why = enter_data_dir(q.dir)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
-    return 2;
-  }
-  start_headless();
-  switches.debug = 0;
-  switches.List = q.list_only ? 1 : 0;
-  int status = quote_one(q, out, err);
-  stop_headless();
-  return status;
+  return with_priced(q, err, "quote", [&](const QuoteOutcome& o) {
+    if (q.json) {
+      write_json_line(quote_document(q, o), out);
+      return;
+    }
+    report_outcome(o, err, "quote");
+    if (o.priced()) print_summary(out, static_cast<int16_t>(q.form), q.show_all);
+  });
 }
 
 }  // namespace pricedesk::tools

@@ -243,21 +243,31 @@ std::vector<ListedModel> QuoteEngine::listing() {
   return models;
 }
 
-int quote_one(const QuoteRequest& q, FILE* out, FILE* err) {
-  QuoteEngine engine;
-  QuoteOutcome o = engine.price(q);
-  if (q.json) {
-    write_json_line(quote_document(q, o), out);
-    return o.status;
-  }
+void report_outcome(const QuoteOutcome& o, FILE* err, const char* command) {
   if (!o.priced()) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", o.error.c_str());
-    return o.status;
+    std::fprintf(err, "pricedesk-data %s: %s\n", command, o.error.c_str());
+    return;
   }
   for (const QuoteNotice& n : o.notices)
     if (n.kind == QuoteNotice::Refused)
-      std::fprintf(err, "pricedesk-data quote: %s: not selected: %s\n", n.code.c_str(), n.reason.c_str());
-  print_summary(out, static_cast<int16_t>(q.form), q.show_all);
+      std::fprintf(err, "pricedesk-data %s: %s: not selected: %s\n", command, n.code.c_str(),
+                   n.reason.c_str());
+}
+
+int with_priced(const QuoteRequest& q, FILE* err, const char* command,
+                const std::function<void(const QuoteOutcome&)>& use) {
+  if (Problem why = enter_data_dir(q.dir)) {
+    std::fprintf(err, "pricedesk-data %s: %s\n", command, why->c_str());
+    return 2;
+  }
+  start_headless();
+  switches.debug = 0;
+  switches.List = q.list_only ? 1 : 0;
+  QuoteEngine engine;
+  QuoteOutcome o = engine.price(q);
+  use(o);
+  engine.close();
+  stop_headless();
   return o.status;
 }
 

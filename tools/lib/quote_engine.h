@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <list>
 #include <map>
@@ -95,5 +96,16 @@ class QuoteEngine {
   size_t model_slots_;
   long models_read_ = 0;
 };
+
+// Reports on err, as "pricedesk-data COMMAND: ...", why o could not be
+// priced or which selections the rules refused.
+void report_outcome(const QuoteOutcome& o, FILE* err, const char* command);
+
+// The one way the commands price a vehicle: enters q.dir, prices q headless
+// with an engine of its own and hands the outcome to use while the working
+// price book still holds the vehicle.  Returns the outcome's exit status
+// (2 when the folder cannot be entered).
+int with_priced(const QuoteRequest& q, FILE* err, const char* command,
+                const std::function<void(const QuoteOutcome&)>& use);
 
 }  // namespace pricedesk::tools

@@ -44,9 +44,4 @@ struct Refusal {
 // why not (the requirement from the rules' notice, not from screen text).
 std::optional<Refusal> select_option(int xr);
 
-// Prices q in the catalogue of the current directory (headless already)
-// and writes the printout or the JSON document to out, what was refused to
-// err.  Returns the exit status.
-int quote_one(const QuoteRequest& q, FILE* out, FILE* err);
-
 }  // namespace pricedesk::tools
