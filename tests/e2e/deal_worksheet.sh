@@ -11,12 +11,7 @@ e2e_keys Down Enter
 e2e_wait_for "American Makes"
 e2e_keys Enter
 e2e_wait_for "SELECT MAKE AND MODEL"
-e2e_keys Enter
-sleep 0.1
-e2e_keys Enter
-e2e_wait_for "SELECT MODEL STYLE"
-e2e_keys Enter
-e2e_wait_for "SELECT OPTIONS"
+e2e_first_style_options
 
 e2e_keys M-d
 e2e_wait_for "DEAL WORKSHEET"

@@ -24,9 +24,9 @@ struct DealRequest {
   bool schedule = false, json = false;
 };
 
-// Returns an empty string, or what is wrong; bad tells a refused value
-// (exit 1) from a misuse of the command (exit 2).
-std::string parse_deal_request(const Args& args, DealRequest& r, bool& bad_value) {
+// What is wrong with the arguments, if anything; bad_value tells a refused
+// value (exit 1) from a misuse of the command (exit 2).
+Problem parse_deal_request(const Args& args, DealRequest& r, bool& bad_value) {
   DealInputs scratch;
   bad_value = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -52,7 +52,7 @@ std::string parse_deal_request(const Args& args, DealRequest& r, bool& bad_value
     }
     r.typed.emplace_back(field, value);
   }
-  return "";
+  return std::nullopt;
 }
 
 void apply_typed(const DealRequest& r, DealInputs& in) {
@@ -163,9 +163,8 @@ void write_result(const DealRequest& r, const DealInputs& in, FILE* out, void (*
 int run_deal(const Args& args, FILE* out, FILE* err) {
   DealRequest r;
   bool bad_value = false;
-  std::string bad = parse_deal_request(args, r, bad_value);
-  if (!bad.empty()) {
-    std::fprintf(err, "pricedesk-data deal: %s%s\n", bad.c_str(), bad_value ? "" : " (see --help)");
+  if (Problem bad = parse_deal_request(args, r, bad_value)) {
+    std::fprintf(err, "pricedesk-data deal: %s%s\n", bad->c_str(), bad_value ? "" : " (see --help)");
     return bad_value ? 1 : 2;
   }
   DealInputs in;

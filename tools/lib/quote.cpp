@@ -77,7 +77,7 @@ static std::string trimmed(const char* s) {
   return b == std::string::npos ? "" : t.substr(b);
 }
 
-static bool same_name(const char* stored, const std::string& wanted) {
+bool same_name(const char* stored, const std::string& wanted) {
   std::string a = trimmed(stored);
   if (a.size() != wanted.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

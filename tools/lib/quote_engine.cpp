@@ -1,6 +1,5 @@
 #include "lib/quote_engine.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "catalogue/modelload.h"
@@ -71,16 +70,6 @@ QuoteOutcome failed(QuoteOutcome::Problem problem, const std::string& field,
   return o;
 }
 
-bool same_text(const std::string& a, const char* b) {
-  std::string t = b;
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  if (a.size() != t.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(t[i])))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 QuoteEngine::QuoteEngine(size_t model_slots) : model_slots_(model_slots ? model_slots : 1) {}
@@ -106,7 +95,7 @@ void QuoteEngine::close() {
 
 int QuoteEngine::make_file_number(const std::string& title) const {
   for (int k = 0; k < config.makefilecnt; ++k)
-    if (same_text(title, config.makelst[k].title)) return k + 1;
+    if (same_name(config.makelst[k].title, title)) return k + 1;
   return 0;
 }
 

@@ -25,6 +25,9 @@ struct QuoteRequest {
 // What is wrong with the command line, if anything.
 Problem parse_request(const Args& args, QuoteRequest& q);
 
+// A stored name or title equals wanted, surrounding blanks and case not
+// mattering.
+bool same_name(const char* stored, const std::string& wanted);
 // The make (index in the make list) or model (index in the model list)
 // by name, case not mattering; -1 when there is none.
 int find_make(const std::string& name);
