@@ -19,6 +19,8 @@ have tmux || missing="$missing tmux"
 [ -f /usr/include/sqlite3.h ] || missing="$missing libsqlite3-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 [ -f /usr/include/httplib.h ] || missing="$missing libcpp-httplib-dev"
+# Debian builds cpp-httplib as a library; CMake finds it with pkg-config.
+have pkg-config || missing="$missing pkg-config"
 # For the tests only: a real xterm under a virtual X display, and a JSON
 # Schema validator for the catalogue export.
 have Xvfb || missing="$missing xvfb"

@@ -1297,6 +1297,12 @@ Alt-E, Alt-I, Alt-S force excluded, included or
 selected; the rules leave such an option alone
 until another option's rule sets it.
 Esc or Backspace returns to the style list.
+Alt-D opens the deal worksheet: price, trade-in,
+tax, loan payment and schedule, payment grid, lease.
+Up/Down move, typing replaces, Enter accepts; there
+F2 shows the schedule and F8 prints the deal sheet.
+Whole cents, rounded half up; the payment
+P r / (1 - (1 + r)^-n) is exact to the cent.
 
 STATUS LETTERS (column S)
  O  optional: Ins selects it

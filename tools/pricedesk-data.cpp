@@ -1,5 +1,6 @@
 // pricedesk-data: the data publisher's tool.  The commands live in
 // tools/lib, so that the tests run them as they are.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,5 +28,12 @@ int main(int argc, char** argv) {
   if (command == "scramble") return run_scramble(args, stdout, stderr);
   if (command == "unscramble") return run_unscramble(args, stdout, stderr);
   if (command == "index") return run_index(args, stdout, stderr);
+  if (command == "deal") return run_deal(args, stdout, stderr);
+  if (command == "export") return run_export(args, stdout, stderr);
+  if (command == "diff") return run_diff(args, stdout, stderr);
+  if (command == "serve") return run_serve(args, stdout, stderr);
+  if (command == "lint") return run_lint(args, stdout, stderr);
+  if (std::find(args.begin(), args.end(), "--batch") != args.end())
+    return run_quote_batch(args, stdin, stdout, stderr);
   return run_quote(args, stdout, stderr);
 }

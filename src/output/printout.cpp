@@ -43,6 +43,10 @@ Figure shipping_figure(int16_t value) {
   return f;
 }
 
+bool summary_ready() {
+  return book.base && book.base->selstyxr >= 0 && book.base->selstyxr < kMaxRecords;
+}
+
 void print_box(FILE* out) {
   const bigbuf& pb = *book.base;
   const option& style = pb.options[pb.selstyxr];
@@ -66,7 +70,10 @@ void print_box(FILE* out) {
           invoice_figure(total_cost, style.aprox).text, total_list);
   fprintf(out, "%39s%39s\n", stars, stars);
   fputs("\n\n", out);
-  fprintf(out, "  CODE    %-50s  %7s  LIST\n", "DESCRIPTION", invoice_head);
+}
+
+void print_option_heading(FILE* out) {
+  fprintf(out, "  CODE    %-50s  %7s  LIST\n", "DESCRIPTION", list_prices_only() ? blanks : "INVOICE");
 }
 
 // Where a record is printed, by its status: 0 in no section.
@@ -169,9 +176,14 @@ void printopt(char srchtype, int16_t outtype, FILE* prn, bool show_all) {
   }
 }
 
+void print_summary_box(FILE* out) {
+  if (summary_ready()) print_box(out);
+}
+
 void print_summary(FILE* out, int16_t form, bool show_all) {
-  if (!book.base || book.base->selstyxr < 0 || book.base->selstyxr >= kMaxRecords) return;
+  if (!summary_ready()) return;
   print_box(out);
+  print_option_heading(out);
   fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
   printopt('S', form, out, show_all);
   if (form == 2 || form == 3) {

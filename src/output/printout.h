@@ -25,5 +25,7 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
 // The whole summary of print form 1..3, as F8 prints it, written with "\n"
 // line ends to out (the printer stream turns them into "\r\n").
 void print_summary(FILE* out, int16_t form, bool show_all);
+// The boxed part of the summary alone (the deal sheet starts with it).
+void print_summary_box(FILE* out);
 
 }  // namespace pricedesk

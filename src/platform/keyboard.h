@@ -12,7 +12,7 @@ namespace pricedesk {
 // Key codes as getkey returns them: a character 1..255, or 300 + scan code.
 namespace key {
 constexpr int Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Plus = 43, Minus = 45;
-constexpr int AltE = 318, AltI = 323, AltP = 325, AltS = 331, AltL = 338;
+constexpr int AltE = 318, AltI = 323, AltP = 325, AltS = 331, AltD = 332, AltL = 338;
 constexpr int F1 = 359, F2 = 360, F3 = 361, F4 = 362, F5 = 363, F6 = 364, F7 = 365,
               F8 = 366, F9 = 367, F10 = 368, F11 = 433, F12 = 434;
 constexpr int Home = 371, Up = 372, PgUp = 373, Left = 375, Right = 377, End = 379,

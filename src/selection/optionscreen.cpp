@@ -12,6 +12,7 @@
 #include "selection/optionrules.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
+#include "selection/worksheet.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
 
@@ -71,7 +72,7 @@ void draw_summary_figures(int16_t stxr) {
     disp_move(5, 60);
     disp_printf_upto(kLastInside, "          %6ld", opt_list);
     disp_move(6, 60);
-    disp_printf_upto(kLastInside, "          %6ld", style_list + b.shlist + opt_list);
+    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(stxr));
     return;
   }
   const long cost = style.discost, list = style.dislist;
@@ -82,8 +83,7 @@ void draw_summary_figures(int16_t stxr) {
   disp_move(5, 60);
   disp_printf_upto(kLastInside, " %6ld   %6ld", static_cast<long>(b.optcost), opt_list);
   disp_move(6, 60);
-  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost,
-                   list + b.shlist + opt_list);
+  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(stxr));
 }
 
 void draw_option(const option& rec) {
@@ -204,6 +204,10 @@ struct ListWindow {
   }
 };
 
+void open_worksheet(DealVisit& deal) {
+  run_worksheet(deal, {static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100, print_summary_box});
+}
+
 void redraw_figures() { procopthead(' ', working_book().selstyxr); }
 
 void select_or_deselect(ListWindow& w, char act) {
@@ -262,6 +266,13 @@ bool record_key(ListWindow& w, int16_t k) {
 }
 
 }  // namespace
+
+long summary_list_total(int16_t stxr) {
+  const bigbuf& b = working_book();
+  const option& style = b.options[stxr];
+  long style_list = list_prices_only() ? style.list : style.dislist;
+  return style_list + b.shlist + static_cast<long>(b.optlist);
+}
 
 int16_t chkifdisp(int16_t entry) {
   const bigbuf& b = working_book();
@@ -322,6 +333,7 @@ int16_t procopthead(char act, int16_t stxr) {
 
 int16_t selopt() {
   selection.Eover = 0;
+  DealVisit deal;  // the worksheet keeps its figures for this visit only
   ListWindow w;
   w.optcnt = working_book().optcnt > kMaxRecords ? kMaxRecords : working_book().optcnt;
   w.topentry = w.entry = working_book().stylecnt;
@@ -354,6 +366,7 @@ int16_t selopt() {
       case key::AltL: toggle_show_all(w); break;
       case key::F8: printprice(selection.Eover != 0); break;
       case key::F9: getintdata(); break;
+      case key::AltD: open_worksheet(deal); break;
       case key::Esc:
       case key::Backspace:
         return 0;

@@ -26,5 +26,8 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr);
 // 1 when option record entry is listed, by the F3 and Alt-L flags of
 // selection; 0 when not or when entry is no option.
 int16_t chkifdisp(int16_t entry);
+// The list TOTAL of the summary box (row 6) for style stxr: style,
+// shipping and options.
+long summary_list_total(int16_t stxr);
 
 }  // namespace pricedesk

@@ -15,12 +15,7 @@ to_options_screen() {
   e2e_wait_for "Import Cars"
   e2e_keys Enter
   e2e_wait_at 10 46 "Sedan 4dr"
-  e2e_keys Enter
-  sleep 0.1
-  e2e_keys Enter
-  e2e_wait_for "SELECT MODEL STYLE"
-  e2e_keys Enter
-  e2e_wait_for "SELECT OPTIONS"
+  e2e_first_style_options
   e2e_keys Down Enter
   e2e_wait_at 11 2 "  4  AIR    S"
 }

@@ -15,13 +15,6 @@ namespace pricedesk::test {
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 std::string fixture(const char* name) { return std::string(PRICEDESK_FIXTURES) + "/tools/" + name; }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shell/config.h"
 #include "shell/state.h"
 #include "support/harness.h"
+#include "tools/quote_fixture.h"
 #include "tools/tool_run.h"
 
 namespace pricedesk::test {
@@ -40,18 +41,7 @@ class QuoteTest : public ProgramTest {
     copy_fixture("tools/quote", ".");
   }
 
-  // Opens the catalogue as the pricing run does, up to the model list.
-  void open_make_file() {
-    build_conffile_name();
-    DosFile* fp = dos_open(config.conffile, "r");
-    ASSERT_NE(fp, nullptr);
-    read_config(fp);
-    dos_close(fp);
-    ASSERT_TRUE(load_univfile());
-    ASSERT_TRUE(alloc_pricebooks());
-    std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "qt.93");
-    ASSERT_EQ(makeinit(), 1);
-  }
+  void open_make_file() { open_quote_make_file(); }
 
   // Keys that select the codes in order on the options screen; a code
   // whose selection fails its requirement gets an Esc for the box.

@@ -4,6 +4,7 @@
 
 #include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
+#include "catalogue/modelload.h"
 #include "catalogue/state.h"
 #include "catalogue/univfile.h"
 #include "lib/session.h"
@@ -39,6 +40,13 @@ void close_catalogue() {
 std::string make_file_name(int k) {
   char name[sizeof catalogue.makefile];
   build_makefile_name(static_cast<int16_t>(k), name, sizeof name);
+  return name;
+}
+
+std::string model_data_file(const modellist& m) {
+  if (m.pricefp != 0) return catalogue.makesfp ? catalogue.makesfp->name : catalogue.makefile;
+  char name[sizeof catalogue.stylefile];
+  build_stylefile_name(m, name, sizeof name);
   return name;
 }
 

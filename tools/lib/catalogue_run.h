@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/commands.h"
+#include "catalogue/state.h"
 
 namespace pricedesk::tools {
 
@@ -20,5 +21,9 @@ void close_catalogue();
 int open_make_file(int k);
 // The make file's name as the program opened it ("luxury.93").
 std::string make_file_name(int k);
+
+// The file a model's data lies in: its own style file, or the open make
+// file when the data stands inside it.
+std::string model_data_file(const modellist& m);
 
 }  // namespace pricedesk::tools

@@ -6,6 +6,7 @@
 
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
+#include "lib/check_json.h"
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "lib/session.h"
@@ -30,12 +31,14 @@ struct CheckRun {
     for (const TakenNotice& n : take_notices()) {
       if (n.text.empty() || n.kind == NoticeKind::FileUnreadable) continue;
       if (n.kind == NoticeKind::LoadFigures)
-        figures.push_back({"", n.text});
+        figures.push_back({"", n.text, notice_kind_name(n.kind)});
       else
-        problems.push_back({where_of(n), n.text});
+        problems.push_back({where_of(n), n.text, notice_kind_name(n.kind)});
     }
   }
-  void add(const std::string& where, const std::string& text) { problems.push_back({where, text}); }
+  void add(const std::string& where, const char* kind, const std::string& text) {
+    problems.push_back({where, text, kind});
+  }
   // The figures from index from on concern the file where.
   void name_figures(size_t from, const std::string& where) {
     for (size_t i = from; i < figures.size(); ++i) figures[i].where = where;
@@ -77,10 +80,10 @@ void check_config_capacity(CheckRun& run, const ConfigLines& config_lines) {
   for (const ConfigLines::Entry& e : config_lines.entries) {
     std::string where = file_line(config_lines.path, e.line);
     if (e.kind == 'M' && ++makes > kMakeFileSlots)
-      run.add(where, "Make-file entry left out: the configuration holds " +
+      run.add(where, "left-out", "Make-file entry left out: the configuration holds " +
                          std::to_string(kMakeFileSlots) + ".");
     if (e.kind == 'm' && ++messages > kMessageSlots)
-      run.add(where, "Screen message left out: the configuration holds " +
+      run.add(where, "left-out", "Screen message left out: the configuration holds " +
                          std::to_string(kMessageSlots) + ".");
   }
 }
@@ -93,13 +96,7 @@ std::string config_entry_where(const ConfigLines& config_lines, int k) {
   return config_lines.path;
 }
 
-// A model's data lies in its own style file or inside the make file.
-std::string model_file(const modellist& m) {
-  if (m.pricefp != 0) return catalogue.makesfp ? catalogue.makesfp->name : catalogue.makefile;
-  char name[sizeof catalogue.stylefile];
-  build_stylefile_name(m, name, sizeof name);
-  return name;
-}
+std::string model_file(const modellist& m) { return model_data_file(m); }
 
 std::string undefined_universal(int n) {
   return "Error for " + std::to_string(n) + " on info data. (universal option " +
@@ -115,12 +112,12 @@ void check_universal_refs(CheckRun& run, const modellist& m) {
   for (int k = 0; k < b.optcnt && k < kMaxRecords; ++k) {
     int16_t xr = b.options[k].descriptxr;
     if (xr >= 1 && xr <= 254 && !book.univpt[xr])
-      run.add(where_in(file, book.recordpos[k]), undefined_universal(xr));
+      run.add(where_in(file, book.recordpos[k]), "unknown-universal", undefined_universal(xr));
   }
   for (int k = 0; k < kInfoTableSize && book.infoxrtbl[k] != 0; ++k) {
     int16_t xr = book.infoxrtbl[k];
     if (xr < 1 || xr > 254 || book.univpt[xr]) continue;
-    run.add(where_in(file, book.infopos[k]), undefined_universal(xr));
+    run.add(where_in(file, book.infopos[k]), "unknown-universal", undefined_universal(xr));
   }
 }
 
@@ -168,12 +165,12 @@ void check_model(CheckRun& run, int j) {
   if (!loaded) {
     std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(j),
+    run.add(model_line_where(j), notice_kind_name(NoticeKind::FileUnreadable),
             std::string("NO INFORMATION FOR THIS MODEL ") + m.model + ": " + what);
     return;
   }
   if (book.base2->stylecnt == 0)
-    run.add(model_line_where(j), std::string("model ") + m.model + " has no styles");
+    run.add(model_line_where(j), "no-styles", std::string("model ") + m.model + " has no styles");
   check_universal_refs(run, m);
   check_shown_style_codes(run, m);
 }
@@ -183,7 +180,7 @@ void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
   run.collect();
   if (!catalogue.makesfp) {
     const std::string name = make_file_name(k);
-    run.add(config_entry_where(config_lines, k),
+    run.add(config_entry_where(config_lines, k), notice_kind_name(NoticeKind::FileUnreadable),
             "IO error on make file. " + name + " (nor " + name + "b) cannot be opened");
     return;
   }
@@ -205,10 +202,12 @@ void print_reports(const std::vector<Report>& reports, FILE* out) {
 
 int run_check(const Args& args, FILE* out, FILE* err) {
   std::string dir = ".";
-  bool verbose = false;
+  bool verbose = false, json = false;
   for (const std::string& a : args) {
     if (a == "-v" || a == "--verbose")
       verbose = true;
+    else if (a == "--json")
+      json = true;
     else if (!a.empty() && a[0] == '-') {
       std::fprintf(err, "pricedesk-data check: unknown option %s\n", a.c_str());
       return 2;
@@ -232,7 +231,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   check_config_capacity(run, config_lines);
   if (Problem why = load_catalogue()) {
     run.collect();
-    run.add(catalogue.optionfile, "IO error on option.YR file. " + *why);
+    run.add(catalogue.optionfile, notice_kind_name(NoticeKind::FileUnreadable), "IO error on option.YR file. " + *why);
   } else {
     run.collect();
     run.name_figures(0, dos_resolve(catalogue.optionfile));
@@ -240,6 +239,10 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   }
   close_catalogue();
   stop_headless();
+  if (json) {
+    write_reports_json(run.problems, verbose ? run.figures : std::vector<Report>{}, out);
+    return run.problems.empty() ? 0 : 1;
+  }
   print_reports(run.problems, out);
   if (verbose) print_reports(run.figures, out);
   if (verbose || !run.problems.empty())

@@ -22,6 +22,13 @@ int run_scramble(const Args& args, FILE* out, FILE* err);
 int run_unscramble(const Args& args, FILE* out, FILE* err);
 int run_index(const Args& args, FILE* out, FILE* err);
 int run_quote(const Args& args, FILE* out, FILE* err);
+int run_export(const Args& args, FILE* out, FILE* err);
+int run_diff(const Args& args, FILE* out, FILE* err);
+int run_serve(const Args& args, FILE* out, FILE* err);
+int run_lint(const Args& args, FILE* out, FILE* err);
+// quote --batch: requests read from in.
+int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
+int run_deal(const Args& args, FILE* out, FILE* err);
 
 // The help text of a command ("" for the tool itself), or nullptr.
 const char* command_help(const std::string& command);

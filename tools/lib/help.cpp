@@ -19,11 +19,20 @@ const char kToolHelp[] =
     "  index MAKEFILE           write the data positions of the models whose data\n"
     "                           stands inside the make file\n"
     "  quote [DIR] ...          price one vehicle and print its price summary\n"
+    "                           (--json: as a JSON document; --batch: JSON\n"
+    "                           requests from standard input, one a line)\n"
+    "  export [DIR] --json      write the whole catalogue as one JSON document\n"
+    "  diff OLD NEW [--json]    what changed between two catalogue folders\n"
+    "  lint [DIR]               what a dealer can never order, and why\n"
+    "  serve [DIR] [--listen ADDR:PORT]\n"
+    "                           answer quote requests over HTTP\n"
+    "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
+    "                           and schedule, payment grid and lease\n"
     "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
 const char kCheckHelp[] =
-    "usage: pricedesk-data check [DIR] [-v|--verbose]\n"
+    "usage: pricedesk-data check [DIR] [-v|--verbose] [--json]\n"
     "\n"
     "Enters DIR (default: the current directory) and loads its catalogue the\n"
     "way the program does with the debug switch on: the configuration file,\n"
@@ -34,6 +43,8 @@ const char kCheckHelp[] =
     "one line 'FILE:LINE: message'.  Models without price data, models without\n"
     "styles and descriptions naming a universal number the universal option\n"
     "file lacks are reported too.  --verbose also prints the load figures.\n"
+    "--json writes one JSON document instead: {\"problems\": [...]}, each\n"
+    "with file, line (null when the report names no line), kind and message.\n"
     "\n"
     "exit status: 0 nothing reported, 1 something reported, 2 could not run.\n";
 
@@ -92,7 +103,8 @@ const char kIndexHelp[] =
 const char kQuoteHelp[] =
     "usage: pricedesk-data quote [DIR] --make-file N --make NAME --model NAME\n"
     "                            --style CODE [--select CODE]... [--form 1|2|3]\n"
-    "                            [--show-all] [--list-only]\n"
+    "                            [--show-all] [--list-only] [--json]\n"
+    "       pricedesk-data quote [DIR] --batch\n"
     "\n"
     "Prices one vehicle of the catalogue in DIR without the screen: make file\n"
     "entry N of the configuration (from 1), the make and the model by name\n"
@@ -108,7 +120,140 @@ const char kQuoteHelp[] =
     "requirement, or a status that cannot be selected), is reported on\n"
     "standard error with the reason; the summary is still printed.\n"
     "\n"
-    "exit status: 0 priced, 1 something was not selected, 2 could not run.\n";
+    "--json writes one JSON document instead of the printout: the request,\n"
+    "the vehicle, every record in list order (code as shown and as stored,\n"
+    "description, status, REL, shown prices, approximate mark, printout\n"
+    "section), the summary figures as the printout shows them (null where it\n"
+    "leaves them blank), the notices (refused selections with the reason and\n"
+    "the required code or class; options a later selection dropped) and the\n"
+    "exit status.  A request that cannot be priced gives {\"error\": {\"field\",\n"
+    "\"message\"}} in the same envelope.\n"
+    "\n"
+    "--batch reads JSON requests from standard input, one a line, and writes\n"
+    "one JSON answer a line in the same order.  Keys: make_file (number or\n"
+    "title), make, model, style, select (array of codes), form, show_all,\n"
+    "list_only, format (\"json\", the default, or \"text\": the printout as\n"
+    "\"text\").  A bad request is answered with an error naming the field and\n"
+    "the batch goes on.  Models are kept once read (up to 64).\n"
+    "\n"
+    "exit status: 0 priced, 1 something was not selected, 2 could not run\n"
+    "(--batch: 0 once the input ends, 2 when the catalogue cannot be read).\n";
+
+const char kExportHelp[] =
+    "usage: pricedesk-data export [DIR] [--json]\n"
+    "\n"
+    "Loads the whole catalogue of DIR as the program does and writes it as one\n"
+    "JSON document on standard output: the configuration (year, prefix, make\n"
+    "files with their messages), every make and model with its figures, and\n"
+    "for each model its heading, information lines, default percentage,\n"
+    "destination charge, styles and options with codes, texts, prices, status\n"
+    "as loaded, package and class memberships, relations and price changes.\n"
+    "JSON is the only form.  Its schema is tools/catalogue.schema.json.\n"
+    "\n"
+    "exit status: 0 written, 2 could not run.\n";
+
+const char kLintHelp[] =
+    "usage: pricedesk-data lint [DIR]\n"
+    "\n"
+    "Works out with the program's own rules what a dealer can never order.\n"
+    "For every model and style, the style is chosen as on the style list and\n"
+    "every option tried with Ins; one that is refused is tried again after\n"
+    "what the rules name for it (the packages that bring it in, the records\n"
+    "its requirements name), up to four selections deep.  Reported, each as\n"
+    "'FILE:LINE: finding' with the rules behind it indented below:\n"
+    "\n"
+    "  options that no style and no such sequence make selected or included\n"
+    "  (not available in any style, a requirement nothing can meet or that\n"
+    "  excludes the option, package-only with no package that brings it in);\n"
+    "  requirements pointing at captions or hidden records;\n"
+    "  relations of options aimed at destination charges;\n"
+    "  '&' and '|' price changes whose conditions can never hold together\n"
+    "  (checked pairwise);\n"
+    "  packages that, once selected, leave some of their own contents\n"
+    "  excluded.\n"
+    "\n"
+    "Captions, hidden and print-hidden records are not orderable by design\n"
+    "and are not reported for that.  The search follows only what the rules\n"
+    "name and stops at four selections: a reported option may still be\n"
+    "reachable by a longer or unrelated sequence, and one not reported may\n"
+    "still be lost when other selections are made first.\n"
+    "\n"
+    "exit status: 0 nothing found, 1 findings, 2 could not run.\n";
+
+const char kServeHelp[] =
+    "usage: pricedesk-data serve [DIR] [--listen ADDR:PORT]\n"
+    "\n"
+    "Answers the requests of quote --batch over HTTP, on 127.0.0.1:8093 unless\n"
+    "--listen says otherwise (port 0: any free port, named on standard output).\n"
+    "\n"
+    "  POST /v1/quote      a batch request as the body; the batch's answer\n"
+    "  GET  /v1/catalogue  make files, makes, models and style codes\n"
+    "  GET  /v1/health     {\"status\": \"ok\", \"models_read\": N}\n"
+    "\n"
+    "Status codes: 200 priced (refused selections are notices), 400 a request\n"
+    "that cannot be read (the error names the field), 404 an unknown make file,\n"
+    "make, model or style, or path, 405 a wrong method, 413 a body over 64 KiB,\n"
+    "500 data that cannot be read.  A client that sends nothing for 5 seconds\n"
+    "is dropped.  Requests are priced one at a time on one engine thread; run\n"
+    "several processes behind a load balancer for more (see the README).\n"
+    "SIGINT or SIGTERM ends the server.\n"
+    "\n"
+    "exit status: 0 ended by a signal, 2 could not start.\n";
+
+const char kDiffHelp[] =
+    "usage: pricedesk-data diff OLD NEW [--json]\n"
+    "\n"
+    "Loads the catalogues of the folders OLD and NEW and names what changed,\n"
+    "keyed by make file, make, model, style and option code: added and\n"
+    "removed make files, makes, models, styles and options; invoice and list\n"
+    "changes (old -> new, and the difference); changed relations, price\n"
+    "changes, status letters, texts, destination charges.  One change a line,\n"
+    "or with --json one document {\"same\": bool, \"changes\": [...]}.\n"
+    "\n"
+    "exit status: 0 the same, 1 different, 2 could not run.\n";
+
+const char kDealHelp[] =
+    "usage: pricedesk-data deal [FIELD OPTIONS] [--schedule] [--json]\n"
+    "       pricedesk-data deal [DIR] --make-file N --make NAME --model NAME\n"
+    "                           --style CODE [--select CODE]... [FIELD OPTIONS] ...\n"
+    "\n"
+    "Works the deal worksheet of the options screen (Alt-D) and prints it: the\n"
+    "sale (taxable amount, sales tax, amount financed), the loan (payment,\n"
+    "number of payments, final payment, total of payments, finance charge and\n"
+    "the APR worked back from the schedule), the payment grid (24 to 72 months\n"
+    "by the cash down and 1,000.00 and 2,000.00 more) and the lease, in the\n"
+    "order of the consumer-lease disclosure.  Given a vehicle as quote takes\n"
+    "it, the price summary's box comes first and the selling price and the\n"
+    "list total start at the vehicle's list TOTAL.\n"
+    "\n"
+    "field options (amounts in dollars with optional cents, rates in percent\n"
+    "with up to three decimals):\n"
+    "  --price --add-ons --doc-fee --fees       selling price, taxed add-ons and\n"
+    "                                           documentation fee, untaxed fees\n"
+    "  --trade --payoff --rebate --down         trade-in allowance and payoff,\n"
+    "                                           rebate, cash down\n"
+    "  --tax RATE                               sales tax rate\n"
+    "  --trade-reduces-tax yes|no               (default yes)\n"
+    "  --rebate-reduces-tax yes|no              (default no)\n"
+    "  --apr RATE --term MONTHS                 the loan (term 1 to 96, default 60)\n"
+    "  --lease MONTHS                           lease term (default 36)\n"
+    "  --residual DOLLARS | --residual-percent RATE   (of the list total)\n"
+    "  --money-factor MF | --lease-apr RATE     money factor = APR / 2400\n"
+    "  --acq-fee DOLLARS                        lease acquisition fee\n"
+    "  --tax-upfront                            lease tax paid up front (capitalised)\n"
+    "  --list-total DOLLARS                     list total without a vehicle\n"
+    "                                           (default: the price)\n"
+    "\n"
+    "--schedule adds the amortisation schedule; --json prints the inputs and\n"
+    "figures as JSON (amounts as strings with two decimals, exact).\n"
+    "\n"
+    "Money is integer cents, rounded half up wherever a figure is shown or\n"
+    "carried; the payment is computed in 64-bit fixed point with a proven\n"
+    "error bound and settled with exact integer arithmetic when it lies that\n"
+    "close to a half cent.\n"
+    "\n"
+    "exit status: 0 done, 1 a value was refused (the message names the field)\n"
+    "or a selection was not made, 2 could not run.\n";
 
 }  // namespace
 
@@ -119,6 +264,11 @@ const char* command_help(const std::string& command) {
   if (command == "unscramble") return kUnscrambleHelp;
   if (command == "index") return kIndexHelp;
   if (command == "quote") return kQuoteHelp;
+  if (command == "export") return kExportHelp;
+  if (command == "diff") return kDiffHelp;
+  if (command == "serve") return kServeHelp;
+  if (command == "lint") return kLintHelp;
+  if (command == "deal") return kDealHelp;
   return nullptr;
 }
 

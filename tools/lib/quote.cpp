@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
+#include "lib/quote_engine.h"
+#include "lib/quote_session.h"
 #include "lib/session.h"
+#include "lib/vehicle_json.h"
 #include "output/printout.h"
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"
@@ -22,18 +26,6 @@
 
 namespace pricedesk::tools {
 
-namespace {
-
-struct QuoteRequest {
-  std::string dir = ".";
-  int make_file = 0;  // from 1
-  std::string make, model, style;
-  std::vector<std::string> selects;
-  int form = 1;
-  bool show_all = false, list_only = false;
-};
-
-// What is wrong with the arguments, if anything.
 Problem parse_request(const Args& args, QuoteRequest& q) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -48,6 +40,8 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
       q.show_all = true;
     } else if (a == "--list-only") {
       q.list_only = true;
+    } else if (a == "--json") {
+      q.json = true;
     } else if (a == "--make-file" || a == "--form") {
       if (!value(v)) return a + " needs a number";
       char* end = nullptr;
@@ -76,7 +70,7 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
   return std::nullopt;
 }
 
-std::string trimmed(const char* s) {
+static std::string trimmed(const char* s) {
   std::string t = s;
   while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
   size_t b = t.find_first_not_of(' ');
@@ -116,7 +110,7 @@ int find_code(const std::string& code, int from, int to) {
   return -1;
 }
 
-const char* status_meaning(char s) {
+static const char* status_meaning(char s) {
   switch (s) {
     case status::kSelected: return "it is already selected";
     case status::kSelectedWith: return "it is selected with another option";
@@ -133,90 +127,41 @@ const char* status_meaning(char s) {
   }
 }
 
-// What the requirement failure said, with the code of the option it names;
-// empty when there was none.
-std::string requirement_reason(const std::vector<TakenNotice>& notices) {
-  for (auto n = notices.rbegin(); n != notices.rend(); ++n) {
-    if (n->kind != NoticeKind::RequirementFailed) continue;
-    if (n->required < 0) return n->text;
-    return n->text + " (" + trimmed(n->required_code.c_str()) + ")";
-  }
-  return "";
+// The requirement failure among notices, the last one; nullopt when there
+// was none.
+static std::optional<TakenNotice> requirement_failure(const std::vector<TakenNotice>& notices) {
+  for (auto n = notices.rbegin(); n != notices.rend(); ++n)
+    if (n->kind == NoticeKind::RequirementFailed) return *n;
+  return std::nullopt;
 }
 
-// Ins on the options screen: why the option was not selected, if it was not.
-Problem select_option(int xr) {
+static Refusal requirement_refusal(const std::optional<TakenNotice>& failure) {
+  if (!failure) return {"its requirements are not met", "", 0};
+  Refusal r{"requirement: " + failure->text, "", failure->required_class};
+  if (failure->required >= 0) {
+    r.required = trimmed(failure->required_code.c_str());
+    r.reason += " (" + r.required + ")";
+  }
+  return r;
+}
+
+std::optional<Refusal> select_option(int xr) {
   option& rec = book.base->options[xr];
   char before = rec.stat;
   book.base->seloptxr = static_cast<int16_t>(xr);
   take_notices();
   optsel('A', static_cast<int16_t>(xr));
   bool refused = rec.stat == before;
-  std::string req = requirement_reason(take_notices());
+  std::optional<TakenNotice> failure = requirement_failure(take_notices());
   priceopt();
   if (refused) {
-    if (before == 'O' || before == 'o' || before == 'd')
-      return req.empty() ? "its requirements are not met" : "requirement: " + req;
-    return std::string(status_meaning(before)) + " (status '" + before + "')";
+    if (before == 'O' || before == 'o' || before == 'd') return requirement_refusal(failure);
+    return Refusal{std::string(status_meaning(before)) + " (status '" + before + "')", "", 0};
   }
   if (rec.stat != status::kSelected && rec.stat != status::kDestination)
-    return std::string("the recomputation dropped it again (status '") + rec.stat + "')";
+    return Refusal{std::string("the recomputation dropped it again (status '") + rec.stat + "')", "", 0};
   return std::nullopt;
 }
-
-int price_vehicle(const QuoteRequest& q, FILE* out, FILE* err) {
-  if (Problem why = open_catalogue()) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
-    return 2;
-  }
-  if (q.make_file > config.makefilecnt) {
-    std::fprintf(err, "pricedesk-data quote: the configuration names %d make file%s\n",
-                 config.makefilecnt, config.makefilecnt == 1 ? "" : "s");
-    return 2;
-  }
-  open_make_file(q.make_file - 1);
-  if (!catalogue.makesfp) {
-    std::fprintf(err, "pricedesk-data quote: cannot open make file %s\n",
-                 make_file_name(q.make_file - 1).c_str());
-    return 2;
-  }
-  int make = find_make(q.make);
-  int model = make < 0 ? -1 : find_model(make, q.model);
-  if (make < 0 || model < 0) {
-    std::fprintf(err, "pricedesk-data quote: no %s %s in %s\n", make < 0 ? "make" : "model",
-                 (make < 0 ? q.make : q.model).c_str(), catalogue.makefile);
-    return 2;
-  }
-  catalogue.makexr = static_cast<int16_t>(make);
-  bool loaded = load_model(static_cast<int16_t>(model));
-  forget_last_line();
-  if (!loaded) {
-    std::fprintf(err, "pricedesk-data quote: NO INFORMATION FOR THIS MODEL (%s)\n",
-                 q.model.c_str());
-    return 2;
-  }
-  refresh_working_pricebook();
-  int status = 0;
-  int style = find_code(q.style, 0, book.base->stylecnt);
-  if (style < 0) {
-    std::fprintf(err, "pricedesk-data quote: %s: no style carries this code\n", q.style.c_str());
-    return 1;
-  }
-  select_style_headless(static_cast<int16_t>(style));
-  for (const std::string& code : q.selects) {
-    int xr = find_code(code, book.base->stylecnt, book.base->optcnt);
-    Problem refused = xr < 0 ? Problem("no option carries this code") : select_option(xr);
-    if (refused) {
-      std::fprintf(err, "pricedesk-data quote: %s: not selected: %s\n", code.c_str(),
-                   refused->c_str());
-      status = 1;
-    }
-  }
-  print_summary(out, static_cast<int16_t>(q.form), q.show_all);
-  return status;
-}
-
-}  // namespace
 
 int run_quote(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
@@ -224,17 +169,14 @@ int run_quote(const Args& args, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad->c_str());
     return 2;
   }
-  if (Problem why = enter_data_dir(q.dir)) {
-    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
-    return 2;
-  }
-  start_headless();
-  switches.debug = 0;
-  switches.List = q.list_only ? 1 : 0;
-  int status = price_vehicle(q, out, err);
-  close_catalogue();
-  stop_headless();
-  return status;
+  return with_priced(q, err, "quote", [&](const QuoteOutcome& o) {
+    if (q.json) {
+      write_json_line(quote_document(q, o), out);
+      return;
+    }
+    report_outcome(o, err, "quote");
+    if (o.priced()) print_summary(out, static_cast<int16_t>(q.form), q.show_all);
+  });
 }
 
 }  // namespace pricedesk::tools

@@ -105,6 +105,19 @@ std::vector<TakenNotice> take_notices() {
   return out;
 }
 
+const char* notice_kind_name(NoticeKind kind) {
+  switch (kind) {
+    case NoticeKind::DataProblem: return "data-problem";
+    case NoticeKind::LoadFigures: return "figures";
+    case NoticeKind::FileUnreadable: return "file-unreadable";
+    case NoticeKind::OutOfMemory: return "out-of-memory";
+    case NoticeKind::SelectionRefused: return "selection-refused";
+    case NoticeKind::TableOverflow: return "table-overflow";
+    case NoticeKind::RequirementFailed: return "requirement-failed";
+  }
+  return "data-problem";
+}
+
 std::string where_of(const TakenNotice& n) {
   if (n.file.empty() || n.pos < 0) return "";
   return where_in(n.file, n.pos);

@@ -14,6 +14,7 @@ namespace pricedesk::tools {
 struct Report {
   std::string where;  // "file:line", "file" or empty
   std::string text;   // the report's words, as the user reads them
+  std::string kind;   // what it is about: the notice's kind, or check's own
 };
 
 // A notice as the session took it: the event with its texts copied.
@@ -45,6 +46,8 @@ std::string config_file_name();
 
 // The notices collected since the last call, oldest first.
 std::vector<TakenNotice> take_notices();
+// The kind's name in reports for programs ("data-problem", ...).
+const char* notice_kind_name(NoticeKind kind);
 // "file:line" of a notice that names a line, else empty.  The line number
 // is worked out only here, from an index of the file's line starts.
 std::string where_of(const TakenNotice& notice);

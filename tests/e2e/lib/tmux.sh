@@ -309,6 +309,17 @@ e2e_start_at_menu() {
   e2e_wait_for "SELECT OPTION"
 }
 
+# From the make-and-model list with the model highlighted: Enter twice
+# (the model, then its style list), and the first style's options screen.
+e2e_first_style_options() {
+  e2e_keys Enter
+  sleep 0.1
+  e2e_keys Enter
+  e2e_wait_for "SELECT MODEL STYLE"
+  e2e_keys Enter
+  e2e_wait_for "SELECT OPTIONS"
+}
+
 # Waits until any of the texts shows.
 e2e_wait_for_one_of() {
   local deadline=$((SECONDS + E2E_TIMEOUT)) text screen

@@ -1,0 +1,111 @@
+// The batch against separate processes: 10,000 quote requests over the
+// bundled catalogue, answered by one `quote --batch` and by one `quote`
+// process each.
+//   bench_batch TOOL DATA_DIR [COUNT]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <vector>
+
+#include "lib/quote_engine.h"
+#include "lib/session.h"
+#include "lib/vehicle_json.h"
+
+extern char** environ;
+
+using namespace pricedesk::tools;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Runs argv with stdin and stdout redirected; returns its exit status.
+int run(const std::vector<std::string>& args, const char* in, const char* out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, in, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&files);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT]\n");
+    return 2;
+  }
+  const std::string tool = argv[1], data = argv[2];
+  const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000;
+  std::string why;
+  if (!enter_data_dir(data, why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+  }
+  start_headless();
+  std::vector<ListedModel> models;
+  {
+    QuoteEngine engine;
+    models = engine.listing();
+  }
+  stop_headless();
+  // Every style of every model in turn, as a website pricing the catalogue would.
+  std::vector<QuoteRequest> requests;
+  while (requests.size() < count) {
+    for (const ListedModel& m : models)
+      for (const std::string& style : m.styles) {
+        if (requests.size() == count) break;
+        QuoteRequest q;
+        q.make_file = m.make_file;
+        q.make = m.make;
+        q.model = m.model;
+        q.style = style;
+        q.json = true;
+        requests.push_back(q);
+      }
+  }
+  const std::string requests_file = "/tmp/pricedesk-bench-batch.jsonl";
+  const std::string answers = "/tmp/pricedesk-bench-answers.jsonl";
+  FILE* f = std::fopen(requests_file.c_str(), "w");
+  for (const QuoteRequest& q : requests) {
+    Json r = request_json(q);
+    r.erase("format");
+    write_json_line(r, f);
+  }
+  std::fclose(f);
+  std::remove(answers.c_str());
+  auto t0 = std::chrono::steady_clock::now();
+  run({tool, "quote", data, "--batch"}, requests_file.c_str(), answers.c_str());
+  double batch = seconds_since(t0);
+  std::remove(answers.c_str());
+  t0 = std::chrono::steady_clock::now();
+  for (const QuoteRequest& q : requests)
+    run({tool, "quote", data, "--make-file", std::to_string(q.make_file), "--make", q.make, "--model",
+         q.model, "--style", q.style, "--json"},
+        "/dev/null", answers.c_str());
+  double separate = seconds_since(t0);
+  std::remove(answers.c_str());
+  std::remove(requests_file.c_str());
+  std::printf("requests           %zu (%zu models)\n", requests.size(), models.size());
+  std::printf("one batch          %.2f s  (%.1f us a request)\n", batch, batch * 1e6 / static_cast<double>(count));
+  std::printf("separate processes %.2f s  (%.1f us a request)\n", separate,
+              separate * 1e6 / static_cast<double>(count));
+  std::printf("ratio              %.0fx\n", separate / batch);
+  return 0;
+}

@@ -1,0 +1,69 @@
+// The deal worksheet's full recomputation, as every change on the worksheet
+// screen runs it: taxes, the 60-month payment and its schedule, the APR
+// worked back from the schedule, the 15 payments of the grid and the lease.
+//   bench_deal                 prints the figures
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "loan/deal.h"
+
+using namespace pricedesk;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+volatile int64_t sink;
+
+double micros_per_call(const DealInputs& in, int calls, int batches = 9) {
+  std::vector<double> t;
+  DealFigures f;
+  for (int b = 0; b < batches; ++b) {
+    auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+      compute_deal(in, f);
+      sink = f.loan.payment + f.lease.monthly_payment;
+    }
+    std::chrono::duration<double, std::micro> d = Clock::now() - start;
+    t.push_back(d.count() / calls);
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+DealInputs typical_deal(millipct_t apr, int32_t term) {
+  DealInputs in;
+  in.price = 2'895'000;
+  in.list_total = 3'120'000;
+  in.add_ons = 79'500;
+  in.doc_fee = 19'900;
+  in.fees = 42'500;
+  in.trade = 650'000;
+  in.payoff = 810'000;
+  in.rebate = 150'000;
+  in.down = 200'000;
+  in.tax_rate = 6'250;
+  in.apr = apr;
+  in.term = term;
+  in.residual_percent = 54'000;
+  in.money_factor = 1'250;
+  in.acq_fee = 59'500;
+  return in;
+}
+
+}  // namespace
+
+int main() {
+  struct Case {
+    const char* what;
+    millipct_t apr;
+    int32_t term;
+  } cases[] = {{"60 months at 6.9%", 6'900, 60},
+               {"60 months at 0%", 0, 60},
+               {"96 months at 29.99%", 29'990, 96}};
+  std::printf("full recomputation of the worksheet (schedule, APR check, grid of 15, lease):\n");
+  for (const Case& c : cases)
+    std::printf("  %-22s %6.2f us   (goal < 50 us)\n", c.what, micros_per_call(typical_deal(c.apr, c.term), 2000));
+  return 0;
+}

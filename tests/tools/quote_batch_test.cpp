@@ -1,0 +1,164 @@
+// quote --batch: one answer a line in order, a bad request answered with
+// the field it got wrong while the batch goes on, and the models kept.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "lib/quote_batch.h"
+#include "lib/session.h"
+#include "support/harness.h"
+#include "tools/tool_run.h"
+
+namespace pricedesk::test {
+
+namespace {
+
+using nlohmann::json;
+
+const char kGood[] = R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":["AC"]})";
+
+ToolResult batch(const std::string& input, const tools::Args& args = {"."}) {
+  FILE* in = std::tmpfile();
+  std::fputs(input.c_str(), in);
+  std::rewind(in);
+  ToolResult r = run_tool(
+      [in](const tools::Args& a, FILE* out, FILE* err) { return tools::run_quote_batch(a, in, out, err); },
+      args);
+  std::fclose(in);
+  return r;
+}
+
+std::vector<json> answers(const std::string& out) {
+  std::vector<json> docs;
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);) docs.push_back(json::parse(l));
+  return docs;
+}
+
+}  // namespace
+
+class QuoteBatchTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    copy_fixture("tools/quote", ".");
+  }
+};
+
+TEST_F(QuoteBatchTest, BadRequestsNameTheirFieldAndTheBatchGoesOn) {
+  struct Case {
+    std::string line;
+    json field;  // null: the request as a whole
+    int status;
+  };
+  const Case cases[] = {
+      {"{not json", nullptr, 2},
+      {"[1, 2]", nullptr, 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan"})", "style", 2},
+      {R"({"make_file":"1","make":"Acme","model":"Sedan","style":"S4"})", "make_file", 2},
+      {R"({"make_file":0,"make":"Acme","model":"Sedan","style":"S4"})", "make_file", 2},
+      {R"({"make_file":7,"make":"Acme","model":"Sedan","style":"S4"})", "make_file", 2},
+      {R"({"make_file":1,"make":3,"model":"Sedan","style":"S4"})", "make", 2},
+      {R"({"make_file":1,"make":"Zenith","model":"Sedan","style":"S4"})", "make", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Coupe","style":"S4"})", "model", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"XX"})", "style", 1},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":"AC"})", "select", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":[1]})", "select", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","form":4})", "form", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","show_all":1})", "show_all", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","format":"xml"})", "format", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","colour":"red"})", "colour", 2},
+  };
+  std::string input;
+  for (const Case& c : cases) input += c.line + "\n" + kGood + "\n";
+  ToolResult r = batch(input);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<json> docs = answers(r.out);
+  ASSERT_EQ(docs.size(), 2 * std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    const json& bad = docs[2 * i];
+    EXPECT_EQ(bad["error"]["field"], cases[i].field) << bad.dump();
+    EXPECT_FALSE(bad["error"]["message"].get<std::string>().empty());
+    EXPECT_EQ(bad["status"], cases[i].status);
+    EXPECT_FALSE(bad.contains("records"));
+    const json& good = docs[2 * i + 1];
+    EXPECT_EQ(good["status"], 0) << good.dump();
+    EXPECT_EQ(good["summary"]["options"]["list"], 700);  // S4 prices AC at 600/700
+  }
+}
+
+TEST_F(QuoteBatchTest, AnswersEqualSeparateQuotes) {
+  // In both formats, by make-file title too, after a request for another
+  // style that leaves its selections behind in the working price book.
+  const std::string text_request =
+      R"({"make_file":"test makes","make":"Acme","model":"Sedan","style":"S4-GL","select":["PKG","KEY"],"form":2,"format":"text"})";
+  ToolResult r = batch(std::string(kGood) + "\n\n" + text_request + "\n" + kGood + "\n");
+  std::vector<json> docs = answers(r.out);
+  ASSERT_EQ(docs.size(), 3u) << r.out;
+  reset_program_state();
+  ToolResult text = run_tool(tools::run_quote, {".", "--make-file", "1", "--make", "Acme", "--model", "Sedan",
+                                                "--style", "S4-GL", "--select", "PKG", "--select", "KEY",
+                                                "--form", "2"});
+  EXPECT_EQ(docs[1]["text"], text.out);
+  EXPECT_EQ(docs[1]["status"], text.status);
+  ASSERT_EQ(docs[1]["notices"].size(), 1u);
+  EXPECT_EQ(docs[1]["notices"][0]["requires"]["code"], "LOCKS");
+  reset_program_state();
+  ToolResult one = run_tool(tools::run_quote, {".", "--make-file", "1", "--make", "Acme", "--model", "Sedan",
+                                               "--style", "S4", "--select", "AC", "--json"});
+  EXPECT_EQ(docs[2], json::parse(one.out));
+  EXPECT_EQ(docs[0], docs[2]);
+}
+
+TEST_F(QuoteBatchTest, NoticesOfRefusedAndDroppedSelections) {
+  // The package includes the cruise control chosen before it.
+  ToolResult r = batch(
+      R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":["SPKR","CRU","NOPE","PKG"]})"
+      "\n");
+  std::vector<json> docs = answers(r.out);
+  ASSERT_EQ(docs.size(), 1u);
+  const json expected = json::parse(R"([
+    {"kind":"refused","code":"SPKR","status":"O","requires":{"class":"n"},
+     "reason":"requirement: At lest one option in class 'n' is required."},
+    {"kind":"refused","code":"NOPE","status":null,"reason":"no option carries this code"},
+    {"kind":"dropped","code":"CRU","status":"i","by":"PKG","reason":"dropped when PKG was selected"}])");
+  EXPECT_EQ(docs[0]["notices"], expected) << docs[0]["notices"].dump();
+  EXPECT_EQ(docs[0]["status"], 1);
+}
+
+TEST_F(QuoteBatchTest, ModelsAreReadOnceWhileTheyFitTheCache) {
+  ASSERT_EQ(tools::enter_data_dir("."), std::nullopt);
+  tools::start_headless();
+  tools::QuoteEngine engine(1);
+  tools::QuoteRequest q;
+  q.make_file = 1;
+  q.make = "Acme";
+  q.model = "Sedan";
+  q.style = "S4";
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine.price(q).priced());
+  EXPECT_EQ(engine.models_read(), 1);
+  engine.close();
+  tools::stop_headless();
+}
+
+TEST_F(QuoteBatchTest, WhatStopsTheWholeBatch) {
+  const std::pair<tools::Args, const char*> cases[] = {
+      {{"no-such-folder"}, "cannot enter no-such-folder"},
+      {{".", "--make", "Acme"}, "--batch takes no option --make"},
+  };
+  for (const auto& [args, message] : cases) {
+    ToolResult r = batch(std::string(kGood) + "\n", args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  std::remove("config.93");
+  ToolResult r = batch(std::string(kGood) + "\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot open config.93"), std::string::npos) << r.err;
+}
+
+}  // namespace pricedesk::test

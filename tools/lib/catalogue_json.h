@@ -1,0 +1,17 @@
+// The whole catalogue of the current directory as one JSON document, as
+// the program loads it: what export writes and diff compares.
+#pragma once
+
+#include "lib/quote_engine.h"
+#include "lib/vehicle_json.h"
+
+namespace pricedesk::tools {
+
+// Reads every make file and model through the engine (headless already).
+Json catalogue_document(QuoteEngine& engine);
+
+// Loads the catalogue of dir into doc; false, with why, when it cannot be
+// read.  The current directory is dir afterwards.
+Problem load_catalogue_document(const std::string& dir, Json& doc);
+
+}  // namespace pricedesk::tools

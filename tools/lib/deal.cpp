@@ -1,0 +1,192 @@
+// deal: the deal worksheet without the screen, from typed figures or from
+// a vehicle priced as quote prices it.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/commands.h"
+#include "lib/quote_engine.h"
+#include "loan/deal.h"
+#include "catalogue/state.h"
+#include "output/printout.h"
+#include "selection/optionscreen.h"
+#include "selection/optionprices.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+struct DealRequest {
+  std::vector<std::pair<const DealField*, std::string>> typed;
+  Args vehicle;
+  bool schedule = false, json = false;
+};
+
+// What is wrong with the arguments, if anything; bad_value tells a refused
+// value (exit 1) from a misuse of the command (exit 2).
+Problem parse_deal_request(const Args& args, DealRequest& r, bool& bad_value) {
+  DealInputs scratch;
+  bad_value = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--schedule" || a == "--json") {
+      (a == "--json" ? r.json : r.schedule) = true;
+      continue;
+    }
+    const DealField* field = a.rfind("--", 0) == 0 ? find_deal_field(a.substr(2)) : nullptr;
+    if (!field) {
+      r.vehicle.push_back(a);
+      continue;
+    }
+    std::string value = "yes";
+    if (field->kind != FieldKind::Flag) {
+      if (i + 1 >= args.size()) return a + " needs a value";
+      value = args[++i];
+    }
+    std::string why = parse_deal_field(scratch, *field, value);
+    if (!why.empty()) {
+      bad_value = true;
+      return a + ": " + why;
+    }
+    r.typed.emplace_back(field, value);
+  }
+  return std::nullopt;
+}
+
+void apply_typed(const DealRequest& r, DealInputs& in) {
+  for (const auto& [field, value] : r.typed) parse_deal_field(in, *field, value);
+}
+
+bool typed(const DealRequest& r, const char* name) {
+  for (const auto& entry : r.typed)
+    if (entry.first->name == std::string(name)) return true;
+  return false;
+}
+
+using nlohmann::ordered_json;
+
+ordered_json money(cents_t c) { return ordered_json(format_cents(c)); }
+
+ordered_json inputs_json(const DealInputs& in) {
+  ordered_json j;
+  int count = 0;
+  const DealField* fields = deal_fields(count);
+  for (int i = 0; i < count; ++i) j[fields[i].name] = deal_field_text(in, fields[i]);
+  return j;
+}
+
+ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool schedule) {
+  ordered_json j;
+  j["inputs"] = inputs_json(in);
+  j["sale"] = {{"taxable_amount", money(f.taxable)},
+               {"sales_tax", money(f.sales_tax)},
+               {"net_trade_in", money(f.net_trade)},
+               {"negative_equity", f.net_trade < 0},
+               {"amount_financed", money(f.amount_financed)},
+               {"cash_due", money(f.cash_due)}};
+  const LoanFigures& l = f.loan;
+  j["loan"] = {{"monthly_payment", money(l.payment)},
+               {"number_of_payments", l.payments},
+               {"final_payment", money(l.final_payment)},
+               {"total_of_payments", money(l.total_of_payments)},
+               {"finance_charge", money(l.finance_charge)},
+               {"apr_from_schedule", format_rate(l.apr_from_schedule)},
+               {"apr_agrees", l.apr_agrees}};
+  ordered_json grid = ordered_json::array();
+  for (size_t d = 0; d < kGridDowns; ++d) {
+    ordered_json row;
+    row["cash_down"] = money(f.grid_down[d]);
+    for (size_t t = 0; t < kGridTerms; ++t)
+      row[std::to_string(kGridTermMonths[t])] = money(f.grid[t][d]);
+    grid.push_back(row);
+  }
+  j["grid"] = grid;
+  const LeaseFigures& s = f.lease;
+  j["lease"] = {{"amount_due_at_signing", money(s.due_at_signing)},
+                {"cash_at_signing", money(s.cash_at_signing)},
+                {"monthly_payment", money(s.monthly_payment)},
+                {"number_of_payments", s.payments},
+                {"total_of_payments", money(s.total_of_payments)},
+                {"gross_capitalised_cost", money(s.gross_cap_cost)},
+                {"negative_equity", money(s.negative_equity)},
+                {"upfront_tax", money(s.upfront_tax)},
+                {"capitalised_cost_reduction", money(s.cap_cost_reduction)},
+                {"adjusted_capitalised_cost", money(s.adjusted_cap_cost)},
+                {"residual_value", money(s.residual)},
+                {"residual_percent", format_rate(s.residual_percent)},
+                {"depreciation", money(s.total_depreciation)},
+                {"depreciation_monthly", money(s.depreciation)},
+                {"rent_charge", money(s.total_rent_charge)},
+                {"rent_charge_monthly", money(s.rent_charge)},
+                {"total_of_base_payments", money(s.total_base_payments)},
+                {"base_monthly_payment", money(s.base_payment)},
+                {"monthly_tax", money(s.monthly_tax)},
+                {"money_factor", format_money_factor(s.money_factor)},
+                {"lease_apr", format_rate(s.lease_apr)}};
+  if (schedule) {
+    ordered_json rows = ordered_json::array();
+    for (int32_t k = 0; k < f.schedule.count; ++k) {
+      const ScheduleRow& r = f.schedule.rows[static_cast<size_t>(k)];
+      rows.push_back({{"month", r.month},
+                      {"payment", money(r.payment)},
+                      {"interest", money(r.interest)},
+                      {"principal", money(r.principal)},
+                      {"balance", money(r.balance)}});
+    }
+    j["schedule"] = rows;
+  }
+  return j;
+}
+
+void write_result(const DealRequest& r, const DealInputs& in, FILE* out, void (*box)(FILE*)) {
+  DealFigures f;
+  compute_deal(in, f);
+  if (r.json) {
+    std::fprintf(out, "%s\n", figures_json(in, f, r.schedule).dump(2).c_str());
+    return;
+  }
+  if (box) {
+    box(out);
+    std::fputs("\n", out);
+  }
+  write_worksheet(out, in, f);
+  if (r.schedule) {
+    std::fputs("\n  AMORTISATION SCHEDULE\n", out);
+    write_schedule(out, f.schedule);
+  }
+}
+
+}  // namespace
+
+int run_deal(const Args& args, FILE* out, FILE* err) {
+  DealRequest r;
+  bool bad_value = false;
+  if (Problem bad = parse_deal_request(args, r, bad_value)) {
+    std::fprintf(err, "pricedesk-data deal: %s%s\n", bad->c_str(), bad_value ? "" : " (see --help)");
+    return bad_value ? 1 : 2;
+  }
+  DealInputs in;
+  if (r.vehicle.empty()) {
+    apply_typed(r, in);
+    if (!typed(r, "list-total")) in.list_total = in.price;
+    write_result(r, in, out, nullptr);
+    return 0;
+  }
+  QuoteRequest q;
+  if (Problem wrong = parse_request(r.vehicle, q)) {
+    std::fprintf(err, "pricedesk-data deal: %s (see --help)\n", wrong->c_str());
+    return 2;
+  }
+  return with_priced(q, err, "deal", [&](const QuoteOutcome& o) {
+    report_outcome(o, err, "deal");
+    if (!o.priced()) return;
+    priceopt();
+    in.list_total = in.price = static_cast<cents_t>(summary_list_total(book.base->selstyxr)) * 100;
+    apply_typed(r, in);
+    write_result(r, in, out, print_summary_box);
+  });
+}
+
+}  // namespace pricedesk::tools

@@ -1,0 +1,147 @@
+// quote --batch: JSON requests, one a line, answered in order on one line
+// each; the engine keeps the models between them.
+#include "lib/quote_batch.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "lib/commands.h"
+#include "lib/session.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+bool wrong(RequestProblem& p, const std::string& field, const std::string& message) {
+  p = {field, message};
+  return false;
+}
+
+bool read_text(const Json& value, const char* field, std::string& out, RequestProblem& p) {
+  if (!value.is_string()) return wrong(p, field, std::string(field) + " must be a string");
+  out = value.get<std::string>();
+  if (out.empty()) return wrong(p, field, std::string(field) + " must not be empty");
+  return true;
+}
+
+bool read_flag(const Json& value, const char* field, bool& out, RequestProblem& p) {
+  if (!value.is_boolean()) return wrong(p, field, std::string(field) + " must be true or false");
+  out = value.get<bool>();
+  return true;
+}
+
+bool read_make_file(const Json& value, QuoteEngine& engine, QuoteRequest& q, RequestProblem& p) {
+  if (value.is_number_integer()) {
+    q.make_file = value.get<int>();
+    if (q.make_file < 1) return wrong(p, "make_file", "make_file must be a number from 1");
+    return true;
+  }
+  if (!value.is_string()) return wrong(p, "make_file", "make_file must be a number or a title");
+  q.make_file = engine.make_file_number(value.get<std::string>());
+  if (q.make_file == 0)
+    return wrong(p, "make_file", "no make file titled " + value.get<std::string>());
+  return true;
+}
+
+bool read_selects(const Json& value, QuoteRequest& q, RequestProblem& p) {
+  if (!value.is_array()) return wrong(p, "select", "select must be an array of codes");
+  for (const Json& code : value) {
+    if (!code.is_string()) return wrong(p, "select", "select must be an array of codes");
+    q.selects.push_back(code.get<std::string>());
+  }
+  return true;
+}
+
+bool read_format(const Json& value, QuoteRequest& q, RequestProblem& p) {
+  if (value != "json" && value != "text")
+    return wrong(p, "format", "format must be \"json\" or \"text\"");
+  q.json = value == "json";
+  return true;
+}
+
+bool read_form(const Json& value, QuoteRequest& q, RequestProblem& p) {
+  if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 3)
+    return wrong(p, "form", "form must be 1, 2 or 3");
+  q.form = value.get<int>();
+  return true;
+}
+
+bool read_field(const std::string& key, const Json& value, QuoteEngine& engine, QuoteRequest& q,
+                RequestProblem& p) {
+  if (key == "make_file") return read_make_file(value, engine, q, p);
+  if (key == "make") return read_text(value, "make", q.make, p);
+  if (key == "model") return read_text(value, "model", q.model, p);
+  if (key == "style") return read_text(value, "style", q.style, p);
+  if (key == "select") return read_selects(value, q, p);
+  if (key == "form") return read_form(value, q, p);
+  if (key == "show_all") return read_flag(value, "show_all", q.show_all, p);
+  if (key == "list_only") return read_flag(value, "list_only", q.list_only, p);
+  if (key == "format") return read_format(value, q, p);
+  return wrong(p, key, "unknown key " + key);
+}
+
+}  // namespace
+
+bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, RequestProblem& p) {
+  if (!body.is_object()) return wrong(p, "", "a request is a JSON object");
+  q = QuoteRequest{};
+  q.json = true;
+  for (auto it = body.begin(); it != body.end(); ++it)
+    if (!read_field(it.key(), it.value(), engine, q, p)) return false;
+  for (const char* field : {"make_file", "make", "model", "style"})
+    if (!body.contains(field)) return wrong(p, field, std::string(field) + " is required");
+  return true;
+}
+
+Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome) {
+  outcome = QuoteOutcome{};
+  Json body = Json::parse(text, nullptr, false);
+  RequestProblem problem;
+  QuoteRequest q;
+  bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
+  if (!readable || !read_json_request(body, engine, q, problem)) {
+    outcome.problem = QuoteOutcome::BadRequest;
+    outcome.field = problem.field;
+    outcome.error = problem.message;
+    outcome.status = 2;
+    return request_error(problem.field, problem.message);
+  }
+  outcome = engine.price(q);
+  return q.json ? quote_document(q, outcome) : quote_text_document(q, outcome);
+}
+
+int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
+  std::string dir = ".";
+  for (const std::string& a : args) {
+    if (a == "--batch") continue;
+    if (!a.empty() && a[0] == '-') {
+      std::fprintf(err, "pricedesk-data quote: --batch takes no option %s (see --help)\n", a.c_str());
+      return 2;
+    }
+    dir = a;
+  }
+  if (Problem why = enter_data_dir(dir)) {
+    std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
+    return 2;
+  }
+  start_headless();
+  QuoteEngine engine;
+  Problem why = engine.open();
+  int status = why ? 2 : 0;
+  if (why) std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
+  char* line = nullptr;
+  size_t size = 0;
+  for (ssize_t n; status == 0 && (n = getline(&line, &size, in)) >= 0;) {
+    std::string text(line, static_cast<size_t>(n));
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    QuoteOutcome outcome;
+    write_json_line(answer_request(text, engine, outcome), out);
+    std::fflush(out);
+  }
+  std::free(line);
+  engine.close();
+  stop_headless();
+  return status;
+}
+
+}  // namespace pricedesk::tools

@@ -1,0 +1,28 @@
+// Quote requests as JSON, one a line in the batch mode and one a body on
+// the server: reading a request with its field checked one by one, and
+// answering it with the engine.
+#pragma once
+
+#include <string>
+
+#include "lib/quote_engine.h"
+#include "lib/vehicle_json.h"
+
+namespace pricedesk::tools {
+
+struct RequestProblem {
+  std::string field;  // empty when the request as a whole is wrong
+  std::string message;
+};
+
+// Reads a request object; false, with the problem, when a key is unknown
+// or a value has the wrong type or range.  A make file given by title is
+// looked up in the engine's configuration.
+bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, RequestProblem& p);
+
+// The answer to one request line: the document of its format, or an error
+// document naming the field.  outcome gets what pricing found (problem
+// BadRequest for a request that could not be read).
+Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome);
+
+}  // namespace pricedesk::tools

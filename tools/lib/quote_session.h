@@ -1,0 +1,50 @@
+// Pricing one vehicle without the screen, shared by quote, its batch mode
+// and the server: the request, the lookups by name and code, and Ins on
+// the options screen.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/commands.h"
+
+namespace pricedesk::tools {
+
+struct QuoteRequest {
+  std::string dir = ".";
+  int make_file = 0;  // from 1
+  std::string make, model, style;
+  std::vector<std::string> selects;
+  int form = 1;
+  bool show_all = false, list_only = false;
+  bool json = false;  // the JSON document instead of the printout
+};
+
+// What is wrong with the command line, if anything.
+Problem parse_request(const Args& args, QuoteRequest& q);
+
+// A stored name or title equals wanted, surrounding blanks and case not
+// mattering.
+bool same_name(const char* stored, const std::string& wanted);
+// The make (index in the make list) or model (index in the model list)
+// by name, case not mattering; -1 when there is none.
+int find_make(const std::string& name);
+int find_model(int make, const std::string& name);
+// The record carrying code, among records [from, to), or -1.
+int find_code(const std::string& code, int from, int to);
+
+// Why a selection was not made: the reason as quote reports it and, for a
+// failed requirement, what its notice names.
+struct Refusal {
+  std::string reason;
+  std::string required;     // the code of the option required, when one is
+  char required_class = 0;  // the class letter of a class requirement
+};
+
+// Ins on the options screen: nullopt when the option was selected, else
+// why not (the requirement from the rules' notice, not from screen text).
+std::optional<Refusal> select_option(int xr);
+
+}  // namespace pricedesk::tools

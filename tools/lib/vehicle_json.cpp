@@ -1,0 +1,193 @@
+#include "lib/vehicle_json.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue/state.h"
+#include "lib/catalogue_run.h"
+#include "output/codes.h"
+#include "output/printout.h"
+#include "platform/cp437.h"
+#include "pricebook/pricebook.h"
+#include "shell/state.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Where the printout lists a record: the three sections of form 3.
+const char* printed_section(char stat) {
+  if (stat == 'S' || stat == 's') return "selected";
+  if (stat == 'I') return "standard";
+  if (stat == 'O' || stat == 'o') return "other";
+  return "none";
+}
+
+// An invoice figure, which list-prices-only mode leaves blank.
+Json invoice(int64_t value) { return list_prices_only() ? Json() : Json(value); }
+
+Json money_pair(int64_t invoice_value, int64_t list_value) {
+  return Json{{"invoice", invoice(invoice_value)}, {"list", list_value}};
+}
+
+std::string code_of(const option& rec) { return json_text(rec.id, sizeof rec.id - 1); }
+
+std::string shown(const option& rec, const char* leaders, size_t width) {
+  char code[8];
+  shown_code(rec.id, leaders, width, "", code);
+  return json_text(code);
+}
+
+// Built key by key: nested initializer lists copy every value once more,
+// and a batch encodes tens of records per request.
+Json record_json(const option& rec, int index) {
+  Json j(Json::value_t::object);
+  j["number"] = index + 1;
+  j["code"] = shown(rec, "#i?", 6);
+  j["stored_code"] = code_of(rec);
+  j["description"] = json_text(datatext(rec.descriptxr));
+  j["status"] = std::string(1, rec.stat);
+  j["rel"] = rec.refline > 0 ? Json(rec.refline) : Json();
+  j["invoice"] = invoice(rec.discost);
+  j["list"] = rec.dislist;
+  j["approximate"] = rec.aprox == '*';
+  j["section"] = printed_section(rec.stat);
+  return j;
+}
+
+Json vehicle_json(const QuoteRequest& q) {
+  const bigbuf& pb = *book.base;
+  const option& style = pb.options[pb.selstyxr];
+  const int k = q.make_file - 1;
+  const makeinfo& make = catalogue.makelist[catalogue.makexr];
+  const modellist& model = catalogue.models[catalogue.modelxr];
+  return Json{{"year", std::atoi(config.autoyear + 1)},
+              {"make_file", {{"number", q.make_file},
+                             {"title", json_text(config.makelst[k].title)},
+                             {"file", make_file_name(k)}}},
+              {"make", json_text(make.make)},
+              {"model", json_text(model.model)},
+              {"list_name", json_text(model.lstname)},
+              {"heading", json_text(model_heading())},
+              {"style", {{"code", shown(style, "?", 7)},
+                         {"stored_code", code_of(style)},
+                         {"description", json_text(datatext(style.descriptxr))}}}};
+}
+
+Json summary_json() {
+  const bigbuf& pb = *book.base;
+  const option& style = pb.options[pb.selstyxr];
+  const int64_t total_cost = int64_t{style.cost} + pb.shcost + pb.optcost;
+  const int64_t total_list = int64_t{style.list} + pb.shlist + pb.optlist;
+  return Json{{"style", money_pair(style.cost, style.list)},
+              {"shipping", money_pair(pb.shcost, pb.shlist)},
+              {"options", money_pair(pb.optcost, pb.optlist)},
+              {"total", money_pair(total_cost, total_list)},
+              {"invoice_approximate", !list_prices_only() && style.aprox == '*'}};
+}
+
+Json notice_json(const QuoteNotice& n) {
+  Json j{{"kind", n.kind == QuoteNotice::Refused ? "refused" : "dropped"},
+         {"code", n.code},
+         {"reason", json_text(n.reason.c_str())},
+         {"status", n.status ? Json(std::string(1, n.status)) : Json()}};
+  if (!n.required.empty()) j["requires"] = {{"code", json_text(n.required.c_str())}};
+  if (n.required_class) j["requires"] = {{"class", std::string(1, n.required_class)}};
+  if (!n.by.empty()) j["by"] = json_text(n.by.c_str());
+  return j;
+}
+
+// The field is null when the problem is the request as a whole.
+Json error_json(const std::string& field, const std::string& message) {
+  return Json{{"field", field.empty() ? Json() : Json(field)}, {"message", message}};
+}
+
+Json envelope(const QuoteRequest& q, const QuoteOutcome& o) {
+  Json doc{{"request", request_json(q)}, {"status", o.status}};
+  Json notices = Json::array();
+  for (const QuoteNotice& n : o.notices) notices.push_back(notice_json(n));
+  doc["notices"] = notices;
+  if (!o.priced()) doc["error"] = error_json(o.field, json_text(o.error.c_str()));
+  return doc;
+}
+
+}  // namespace
+
+std::string json_text(const char* text, size_t max_len) {
+  std::string out;
+  size_t n = text ? strnlen(text, max_len) : 0;
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\n')) --n;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) out += static_cast<char>(c);
+    else append_utf8(out, cp437_to_unicode(c));
+  }
+  return out;
+}
+
+Json request_json(const QuoteRequest& q) {
+  // What the client sent is echoed as it came; invalid UTF-8 is replaced
+  // when the document is written.
+  return Json{{"make_file", q.make_file}, {"make", q.make}, {"model", q.model},
+              {"style", q.style}, {"select", q.selects},
+              {"form", q.form},          {"show_all", q.show_all},
+              {"list_only", q.list_only}, {"format", q.json ? "json" : "text"}};
+}
+
+Json quote_document(const QuoteRequest& q, const QuoteOutcome& o) {
+  Json doc = envelope(q, o);
+  if (!o.priced()) return doc;
+  doc["vehicle"] = vehicle_json(q);
+  const bigbuf& pb = *book.base;
+  Json records = Json::array();
+  for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
+  doc["records"] = std::move(records);
+  doc["summary"] = summary_json();
+  return doc;
+}
+
+Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o) {
+  Json doc = envelope(q, o);
+  if (!o.priced()) return doc;
+  char* bytes = nullptr;
+  size_t size = 0;
+  FILE* text = open_memstream(&bytes, &size);
+  if (text) {
+    print_summary(text, static_cast<int16_t>(q.form), q.show_all);
+    std::fclose(text);
+    doc["text"] = json_text(std::string(bytes, size).c_str());
+  }
+  std::free(bytes);
+  return doc;
+}
+
+Json request_error(const std::string& field, const std::string& message) {
+  return Json{{"request", nullptr}, {"status", 2}, {"notices", Json::array()},
+              {"error", error_json(field, message)}};
+}
+
+std::string json_line(const Json& doc) {
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void write_json_line(const Json& doc, FILE* out) {
+  std::string line = json_line(doc);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out);
+}
+
+}  // namespace pricedesk::tools
