@@ -145,7 +145,7 @@ void check_shown_style_codes(CheckRun& run, const modellist& m) {
     if (code_hidden(b.options[k].id, "?")) continue;
     for (int first = 0; first < k; ++first) {
       if (code_hidden(b.options[first].id, "?") || shown(first) != shown(k)) continue;
-      run.add(where_in(file, book.recordpos[k]),
+      run.add(where_in(file, book.recordpos[k]), "same-shown-code",
               "warning: style " + trimmed(b.options[k].id, sizeof b.options[k].id) +
                   " shows as " + shown(k) + " on the style list, as style " +
                   trimmed(b.options[first].id, sizeof b.options[first].id) + " of " + m.model +
