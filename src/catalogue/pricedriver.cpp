@@ -37,29 +37,30 @@ void select_make_and_model() {
   }
 }
 
-void close_make_file() {
-  if (!catalogue.makesfp) return;
-  dos_close(catalogue.makesfp);
-  catalogue.makesfp = nullptr;
+}  // namespace
+
+int16_t begin_pricing_run() {
+  if (!book.univdataflg && !load_univfile()) return -1;
+  if (alloc_pricebooks()) return 1;
+  dispmsg(" Memory allocation error, can not process cars", nullptr);
+  return 0;
 }
 
-void release_run() {
+void end_pricing_run() {
+  if (catalogue.makesfp) {
+    dos_close(catalogue.makesfp);
+    catalogue.makesfp = nullptr;
+  }
   release_pricebooks();
   release_univdata();
   book.univdataflg = 0;
 }
 
-}  // namespace
-
 int16_t price() {
-  if (!book.univdataflg && !load_univfile()) return -1;
-  if (!alloc_pricebooks()) {
-    dispmsg(" Memory allocation error, can not process cars", nullptr);
-  } else if (detmake() >= 0) {
-    select_make_and_model();
-    close_make_file();
-  }
-  release_run();
+  int16_t begun = begin_pricing_run();
+  if (begun < 0) return -1;
+  if (begun > 0 && detmake() >= 0) select_make_and_model();
+  end_pricing_run();
   return 0;
 }
 

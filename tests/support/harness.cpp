@@ -11,6 +11,8 @@
 #include "app/program.h"
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
+#include "app/quotescreens.h"
+#include "selection/buildlog.h"
 #include "selection/state.h"
 #include "shell/state.h"
 
@@ -25,6 +27,8 @@ void reset_program_state() {
   if (catalogue.makesfp) dos_close(catalogue.makesfp);
   catalogue = CatalogueState{};
   selection = SelectionState{};
+  buildlog = BuildLog{};
+  quotes_ui = QuotesUi{};
   mainmenu = MainMenu{};
   release_pricebooks();
   release_univdata();
