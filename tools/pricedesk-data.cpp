@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
   if (command == "scramble") return run_scramble(args, stdout, stderr);
   if (command == "unscramble") return run_unscramble(args, stdout, stderr);
   if (command == "index") return run_index(args, stdout, stderr);
+  if (command == "quotes") return run_quotes(args, stdout, stderr);
   return run_quote(args, stdout, stderr);
 }

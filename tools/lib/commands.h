@@ -22,6 +22,7 @@ int run_scramble(const Args& args, FILE* out, FILE* err);
 int run_unscramble(const Args& args, FILE* out, FILE* err);
 int run_index(const Args& args, FILE* out, FILE* err);
 int run_quote(const Args& args, FILE* out, FILE* err);
+int run_quotes(const Args& args, FILE* out, FILE* err);
 
 // The help text of a command ("" for the tool itself), or nullptr.
 const char* command_help(const std::string& command);
