@@ -17,7 +17,6 @@
 #include "catalogue/modelload.h"
 #include "catalogue/pricedriver.h"
 #include "catalogue/state.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "quotes/lookup.h"
@@ -26,6 +25,7 @@
 #include "selection/buildlog.h"
 #include "selection/stylelist.h"
 #include "shell/config.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 using namespace pricedesk;
@@ -34,12 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-class Esc : public KeySource {
+// The build's refused steps are said to no one: the figures are about the
+// replay, not the boxes.
+class Quiet : public NoticeSink {
  public:
-  int next_key() override { return key::Esc; }
-  bool key_waiting() override { return false; }
-  void flush() override {}
+  void take(const Notice&) override {}
 };
 
 // The bundled model with the largest style file, loaded; false if none.
@@ -90,8 +89,8 @@ int main() {
   if (!mkdtemp(tmpl)) return 1;
   fs::copy(PRICEDESK_DATA, tmpl, fs::copy_options::recursive);
   fs::current_path(tmpl);
-  Esc keys;
-  keyboard_set_source(&keys);
+  Quiet quiet;
+  set_notice_sink(&quiet);
   disp_open();
   ConfigScan scan;
   if (!load_config(scan) || begin_pricing_run() != 1) return 1;

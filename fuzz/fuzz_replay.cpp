@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directories("styles");
   fuzz::copy_data_file("option.93");
   fuzz::copy_data_file(model);
-  fuzz::keys().endless_esc(true);
+  static fuzz::QuietNotices quiet;  // the loads' reports; the replay takes its own
+  set_notice_sink(&quiet);
   load_univfile();
   if (!test::load_style_file(model)) return 0;
   std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "%s", model);

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
@@ -10,47 +12,47 @@
 #include "catalogue/state.h"
 #include "output/printout.h"
 #include "platform/dosfile.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "quotes/lookup.h"
 #include "selection/buildlog.h"
 #include "selection/state.h"
 #include "selection/stylelist.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
 
 namespace {
 
-bigbuf& pb() { return *book.base; }
-
 std::string field(const char* s, size_t n) { return trimmed(std::string(s, strnlen(s, n))); }
 
-// The rules tell the user about a refused step in a message box and wait
-// for a key.  A replay has no user: the boxes are answered with Esc, and
-// the screen is put back as it was.  (When the rules report through
-// events, this goes.)
-class AnsweredBoxes : public KeySource {
+// A replay has no user: what the readers and the rules have to say while it
+// runs comes here instead of the boxes, and a step the rules turned down is
+// known by what they said about it.  The sink set before is put back after.
+class ReplayNotices : public NoticeSink {
  public:
-  AnsweredBoxes() : before_(keyboard_source()) {
-    disp_peekbox(screen_, 0, 0, 24, 79);
-    attr_ = disp_getattr();
-    keyboard_set_source(this);
+  ReplayNotices() : before_(notice_sink()) { set_notice_sink(this); }
+  ~ReplayNotices() override { set_notice_sink(before_); }
+  ReplayNotices(const ReplayNotices&) = delete;
+  ReplayNotices& operator=(const ReplayNotices&) = delete;
+
+  void take(const Notice& n) override {
+    if (n.kind != NoticeKind::RequirementFailed && n.kind != NoticeKind::SelectionRefused) return;
+    refusal_ = Refusal{n.code, reason_of(n)};
   }
-  ~AnsweredBoxes() override {
-    keyboard_set_source(before_);
-    disp_pokebox(screen_, 0, 0, 24, 79);
-    disp_setattr(attr_);
-  }
-  int next_key() override { return key::Esc; }
-  bool key_waiting() override { return false; }
-  void flush() override {}
+  // The refusal said since the last call, if any.
+  std::optional<Refusal> take_refusal() { return std::exchange(refusal_, std::nullopt); }
 
  private:
-  KeySource* before_;
-  cell_t screen_[25 * 80];
-  int attr_;
+  static std::string reason_of(const Notice& n) {
+    std::string text = n.line1 ? n.line1 : "";
+    if (n.kind == NoticeKind::SelectionRefused) return text;
+    if (n.required < 0) return "requirement: " + text;
+    return "requirement: " + text + " (" + n.required_code + ")";
+  }
+
+  NoticeSink* before_;
+  std::optional<Refusal> refusal_;
 };
 
 std::string fnv1a_hex(const std::string& bytes) {
@@ -68,13 +70,21 @@ std::string step_name(const BuildAction& a) {
   return trimmed(a.code) + " (#" + std::to_string(a.ref) + ")";
 }
 
-// Why step a, taken on a record of status before, did not take.
-std::string refusal(const BuildAction& a, char before) {
-  bool chosen = before == status::kSelected || before == status::kDestination;
-  bool selecting = a.kind == 'A' || (a.kind == 'T' && !chosen);
-  if (!selecting) return "it is not selected";
-  if (is_selectable(before)) return "its requirements are not met";
-  return status_meaning(before);
+bool selects(const BuildAction& a, char stat) {
+  return a.kind == 'A' || (a.kind == 'T' && stat != status::kSelected && stat != status::kDestination);
+}
+
+// Step a on record xr, with what turned it down if anything did: the rules'
+// refusal, or, for a select of a record whose status allows no choosing
+// (which the rules pass over without a word), what that status means.
+// The step is taken either way: the pricing after it runs as on screen.
+std::optional<Refusal> replay_step(ReplayNotices& notices, int16_t xr, const BuildAction& a) {
+  const option& rec = working_book().options[xr];
+  const char stat = rec.stat;
+  apply_action_at(xr, a);
+  std::optional<Refusal> said = notices.take_refusal();
+  if (said || !selects(a, stat) || is_selectable(stat)) return said;
+  return Refusal{field(rec.id, sizeof rec.id), status_meaning(stat)};
 }
 
 void add_difference(std::vector<std::string>& out, const char* name, int64_t was, int64_t now) {
@@ -114,7 +124,7 @@ std::string shown_safely(const std::string& text) { return blanks_for_controls(t
 std::string shown_safely_lines(const std::string& text) { return blanks_for_controls(text, true); }
 
 QuoteFigures current_figures() {
-  const bigbuf& b = pb();
+  const bigbuf& b = working_book();
   const option& style = b.options[b.selstyxr];
   QuoteFigures f;
   f.style_cost = style.discost;
@@ -151,7 +161,7 @@ SavedQuote capture_build() {
   q.makefile_name = field(entry.filename, sizeof entry.filename);
   q.make = field(catalogue.makelist[catalogue.makexr].make, sizeof catalogue.makelist[0].make);
   q.model = field(catalogue.models[catalogue.modelxr].model, sizeof catalogue.models[0].model);
-  const option& style = pb().options[pb().selstyxr];
+  const option& style = working_book().options[working_book().selstyxr];
   q.style_code.assign(style.id, strnlen(style.id, sizeof style.id));
   q.style_desc = datatext(style.descriptxr);
   q.actions = buildlog.actions;
@@ -195,7 +205,7 @@ bool open_quote_model(const SavedQuote& q, std::string& why) {
   catalogue.makexr = static_cast<int16_t>(make);
   bool loaded;
   {
-    AnsweredBoxes quiet;
+    ReplayNotices quiet;
     loaded = load_model(static_cast<int16_t>(model));
   }
   if (!loaded) why = "no information for the model " + q.model;
@@ -204,11 +214,11 @@ bool open_quote_model(const SavedQuote& q, std::string& why) {
 
 ReplayResult replay_build(const SavedQuote& q) {
   ReplayResult r;
-  AnsweredBoxes quiet;
+  ReplayNotices notices;
   refresh_working_pricebook();
   start_build_log();
   r.data = model_fingerprint();
-  const int16_t stylecnt = pb().stylecnt, cnt = records_in_use(pb());
+  const int16_t stylecnt = working_book().stylecnt, cnt = records_in_use(working_book());
   BuildAction style_step;
   std::snprintf(style_step.code, sizeof style_step.code, "%.7s", q.style_code.c_str());
   size_t k = 0;
@@ -241,12 +251,11 @@ ReplayResult replay_build(const SavedQuote& q) {
       r.lost_steps.push_back(step_name(a) + ": no option carries this code");
       continue;
     }
-    const char before = pb().options[xr].stat;
-    ActionOutcome outcome = apply_action_at(xr, a);
-    bool refused = outcome != ActionOutcome::done;
+    std::optional<Refusal> refused = replay_step(notices, xr, a);
     if (refused && !a.refused)
-      r.lost_steps.push_back(step_name(a) + ": not taken now: " + refusal(a, before));
-    a.refused = refused;
+      r.lost_steps.push_back(refused->code + " (#" + std::to_string(a.ref) +
+                             "): not taken now: " + refused->reason);
+    a.refused = refused.has_value();
     buildlog.actions.push_back(a);
   }
   r.priced = true;

@@ -26,6 +26,14 @@ const char* status_meaning(char stat);
 // any of them is gone or cannot be read.
 bool open_quote_model(const SavedQuote& q, std::string& why);
 
+// A step the rules turned down: the record's code and why, as the rules
+// said it ("Option not selected", "requirement: Option #12 is required.
+// (R7)").
+struct Refusal {
+  std::string code;
+  std::string reason;
+};
+
 struct ReplayResult {
   bool priced = false;  // false: the style is gone, nothing was replayed
   std::string why;
@@ -38,8 +46,9 @@ struct ReplayResult {
 
 // On the loaded model: the working price book from the model as loaded,
 // the style's price steps, the style chosen, then each option step.  The
-// build's log afterwards holds the steps that still apply.  The rules'
-// message boxes are answered and taken off the screen again.
+// build's log afterwards holds the steps that still apply.  Nothing is
+// drawn and nothing waits: what the rules say goes to a notice sink of the
+// replay's own, which tells the refused steps by it.
 ReplayResult replay_build(const SavedQuote& q);
 
 // Each difference between the saved quote and its replay, one line each

@@ -75,7 +75,9 @@ int16_t data_problem(const char* line1, const char* line2, int16_t record = -1,
 // Table sizes after a load: one message line, its figures alongside.
 void load_figures(const char* text, std::vector<long> figures);
 // A message box of the given kind about file; without one, about the line
-// the line reader returned last.
-int16_t notice_box(NoticeKind kind, const char* text, const char* file = "");
+// the line reader returned last.  record and code name the record
+// concerned, when one is.
+int16_t notice_box(NoticeKind kind, const char* text, const char* file = "", int16_t record = -1,
+                   const char* code = nullptr);
 
 }  // namespace pricedesk

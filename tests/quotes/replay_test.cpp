@@ -14,6 +14,7 @@
 #include "quotes/store.h"
 #include "selection/buildlog.h"
 #include "selection/stylelist.h"
+#include "shell/notices.h"
 
 namespace pricedesk::test {
 namespace {
@@ -63,8 +64,7 @@ void expect_same_book(const bigbuf& was, const bigbuf& now, const std::string& w
 
 TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
   open_bundled_catalogue();
-  EscKeys esc;
-  keyboard_set_source(&esc);
+  QuietNotices quiet;
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
@@ -94,7 +94,6 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
     }
   }
   EXPECT_GT(builds, 0);
-  keyboard_set_source(&keys_);
 }
 
 struct ChangedData {
@@ -106,11 +105,12 @@ struct ChangedData {
 
 class ChangedDataTest : public QuotesTest, public ::testing::WithParamInterface<ChangedData> {};
 
+// The refusals are told by the replay's own notices: with the program's
+// sink in place and no key to give, a replay draws nothing and waits for
+// nothing.
 TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   const ChangedData& c = GetParam();
   open_bundled_catalogue();
-  EscKeys esc;
-  keyboard_set_source(&esc);
   build_arden();
   SavedQuote q = capture_build();
 
@@ -120,12 +120,14 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   write_file("styles/KASARDENS", style.replace(at, std::string(c.from).size(), c.to));
   std::string why;
   ASSERT_TRUE(open_quote_model(q, why)) << why;
+  const std::string screen = screen_dump();
   std::vector<std::string> diffs = quote_differences(q, replay_build(q));
+  EXPECT_EQ(screen_dump(), screen) << c.what;
+  EXPECT_EQ(notice_sink(), nullptr) << "the program's boxes are back after a replay";
   std::string all;
   for (const std::string& d : diffs) all += d + "\n";
   EXPECT_NE(all.find("Data changed: "), std::string::npos) << all;
   for (const std::string& d : c.differences) EXPECT_NE(all.find(d), std::string::npos) << c.what << "\n" << all;
-  keyboard_set_source(&keys_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ENG2 (#", "no option carries this code", "Options invoice: "}},
         ChangedData{"option now unavailable", "ENG2; O; 565; 660;", "ENG2; E; 565; 660;",
                     {"ENG2 (#", "not taken now: it is not available with this style"}},
+        ChangedData{"option now requires another", "#069;\n", "#069;\n req ; N ; CRUISE;\n",
+                    {"ENG2 (#", "not taken now: requirement: Option #", "is required. (CRUISE)"}},
         ChangedData{"comment only", "prices rise by about", "prices go up by about", {}}),
     [](const ::testing::TestParamInfo<ChangedData>& info) { return test_name(info.param.what); });
 

@@ -104,7 +104,7 @@ void QuotesTest::build_arden() {
 
 void QuotesTest::open_and_build_arden() {
   open_bundled_catalogue();
-  keyboard_set_source(&esc_);
+  QuietNotices quiet;
   build_arden();
 }
 

@@ -1,12 +1,12 @@
 // Test support for saved quotes: the bundled catalogue copied into the
 // test's directory and opened as a pricing run, every model of it, and a
-// key source that answers every message box with Esc.
+// notice sink that takes a test build's message boxes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "shell/notices.h"
 #include "support/harness.h"
 
 namespace pricedesk::test {
@@ -19,11 +19,18 @@ struct ModelRef {
 // "style list price raised" as a test's name: StyleListPriceRaised.
 std::string test_name(const char* what);
 
-class EscKeys : public KeySource {
+// For its scope, the notices of a build a test makes (a refused step's box)
+// are taken by no one; the sink set before comes back after.
+class QuietNotices : public NoticeSink {
  public:
-  int next_key() override { return key::Esc; }
-  bool key_waiting() override { return false; }
-  void flush() override {}
+  QuietNotices() : before_(notice_sink()) { set_notice_sink(this); }
+  ~QuietNotices() override { set_notice_sink(before_); }
+  QuietNotices(const QuietNotices&) = delete;
+  QuietNotices& operator=(const QuietNotices&) = delete;
+  void take(const Notice&) override {}
+
+ private:
+  NoticeSink* before_;
 };
 
 class QuotesTest : public ProgramTest {
@@ -36,8 +43,8 @@ class QuotesTest : public ProgramTest {
   std::vector<ModelRef> every_model();
   // Opens make-file entry m.entry and loads the model.
   bool load(const ModelRef& m);
-  // open_bundled_catalogue and build_arden, with every message box on the
-  // way answered by Esc.
+  // open_bundled_catalogue and build_arden, with every notice on the way
+  // taken quietly.
   void open_and_build_arden();
   // Loads the bundled Arden and builds it: its first style, PKG1 and ENG2
   // selected.  The build is then the working price book and the log.
@@ -45,7 +52,6 @@ class QuotesTest : public ProgramTest {
   // Ends the pricing run (the data tool begins its own).
   void end_run();
   bool run_begun_ = false;
-  EscKeys esc_;
 };
 
 }  // namespace pricedesk::test
