@@ -31,11 +31,6 @@ std::string field(const char* s, size_t n) { return trimmed(std::string(s, strnl
 // known by what they said about it.  The sink set before is put back after.
 class ReplayNotices : public NoticeSink {
  public:
-  ReplayNotices() : before_(notice_sink()) { set_notice_sink(this); }
-  ~ReplayNotices() override { set_notice_sink(before_); }
-  ReplayNotices(const ReplayNotices&) = delete;
-  ReplayNotices& operator=(const ReplayNotices&) = delete;
-
   void take(const Notice& n) override {
     if (n.kind != NoticeKind::RequirementFailed && n.kind != NoticeKind::SelectionRefused) return;
     refusal_ = Refusal{n.code, reason_of(n)};
@@ -51,8 +46,8 @@ class ReplayNotices : public NoticeSink {
     return "requirement: " + text + " (" + n.required_code + ")";
   }
 
-  NoticeSink* before_;
   std::optional<Refusal> refusal_;
+  ScopedNoticeSink routed_{this};
 };
 
 std::string fnv1a_hex(const std::string& bytes) {

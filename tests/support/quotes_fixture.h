@@ -23,14 +23,10 @@ std::string test_name(const char* what);
 // are taken by no one; the sink set before comes back after.
 class QuietNotices : public NoticeSink {
  public:
-  QuietNotices() : before_(notice_sink()) { set_notice_sink(this); }
-  ~QuietNotices() override { set_notice_sink(before_); }
-  QuietNotices(const QuietNotices&) = delete;
-  QuietNotices& operator=(const QuietNotices&) = delete;
   void take(const Notice&) override {}
 
  private:
-  NoticeSink* before_;
+  ScopedNoticeSink routed_{this};
 };
 
 class QuotesTest : public ProgramTest {
