@@ -64,8 +64,7 @@ bool load_largest(SavedQuote& where, uintmax_t& bytes) {
       }
     }
   }
-  std::string why;
-  return bytes > 0 && open_quote_model(where, why);
+  return bytes > 0 && !open_quote_model(where);
 }
 
 // Forty steps over the options, as a salesperson would take them.
@@ -102,19 +101,20 @@ int main() {
   SavedQuote q = capture_build();
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
-  if (!store || !store->save(q, why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  Problem cannot = store ? store->save(q) : Problem(why);
+  if (cannot) {
+    std::fprintf(stderr, "%s\n", cannot->c_str());
     return 1;
   }
   std::printf("largest bundled model: %s %s, %ju bytes; quote of %zu steps\n", q.make.c_str(),
               q.model.c_str(), bytes, q.actions.size());
 
   const int64_t id = q.id;
-  double load = micros_per_call([&] { open_quote_model(q, why); }, 200);
+  double load = micros_per_call([&] { open_quote_model(q); }, 200);
   double reopen = micros_per_call(
       [&] {
         std::optional<SavedQuote> back = store->get(id, why);
-        open_quote_model(*back, why);
+        open_quote_model(*back);
         ReplayResult r = replay_build(*back);
         if (!quote_differences(*back, r).empty()) std::abort();
       },

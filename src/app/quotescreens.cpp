@@ -100,8 +100,8 @@ void reopen(const SavedQuote& listed) {
     return;
   }
   if (begin_pricing_run() > 0) {
-    if (!open_quote_model(*q, why)) {
-      dispmsgf("%.68s", shown_safely(why).c_str());
+    if (Problem cannot = open_quote_model(*q)) {
+      dispmsgf("%.68s", shown_safely(*cannot).c_str());
     } else {
       ReplayResult r = replay_build(*q);
       std::vector<std::string> diffs = quote_differences(*q, r);
@@ -209,8 +209,8 @@ void delete_current(QuoteList& list) {
   if (!q) return;
   std::string who = q->unsaved_build ? "the last unsaved build" : "the quote for " + q->customer;
   if (!confirmed("Delete " + who + "?")) return;
-  std::string why;
-  if (!quote_store()->remove(q->id, why)) dispmsgf("Not deleted: %.56s", shown_safely(why).c_str());
+  if (Problem cannot = quote_store()->remove(q->id))
+    dispmsgf("Not deleted: %.56s", shown_safely(*cannot).c_str());
   list.reload();
 }
 
@@ -296,8 +296,8 @@ void save_quote_dialog() {
     }
   }
   if (!ask_customer_and_note(q.customer, q.note)) return;
-  if (!store->save(q, why)) {
-    dispmsgf("Quote not saved: %.52s", shown_safely(why).c_str());
+  if (Problem cannot = store->save(q)) {
+    dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
     return;
   }
   buildlog.kept_as = q.id;
@@ -309,9 +309,8 @@ void keep_unsaved_build() {
   QuoteStore* store = quote_store();
   if (!store) return;
   SavedQuote q = capture_build();
-  std::string why;
-  if (!store->keep_unsaved_build(q, why))
-    dispmsgf("Build not kept: %.54s", shown_safely(why).c_str());
+  if (Problem cannot = store->keep_unsaved_build(q))
+    dispmsgf("Build not kept: %.54s", shown_safely(*cannot).c_str());
 }
 
 void install_quote_hooks() {

@@ -173,12 +173,9 @@ SavedQuote capture_build() {
   return q;
 }
 
-bool open_quote_model(const SavedQuote& q, std::string& why) {
+Problem open_quote_model(const SavedQuote& q) {
   int entry = find_makefile_entry(q.makefile_name, q.makefile_title);
-  if (entry < 0) {
-    why = "the configuration no longer names the make file " + q.makefile_name;
-    return false;
-  }
+  if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
   catalogue.detmake_opt = static_cast<int16_t>(entry);
   catalogue.mmmsgnum = catalogue.detmake_opt;
   build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
@@ -187,24 +184,19 @@ bool open_quote_model(const SavedQuote& q, std::string& why) {
     catalogue.makesfp = nullptr;
   }
   makeinit();
-  if (!catalogue.makesfp) {
-    why = std::string("cannot open the make file ") + catalogue.makefile;
-    return false;
-  }
+  if (!catalogue.makesfp) return std::string("cannot open the make file ") + catalogue.makefile;
   int make = find_make_named(q.make);
   int model = make < 0 ? -1 : find_model_named(make, q.model);
-  if (model < 0) {
-    why = "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + catalogue.makefile;
-    return false;
-  }
+  if (model < 0)
+    return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + catalogue.makefile;
   catalogue.makexr = static_cast<int16_t>(make);
   bool loaded;
   {
     ReplayNotices quiet;
     loaded = load_model(static_cast<int16_t>(model));
   }
-  if (!loaded) why = "no information for the model " + q.model;
-  return loaded;
+  if (!loaded) return "no information for the model " + q.model;
+  return std::nullopt;
 }
 
 ReplayResult replay_build(const SavedQuote& q) {

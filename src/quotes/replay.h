@@ -22,9 +22,9 @@ const char* status_meaning(char stat);
 
 // With the universal texts loaded and the price books allocated: opens the
 // quote's make file (its entry found by file name, else by title), finds
-// its make and model by name and loads the model.  False, with why, when
+// its make and model by name and loads the model.  Why not, when
 // any of them is gone or cannot be read.
-bool open_quote_model(const SavedQuote& q, std::string& why);
+Problem open_quote_model(const SavedQuote& q);
 
 // A step the rules turned down: the record's code and why, as the rules
 // said it ("Option not selected", "requirement: Option #12 is required.

@@ -121,7 +121,10 @@ std::string utc_now() {
 std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& path, std::string& why) {
   auto store = std::unique_ptr<QuoteStore>(new QuoteStore);
   store->path_ = path;
-  if (!store->prepare(why)) return nullptr;
+  if (Problem cannot = store->prepare()) {
+    why = *cannot;
+    return nullptr;
+  }
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     store->device_ = static_cast<uint64_t>(st.st_dev);
@@ -138,11 +141,10 @@ bool QuoteStore::still_there() const {
 
 // Looks before it writes: whatever the file turns out to be, nothing is
 // written to it until it is known to be ours (or empty) and sound.
-bool QuoteStore::prepare(std::string& why) {
+Problem QuoteStore::prepare() {
   const bool existing = file_has_bytes(path_);
   if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
-    why = refused(path_, "cannot be opened (" + db_.error() + ")");
-    return false;
+    return refused(path_, "cannot be opened (" + db_.error() + ")");
   }
   sqlite3_busy_timeout(db_.handle(), kBusyMillis);
   if (existing) {
@@ -150,27 +152,23 @@ bool QuoteStore::prepare(std::string& why) {
     int64_t version = db_.query_int("PRAGMA user_version", -1);
     int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
     if (app < 0 || version < 0 || tables < 0) {
-      why = refused(path_, unreadable(db_));
-      return false;
+      return refused(path_, unreadable(db_));
     }
     if (app != kApplicationId && !(app == 0 && version == 0 && tables == 0)) {
-      why = refused(path_, "belongs to another program");
-      return false;
+      return refused(path_, "belongs to another program");
     }
     if (version > kQuotesSchema) {
-      why = refused(path_, "was written by a newer version of the program");
-      return false;
+      return refused(path_, "was written by a newer version of the program");
     }
     if (db_.query_text("PRAGMA quick_check") != "ok") {
-      why = refused(path_, "is damaged");
-      return false;
+      return refused(path_, "is damaged");
     }
   }
   db_.exec("PRAGMA foreign_keys = ON");
   // A read-only file (or folder) keeps its journal mode; saving then says so.
   db_.exec("PRAGMA journal_mode = WAL");
   int64_t version = db_.query_int("PRAGMA user_version", 0);
-  if (version >= kQuotesSchema) return true;
+  if (version >= kQuotesSchema) return std::nullopt;
   Transaction tx(db_);
   bool ok = tx.begun();
   for (int64_t v = version; ok && v < kQuotesSchema; ++v)
@@ -179,8 +177,8 @@ bool QuoteStore::prepare(std::string& why) {
   std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                      "; PRAGMA user_version = " + std::to_string(kQuotesSchema);
   ok = ok && db_.exec(mark.c_str()) == SQLITE_OK && tx.commit();
-  if (!ok) why = refused(path_, "cannot be set up (" + db_.error() + ")");
-  return ok;
+  if (!ok) return refused(path_, "cannot be set up (" + db_.error() + ")");
+  return std::nullopt;
 }
 
 // The quote's own row: its values bound as ?2.., its id as ?1.
@@ -201,50 +199,35 @@ static void bind_quote(Statement& st, const SavedQuote& q) {
 // An update changes the row in place, so that what hangs off the quote
 // (its deal inputs) stays; a quote another copy of the program deleted in
 // the meantime is stored again as a new one.
-bool QuoteStore::store_row(SavedQuote& q, std::string& why) {
+Problem QuoteStore::store_row(SavedQuote& q) {
   if (q.id != 0) {
     Statement up(db_, kUpdateQuote);
     bind_quote(up, q);
-    if (up.step() != SQLITE_DONE) {
-      why = db_.error();
-      return false;
-    }
-    if (db_.changes() > 0) return true;
+    if (up.step() != SQLITE_DONE) return db_.error();
+    if (db_.changes() > 0) return std::nullopt;
     q.id = 0;
   }
   Statement in(db_, kInsertQuote);
   bind_quote(in, q);
-  if (in.step() != SQLITE_DONE) {
-    why = db_.error();
-    return false;
-  }
+  if (in.step() != SQLITE_DONE) return db_.error();
   q.id = db_.last_insert_id();
-  return true;
+  return std::nullopt;
 }
 
-bool QuoteStore::write(SavedQuote& q, std::string& why) {
+Problem QuoteStore::write(SavedQuote& q) {
   q.changed = utc_now();
   if (q.created.empty()) q.created = q.changed;
   Transaction tx(db_);
-  if (!tx.begun()) {
-    why = db_.error();
-    return false;
-  }
+  if (!tx.begun()) return db_.error();
   if (q.unsaved_build) {
     Statement drop(db_, "DELETE FROM quotes WHERE unsaved_build = 1");
-    if (drop.step() != SQLITE_DONE) {
-      why = db_.error();
-      return false;
-    }
+    if (drop.step() != SQLITE_DONE) return db_.error();
     q.id = 0;
   }
-  if (!store_row(q, why)) return false;
+  if (Problem cannot = store_row(q)) return cannot;
   Statement clear(db_, "DELETE FROM quote_actions WHERE quote_id = ?1");
   clear.bind(1, q.id);
-  if (clear.step() != SQLITE_DONE) {
-    why = db_.error();
-    return false;
-  }
+  if (clear.step() != SQLITE_DONE) return db_.error();
   Statement add(db_,
                 "INSERT INTO quote_actions (quote_id, seq, kind, code, ref, typed, refused)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -253,50 +236,35 @@ bool QuoteStore::write(SavedQuote& q, std::string& why) {
     add.reset();
     add.bind(1, q.id).bind(2, seq++).bind(3, std::string_view(&a.kind, 1)).bind(4, a.code);
     add.bind(5, int64_t{a.ref}).bind(6, a.typed).bind(7, int64_t{a.refused ? 1 : 0});
-    if (add.step() != SQLITE_DONE) {
-      why = db_.error();
-      return false;
-    }
+    if (add.step() != SQLITE_DONE) return db_.error();
   }
-  if (!tx.commit()) {
-    why = db_.error();
-    return false;
-  }
-  return true;
+  if (!tx.commit()) return db_.error();
+  return std::nullopt;
 }
 
 // q takes its id and times only once it is stored.
-bool QuoteStore::write_as(SavedQuote& q, bool unsaved_build, std::string& why) {
+Problem QuoteStore::write_as(SavedQuote& q, bool unsaved_build) {
   SavedQuote kept = q;
   kept.unsaved_build = unsaved_build;
-  if (!write(kept, why)) return false;
+  if (Problem cannot = write(kept)) return cannot;
   q = kept;
-  return true;
+  return std::nullopt;
 }
 
-bool QuoteStore::save(SavedQuote& q, std::string& why) { return write_as(q, false, why); }
+Problem QuoteStore::save(SavedQuote& q) { return write_as(q, false); }
 
-bool QuoteStore::keep_unsaved_build(SavedQuote& q, std::string& why) {
-  return write_as(q, true, why);
-}
+Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true); }
 
-bool QuoteStore::remove(int64_t id, std::string& why) {
+std::string no_such_quote(int64_t id) { return "no quote " + std::to_string(id); }
+
+Problem QuoteStore::remove(int64_t id) {
   Transaction tx(db_);
   Statement st(db_, "DELETE FROM quotes WHERE id = ?1");
   st.bind(1, id);
-  if (!tx.begun() || st.step() != SQLITE_DONE) {
-    why = db_.error();
-    return false;
-  }
-  if (db_.changes() == 0) {
-    why = "no quote " + std::to_string(id);
-    return false;
-  }
-  if (!tx.commit()) {
-    why = db_.error();
-    return false;
-  }
-  return true;
+  if (!tx.begun() || st.step() != SQLITE_DONE) return db_.error();
+  if (db_.changes() == 0) return no_such_quote(id);
+  if (!tx.commit()) return db_.error();
+  return std::nullopt;
 }
 
 std::vector<SavedQuote> QuoteStore::list(std::string& why) {
@@ -316,7 +284,7 @@ std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
   st.bind(1, id);
   int rc = st.step();
   if (rc != SQLITE_ROW) {
-    why = rc == SQLITE_DONE ? "no quote " + std::to_string(id) : db_.error();
+    why = rc == SQLITE_DONE ? no_such_quote(id) : db_.error();
     return std::nullopt;
   }
   SavedQuote q = quote_from_row(st);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quotes/sqlite.h"
+#include "shell/problem.h"
 #include "selection/buildlog.h"
 
 namespace pricedesk {
@@ -58,12 +59,13 @@ class QuoteStore {
   static std::unique_ptr<QuoteStore> open(const std::string& path, std::string& why);
 
   // Stores q (a new quote when q.id is 0, else replaces quote q.id), in
-  // one transaction; sets q.id and its times.  False, with why, when the
-  // file refused it; nothing of it is then stored.
-  bool save(SavedQuote& q, std::string& why);
+  // one transaction; sets q.id and its times.  Why not, when the file
+  // refused it; nothing of it is then stored.
+  Problem save(SavedQuote& q);
   // Keeps q as the one last unsaved build, replacing the one before.
-  bool keep_unsaved_build(SavedQuote& q, std::string& why);
-  bool remove(int64_t id, std::string& why);
+  Problem keep_unsaved_build(SavedQuote& q);
+  // Deletes quote id; "no quote ID" when there is none (no_such_quote).
+  Problem remove(int64_t id);
 
   // Every quote, the last unsaved build first, then newest first; without
   // their action logs and printouts (get gives those).
@@ -78,14 +80,17 @@ class QuoteStore {
   Database& database() { return db_; }
 
  private:
-  bool prepare(std::string& why);
-  bool write_as(SavedQuote& q, bool unsaved_build, std::string& why);
-  bool write(SavedQuote& q, std::string& why);
-  bool store_row(SavedQuote& q, std::string& why);
+  Problem prepare();
+  Problem write_as(SavedQuote& q, bool unsaved_build);
+  Problem write(SavedQuote& q);
+  Problem store_row(SavedQuote& q);
   std::string path_;
   Database db_;
   uint64_t device_ = 0, inode_ = 0;
 };
+
+// What remove and get say of an id no quote has.
+std::string no_such_quote(int64_t id);
 
 // The current time, UTC, as ISO 8601 ("2026-12-24T20:56:51Z").
 std::string utc_now();

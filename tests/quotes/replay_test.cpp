@@ -77,7 +77,7 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
       if (!random_build(rng, 4 + round * 6)) break;
       SavedQuote q = capture_build();
       *snapshot = *book.base;
-      ASSERT_TRUE(store->save(q, why)) << why;
+      ASSERT_EQ(store->save(q), std::nullopt);
       auto back = store->get(q.id, why);
       ASSERT_TRUE(back) << why;
       std::string what = m.name + " round " + std::to_string(round);
@@ -119,7 +119,7 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   ASSERT_NE(at, std::string::npos) << c.from;
   write_file("styles/KASARDENS", style.replace(at, std::string(c.from).size(), c.to));
   std::string why;
-  ASSERT_TRUE(open_quote_model(q, why)) << why;
+  ASSERT_EQ(open_quote_model(q), std::nullopt);
   const std::string screen = screen_dump();
   std::vector<std::string> diffs = quote_differences(q, replay_build(q));
   EXPECT_EQ(screen_dump(), screen) << c.what;

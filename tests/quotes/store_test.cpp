@@ -94,7 +94,7 @@ TEST_F(QuoteStoreTest, WhatIsSavedComesBackByteForByte) {
   std::vector<int64_t> ids;
   for (const std::string& name : odd) {
     SavedQuote q = sample(name, name + " note");
-    ASSERT_TRUE(store->save(q, why)) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
     ids.push_back(q.id);
   }
   for (size_t k = 0; k < ids.size(); ++k) {
@@ -122,15 +122,15 @@ TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
   SavedQuote a = sample("Ann"), b = sample("Bob");
-  ASSERT_TRUE(store->save(a, why));
-  ASSERT_TRUE(store->save(b, why));
+  ASSERT_EQ(store->save(a), std::nullopt);
+  ASSERT_EQ(store->save(b), std::nullopt);
   a.note = "called back";
   a.actions.pop_back();
-  ASSERT_TRUE(store->save(a, why));
+  ASSERT_EQ(store->save(a), std::nullopt);
   for (int k = 0; k < 3; ++k) {
     SavedQuote u = sample("");
     u.figures.total_list = 100 + k;
-    ASSERT_TRUE(store->keep_unsaved_build(u, why));
+    ASSERT_EQ(store->keep_unsaved_build(u), std::nullopt);
   }
   auto all = store->list(why);
   ASSERT_EQ(all.size(), 3u);
@@ -141,9 +141,8 @@ TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
   EXPECT_EQ(back->note, "called back");
   EXPECT_EQ(back->actions.size(), 1u);
   EXPECT_EQ(back->created, a.created);
-  ASSERT_TRUE(store->remove(b.id, why));
-  EXPECT_FALSE(store->remove(b.id, why));
-  EXPECT_EQ(why, "no quote " + std::to_string(b.id));
+  ASSERT_EQ(store->remove(b.id), std::nullopt);
+  EXPECT_EQ(store->remove(b.id), "no quote " + std::to_string(b.id));
 }
 
 TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
@@ -152,7 +151,7 @@ TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
     auto store = QuoteStore::open("quotes.db", why);
     ASSERT_TRUE(store) << why;
     SavedQuote q = sample("Kept Through");
-    ASSERT_TRUE(store->save(q, why));
+    ASSERT_EQ(store->save(q), std::nullopt);
   }
   // What the first version of the program wrote: no deal table, version 1.
   raw_sql("quotes.db", "DROP TABLE quote_deal; PRAGMA user_version = 1;");
@@ -189,7 +188,8 @@ void ours(const std::string& path) {
   std::string why;
   auto store = QuoteStore::open(path, why);
   SavedQuote q = sample("Somebody");
-  ASSERT_TRUE(store && store->save(q, why)) << why;
+  ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
   store->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
   store.reset();
   raw_sql(path, "PRAGMA journal_mode = DELETE");
@@ -232,8 +232,8 @@ TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
   ASSERT_TRUE(one && two) << why;
   for (int k = 0; k < 5; ++k) {
     SavedQuote a = sample("one " + std::to_string(k)), b = sample("two " + std::to_string(k));
-    ASSERT_TRUE(one->save(a, why)) << why;
-    ASSERT_TRUE(two->save(b, why)) << why;
+    ASSERT_EQ(one->save(a), std::nullopt);
+    ASSERT_EQ(two->save(b), std::nullopt);
   }
   EXPECT_EQ(one->list(why).size(), 10u);
 }
@@ -242,16 +242,18 @@ TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
   SavedQuote first = sample("First");
-  ASSERT_TRUE(store && store->save(first, why)) << why;
+  ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(first), std::nullopt);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open("quotes.db", &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   SavedQuote q = sample("Waiting");
-  EXPECT_FALSE(store->save(q, why));
-  EXPECT_NE(why.find("locked"), std::string::npos) << why;
+  Problem refused = store->save(q);
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->find("locked"), std::string::npos) << *refused;
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(store->save(q, why)) << why;
+  EXPECT_EQ(store->save(q), std::nullopt);
   EXPECT_EQ(store->list(why).size(), 2u);
 }
 
@@ -266,8 +268,9 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
         if (!store) return why.find("quotes.db") != std::string::npos ? 10 : 1;
         if (store->list(why).size() != 1) return 2;
         SavedQuote q = sample("Not Kept");
-        if (store->save(q, why)) return 3;
-        return why.find("readonly") != std::string::npos ? 0 : 4;
+        Problem refused = store->save(q);
+        if (!refused) return 3;
+        return refused->find("readonly") != std::string::npos ? 0 : 4;
       },
       true);
   ::chmod(dir().c_str(), 0755);
@@ -288,7 +291,7 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
     ASSERT_TRUE(store) << why;
     for (int k = 0; k < 20; ++k) {
       SavedQuote q = sample("Before " + std::to_string(k));
-      ASSERT_TRUE(store->save(q, why));
+      ASSERT_EQ(store->save(q), std::nullopt);
     }
   }
   size_t saving = 0;
@@ -301,7 +304,7 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
       q.actions.resize(300, q.actions[0]);
       for (;;) {
         q.id = 0;
-        store->save(q, why);
+        store->save(q);
       }
     }
     usleep(static_cast<useconds_t>(20000 + round * 15000));

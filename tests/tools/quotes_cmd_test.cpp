@@ -25,7 +25,8 @@ class QuotesCommandTest : public QuotesTest {
     q.note = "stock 77\n";
     std::string why;
     auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store && store->save(q, why)) << why;
+    ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
     id_ = q.id;
     end_run();
   }

@@ -173,10 +173,10 @@ int reprice(QuoteStore& store, FILE* out, FILE* err) {
   for (const SavedQuote& q : quotes) {
     if (q.unsaved_build) continue;
     std::vector<std::string> diffs;
-    if (open_quote_model(q, why))
-      diffs = quote_differences(q, replay_build(q));
+    if (Problem cannot = open_quote_model(q))
+      diffs.push_back(*cannot);
     else
-      diffs.push_back(why);
+      diffs = quote_differences(q, replay_build(q));
     if (diffs.empty()) continue;
     status = 1;
     std::fprintf(out, "Quote %" PRId64 ", %s, %s:\n", q.id, shown_safely(q.customer).c_str(),
@@ -199,14 +199,16 @@ int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) 
       return 0;
     }
   } else if (r.action == "delete") {
-    if (store.remove(r.id, why)) return 0;
+    Problem cannot = store.remove(r.id);
+    if (!cannot) return 0;
+    why = *cannot;
   } else if (r.action == "export") {
     return export_quotes(store, r.json, out, err);
   } else {
     return reprice(store, out, err);
   }
   std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
-  return why.rfind("no quote", 0) == 0 ? 1 : 2;
+  return why == no_such_quote(r.id) ? 1 : 2;
 }
 
 }  // namespace
