@@ -61,9 +61,10 @@ std::string fnv1a_hex(const std::string& bytes) {
   return out;
 }
 
-std::string step_name(const BuildAction& a) {
-  return trimmed(a.code) + " (#" + std::to_string(a.ref) + ")";
+std::string step_name(const std::string& code, int16_t ref) {
+  return trimmed(code) + " (#" + std::to_string(ref) + ")";
 }
+std::string step_name(const BuildAction& a) { return step_name(a.code, a.ref); }
 
 bool selects(const BuildAction& a, char stat) {
   return a.kind == 'A' || (a.kind == 'T' && stat != status::kSelected && stat != status::kDestination);
@@ -240,8 +241,7 @@ ReplayResult replay_build(const SavedQuote& q) {
     }
     std::optional<Refusal> refused = replay_step(notices, xr, a);
     if (refused && !a.refused)
-      r.lost_steps.push_back(refused->code + " (#" + std::to_string(a.ref) +
-                             "): not taken now: " + refused->reason);
+      r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
     a.refused = refused.has_value();
     buildlog.actions.push_back(a);
   }
