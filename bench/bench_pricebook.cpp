@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bigstyle.h"
+#include "timing.h"
 #include "catalogue/univfile.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
@@ -22,23 +23,10 @@
 #include "support/loadmodel.h"
 
 using namespace pricedesk;
-using Clock = std::chrono::steady_clock;
+using bench::micros_per_call;
 
 namespace {
 
-// Median over several batches of the time of one call, in microseconds.
-template <class F>
-double micros_per_call(F&& f, int calls, int batches = 7) {
-  std::vector<double> t;
-  for (int b = 0; b < batches; ++b) {
-    auto start = Clock::now();
-    for (int i = 0; i < calls; ++i) f();
-    std::chrono::duration<double, std::micro> d = Clock::now() - start;
-    t.push_back(d.count() / calls);
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
 
 volatile long sink;
 

@@ -63,8 +63,14 @@ void write_file(const char* name, const std::string& content) {
 }
 
 void copy_data_file(const char* name) {
-  fs::copy_file(fs::path(PRICEDESK_SOURCE_DIR) / "data" / name, name,
-                fs::copy_options::overwrite_existing);
+  // libFuzzer's timeout alarm can interrupt the copy's system calls.
+  std::error_code ec;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    fs::copy_file(fs::path(PRICEDESK_SOURCE_DIR) / "data" / name, name,
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec != std::errc::interrupted) break;
+  }
+  if (ec) throw fs::filesystem_error("cannot copy a data file", name, ec);
 }
 
 FuzzKeys& keys() { return script; }

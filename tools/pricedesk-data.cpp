@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   if (command == "scramble") return run_scramble(args, stdout, stderr);
   if (command == "unscramble") return run_unscramble(args, stdout, stderr);
   if (command == "index") return run_index(args, stdout, stderr);
+  if (command == "quotes") return run_quotes(args, stdout, stderr);
   if (command == "deal") return run_deal(args, stdout, stderr);
   if (command == "export") return run_export(args, stdout, stderr);
   if (command == "diff") return run_diff(args, stdout, stderr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/quotescreens.h"
 #include "catalogue/pricedriver.h"
 #include "loan/loantable.h"
 #include "platform/keyboard.h"
@@ -101,12 +102,19 @@ void read_switches(int argc, char** argv) {
 int16_t operchoice() {
   draw_menu();
   highlight(mainmenu.opt, true);
-  int16_t k = menu_keys(mainmenu.opt, kEntries, highlight, {key::Enter, key::CtrlF10});
-  return k == key::Enter ? mainmenu.opt : kExit;
+  // F7, beyond the menu's own keys: the saved quotes, then the menu again.
+  for (;;) {
+    int16_t k = menu_keys(mainmenu.opt, kEntries, highlight, {key::Enter, key::CtrlF10, key::F7});
+    if (k != key::F7) return k == key::Enter ? mainmenu.opt : kExit;
+    saved_quotes_screen();
+    draw_menu();
+    highlight(mainmenu.opt, true);
+  }
 }
 
 void run_menu_loop() {
   init();
+  install_quote_hooks();
   logo();
   show_size_information();
   int16_t run = 1;

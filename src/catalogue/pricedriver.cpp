@@ -52,15 +52,23 @@ void release_run() {
 
 }  // namespace
 
-int16_t price() {
+int16_t begin_pricing_run() {
   if (!book.univdataflg && !load_univfile()) return -1;
-  if (!alloc_pricebooks()) {
-    notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
-  } else if (detmake() >= 0) {
-    select_make_and_model();
-    close_make_file();
-  }
+  if (alloc_pricebooks()) return 1;
+  notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
+  return 0;
+}
+
+void end_pricing_run() {
+  close_make_file();
   release_run();
+}
+
+int16_t price() {
+  int16_t begun = begin_pricing_run();
+  if (begun < 0) return -1;
+  if (begun > 0 && detmake() >= 0) select_make_and_model();
+  end_pricing_run();
   return 0;
 }
 

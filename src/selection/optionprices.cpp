@@ -108,35 +108,43 @@ int32_t override_invoice(int32_t list, int16_t costper) {
   return static_cast<int32_t>(c);
 }
 
-int16_t chgprice(int16_t type, int16_t entry) {
-  option* rec = working_record(static_cast<uint16_t>(entry));
-  if (!rec) return 0;
+void ask_list_price(char (&typed)[kPriceInputMax + 1]) {
   BoxOverlay box(0, 0x70, 12, 20, 14, 60);
   kb_flush();
   disp_showcursor();
 
-  char line[kPriceInputMax + 1];
   disp_move(13, 22);
   disp_puts("Enter new List Price:  ");
   disp_flush();
-  kb_getline(line, kPriceInputMax);
-  int32_t newlist = data_int32(line);
+  kb_getline(typed, kPriceInputMax);
+  char line[kPriceInputMax + 1];
   disp_move(13, 22);
   disp_puts("Enter to continue.         ");
   disp_flush();
   kb_getline(line, kPriceInputMax);
-
-  int32_t newcost = override_invoice(newlist, rec->costper);
-  if (type == 'O') {
-    rec->dislist = newlist;
-    rec->discost = newcost;
-  } else {
-    rec->list = newlist;
-    rec->cost = newcost;
-  }
-  rec->aprox = '*';
   disp_hidecursor();
   box.close();
+}
+
+void apply_price_override(int16_t type, option& rec, const char* typed) {
+  int32_t newlist = data_int32(typed);
+  int32_t newcost = override_invoice(newlist, rec.costper);
+  if (type == 'O') {
+    rec.dislist = newlist;
+    rec.discost = newcost;
+  } else {
+    rec.list = newlist;
+    rec.cost = newcost;
+  }
+  rec.aprox = '*';
+}
+
+int16_t chgprice(int16_t type, int16_t entry) {
+  option* rec = working_record(static_cast<uint16_t>(entry));
+  if (!rec) return 0;
+  char typed[kPriceInputMax + 1] = "";
+  ask_list_price(typed);
+  apply_price_override(type, *rec, typed);
   return 0;
 }
 

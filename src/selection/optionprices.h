@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pricebook/pricebook.h"
+
 namespace pricedesk {
 
 // Applies the price changes of record opxr to the shown prices of the
@@ -22,5 +24,11 @@ constexpr int kPriceInputMax = 9;
 // The invoice price the override dialog gives for list price `list` and
 // ratio `costper` (percent up to 100, tenths of a percent above).
 int32_t override_invoice(int32_t list, int16_t costper);
+
+// chgprice in its two halves: the dialog, which gives the typed list price
+// (kb_getline's text, cut to kPriceInputMax), and the override that text
+// makes of record rec ('O' its shown prices, 'S' its base prices).
+void ask_list_price(char (&typed)[kPriceInputMax + 1]);
+void apply_price_override(int16_t type, option& rec, const char* typed);
 
 }  // namespace pricedesk

@@ -157,7 +157,7 @@ int16_t optsel(char act, int16_t entry) {
   } else if (rec->stat == status::kSelected || rec->stat == status::kDestination) {
     rec->stat = rec->orgstat;
   } else {
-    opterr(2);
+    opterr(2, entry, code_of(*rec).c_str());
   }
   return 0;
 }

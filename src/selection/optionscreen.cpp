@@ -8,6 +8,7 @@
 #include "output/infoviewer.h"
 #include "output/printout.h"
 #include "pricebook/pricebook.h"
+#include "selection/buildlog.h"
 #include "selection/optionprices.h"
 #include "selection/optionrules.h"
 #include "selection/reldisplays.h"
@@ -208,27 +209,30 @@ void open_worksheet(DealVisit& deal) {
   run_worksheet(deal, {static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100, print_summary_box});
 }
 
-void redraw_figures() { procopthead(' ', working_book().selstyxr); }
+// A step the user takes on the highlighted record: carried out, priced
+// and kept in the build's log.  The pricing has been done; what remains is
+// to show it.
+void take_step(const ListWindow& w, char kind, const char* typed = "") {
+  BuildAction a = make_action(kind, w.entry, typed);
+  a.refused = apply_action_at(w.entry, a) == ActionOutcome::refused;
+  record_action(a);
+  draw_summary_figures(working_book().selstyxr);
+}
 
-void select_or_deselect(ListWindow& w, char act) {
-  working_book().seloptxr = w.entry;
-  optsel(act, w.entry);
-  redraw_figures();
+void select_or_deselect(ListWindow& w, char kind) {
+  take_step(w, kind);
   w.redraw_window();
 }
 
 void set_by_hand(ListWindow& w, char stat) {
-  option& rec = working_book().options[w.entry];
-  rec.stat = stat;
-  rec.refline = kByHand;
-  redraw_figures();
+  take_step(w, stat);
   w.draw('R');
 }
 
 void override_price(ListWindow& w) {
-  chgprice('O', w.entry);
-  working_book().options[w.entry].refline = kByHand;
-  redraw_figures();
+  char typed[kPriceInputMax + 1] = "";
+  ask_list_price(typed);
+  take_step(w, 'P', typed);
   w.draw('R');
 }
 
@@ -244,11 +248,7 @@ bool record_key(ListWindow& w, int16_t k) {
   switch (k) {
     case key::Ins: case key::Plus: select_or_deselect(w, 'A'); return true;
     case key::Del: case key::Minus: select_or_deselect(w, 'D'); return true;
-    case key::Enter: {
-      char stat = working_book().options[w.entry].stat;
-      select_or_deselect(w, stat == status::kSelected || stat == status::kDestination ? 'D' : 'A');
-      return true;
-    }
+    case key::Enter: select_or_deselect(w, 'T'); return true;
     case key::AltE: set_by_hand(w, 'e'); return true;
     case key::AltI: set_by_hand(w, 'i'); return true;
     case key::AltS: set_by_hand(w, 's'); return true;
@@ -364,11 +364,15 @@ int16_t selopt() {
         w.restart();
         break;
       case key::AltL: toggle_show_all(w); break;
+      case key::F7:
+        if (buildlog.hooks.save) buildlog.hooks.save();
+        break;
       case key::F8: printprice(selection.Eover != 0); break;
       case key::F9: getintdata(); break;
       case key::AltD: open_worksheet(deal); break;
       case key::Esc:
       case key::Backspace:
+        if (buildlog.unsaved && buildlog.hooks.left_unsaved) buildlog.hooks.left_unsaved();
         return 0;
       default:
         break;
@@ -381,6 +385,14 @@ void apply_style_rules(int16_t stxr) {
   if (style.iecnt > 0) modstat(stxr);
   if (style.prcnt > 0) modprice(stxr);
   delpkgopt();
+}
+
+int16_t resume_options(int16_t stxr) {
+  procopthead('A', stxr);
+  selopt();
+  option& style = working_book().options[stxr];
+  style.orgstat = style.stat = status::kUnavailable;
+  return 0;
 }
 
 int16_t procoptions(int16_t stxr) {

@@ -10,6 +10,11 @@ int16_t procoptions(int16_t stxr);
 // The chosen style's relations and price changes applied to the options:
 // what procoptions does before it shows them.
 void apply_style_rules(int16_t stxr);
+// The options screen of a build already made: the style chosen, its rules
+// applied and the user's steps taken (a saved quote reopened).  The style
+// is no longer the chosen one afterwards, as when the style list's Enter
+// returns.
+int16_t resume_options(int16_t stxr);
 // priceopt, then the summary box of style stxr: act 'A' draws the box and its
 // figures, any other act only the figures.  Returns 1.
 int16_t procopthead(char act, int16_t stxr);

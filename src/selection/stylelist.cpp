@@ -6,6 +6,7 @@
 #include "output/dump.h"
 #include "output/infoviewer.h"
 #include "pricebook/pricebook.h"
+#include "selection/buildlog.h"
 #include "selection/optionprices.h"
 #include "selection/optionscreen.h"
 #include "selection/state.h"
@@ -80,6 +81,15 @@ int16_t choose_style() {
   return 1;
 }
 
+void override_style_price() {
+  char typed[kPriceInputMax + 1] = "";
+  ask_list_price(typed);
+  BuildAction a = make_action('L', selection.entry, typed);
+  apply_action_at(selection.entry, a);
+  record_action(a);
+  displaysline('R', selection.line, selection.entry);
+}
+
 }  // namespace
 
 void dispstybox() {
@@ -137,6 +147,8 @@ void select_style_headless(int16_t stxr) {
 }
 
 int16_t selectstyle() {
+  // The list starts from the model as loaded, and so does the build.
+  start_build_log();
   restore_cursor();
   bool has_styles = style_count() > 0;
   if (has_styles) {
@@ -161,10 +173,7 @@ int16_t selectstyle() {
       case key::Up: move_up(); break;
       case key::Down: move_down(); break;
       case key::Enter: return choose_style();
-      case key::AltP:
-        chgprice('S', selection.entry);
-        displaysline('R', selection.line, selection.entry);
-        break;
+      case key::AltP: override_style_price(); break;
       default: break;
     }
   }

@@ -92,7 +92,7 @@ void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf) {
   }
 }
 
-int16_t opterr(int16_t msgid) {
+int16_t opterr(int16_t msgid, int16_t record, const char* code) {
   const char* text = nullptr;
   NoticeKind kind = NoticeKind::TableOverflow;
   switch (msgid) {
@@ -103,7 +103,7 @@ int16_t opterr(int16_t msgid) {
     case 3: text = "Prog/data error.  Over max ie or pc entries."; break;
     default: break;
   }
-  notice_box(kind, text);
+  notice_box(kind, text, "", record, code);
   return 0;
 }
 

@@ -27,8 +27,9 @@ uint8_t revatr(uint8_t atr);
 // reverse of colours.selectatr), any other letter in the current attribute.
 void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf);
 // The message box for the option rules' errors: msgid 2 "Option not
-// selected", 3 the relation/price-change table overflow.  Returns 0.
-int16_t opterr(int16_t msgid);
+// selected", 3 the relation/price-change table overflow; record and code
+// name the option concerned in the notice (-1 and null: none).  Returns 0.
+int16_t opterr(int16_t msgid, int16_t record = -1, const char* code = nullptr);
 
 // The keys of a vertical menu of count entries, the main menu's, the
 // make-file menu's and the print menu's: Up and Down move the highlight by

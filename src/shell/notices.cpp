@@ -50,10 +50,13 @@ void load_figures(const char* text, std::vector<long> figures) {
   notify(n);
 }
 
-int16_t notice_box(NoticeKind kind, const char* text, const char* file) {
+int16_t notice_box(NoticeKind kind, const char* text, const char* file, int16_t record,
+                   const char* code) {
   Notice n;
   n.kind = kind;
   n.line1 = text;
+  n.record = record;
+  if (code) n.code = code;
   if (file && *file)
     n.file = file;
   else

@@ -61,6 +61,19 @@ class NoticeSink {
 void set_notice_sink(NoticeSink* sink);
 NoticeSink* notice_sink();  // the sink set, nullptr for the default
 
+// Routes every notice to sink while it lives, then puts back the sink that
+// was set before: a sink for one piece of work, whatever sink its caller set.
+class ScopedNoticeSink {
+ public:
+  explicit ScopedNoticeSink(NoticeSink* sink) : before_(notice_sink()) { set_notice_sink(sink); }
+  ~ScopedNoticeSink() { set_notice_sink(before_); }
+  ScopedNoticeSink(const ScopedNoticeSink&) = delete;
+  ScopedNoticeSink& operator=(const ScopedNoticeSink&) = delete;
+
+ private:
+  NoticeSink* before_;
+};
+
 // Hands the notice to the sink.  Returns the key that dismissed the box,
 // or Enter (13) when a sink of its own took it.
 int16_t notify(const Notice& notice);
@@ -75,7 +88,9 @@ int16_t data_problem(const char* line1, const char* line2, int16_t record = -1,
 // Table sizes after a load: one message line, its figures alongside.
 void load_figures(const char* text, std::vector<long> figures);
 // A message box of the given kind about file; without one, about the line
-// the line reader returned last.
-int16_t notice_box(NoticeKind kind, const char* text, const char* file = "");
+// the line reader returned last.  record and code name the record
+// concerned, when one is.
+int16_t notice_box(NoticeKind kind, const char* text, const char* file = "", int16_t record = -1,
+                   const char* code = nullptr);
 
 }  // namespace pricedesk

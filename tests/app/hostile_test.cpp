@@ -239,7 +239,9 @@ class HostileRun : public ProgramTest {
 
     Snapshot after = snapshot(here);
     for (const auto& [name, bytes] : after) {
-      if (name == "printer.out" || name == "config.93") continue;
+      // Besides printouts and the owner line, the program writes only its
+      // own saved quotes (an Esc from a changed build keeps it).
+      if (name == "printer.out" || name == "config.93" || name.rfind("quotes.db", 0) == 0) continue;
       auto was = before.find(name);
       EXPECT_TRUE(was != before.end() && was->second == bytes) << "written: " << name;
     }

@@ -75,6 +75,7 @@ TEST_F(BundledHelp, EachFunctionKeyIsDescribedByWhatItOpens) {
       {"F4", "would change"},           // DISPLAY OPTIONS INFORMATION
       {"F5", "include"},                // DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION
       {"F6", "requires"},               // DISPLAY REQUIRED INFORMATION
+      {"F7", "save"},                   // the save dialog
       {"F8", "print"},
       {"F9", "loan"},
   };

@@ -1,9 +1,11 @@
 #include "support/reset.h"
 
 #include "app/program.h"
+#include "app/quotescreens.h"
 #include "catalogue/state.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
+#include "selection/buildlog.h"
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
@@ -20,6 +22,8 @@ void reset_program_state() {
   if (catalogue.makesfp) dos_close(catalogue.makesfp);
   catalogue = CatalogueState{};
   selection = SelectionState{};
+  buildlog = BuildLog{};
+  quotes_ui = QuotesUi{};
   mainmenu = MainMenu{};
   release_pricebooks();
   release_univdata();

@@ -4,18 +4,17 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/problem.h"
 
 namespace pricedesk::tools {
 
 using Args = std::vector<std::string>;
 
-// The tool's one convention for a step that can fail: nullopt when it was
-// done, else why not, in words that go to the user after the command's
-// name or the place concerned (see docs/NOTICES.md).
-using Problem = std::optional<std::string>;
+// A step that can fail returns Problem (shell/problem.h): its words go to
+// the user after the command's name or the place concerned.
 
 int run_check(const Args& args, FILE* out, FILE* err);
 int run_scramble(const Args& args, FILE* out, FILE* err);
@@ -29,6 +28,7 @@ int run_lint(const Args& args, FILE* out, FILE* err);
 // quote --batch: requests read from in.
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
 int run_deal(const Args& args, FILE* out, FILE* err);
+int run_quotes(const Args& args, FILE* out, FILE* err);
 
 // The help text of a command ("" for the tool itself), or nullptr.
 const char* command_help(const std::string& command);

@@ -28,6 +28,8 @@ const char kToolHelp[] =
     "                           answer quote requests over HTTP\n"
     "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
     "                           and schedule, payment grid and lease\n"
+    "  quotes [DIR] ACTION      the saved quotes: list, show, delete, export,\n"
+    "                           and reprice against the data as it is now\n"
     "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
@@ -99,6 +101,28 @@ const char kIndexHelp[] =
     "scrambled.\n"
     "\n"
     "exit status: 0 done, 1 refused, 2 the file could not be read or written.\n";
+
+const char kQuotesHelp[] =
+    "usage: pricedesk-data quotes [DIR] list | show ID | delete ID | export [--json] | reprice\n"
+    "\n"
+    "The saved quotes of the data folder DIR (default: the current directory):\n"
+    "the file quotes.db there, or the file the environment variable\n"
+    "PRICEDESK_QUOTES names.\n"
+    "\n"
+    "  list          one line a quote: number, date, customer, vehicle, list total\n"
+    "  show ID       the quote's fields, its steps and its saved printout\n"
+    "  delete ID     deletes the quote\n"
+    "  export        every quote, one tab-separated line each; with --json every\n"
+    "                quote, its steps and its printout as one JSON document\n"
+    "  reprice       prices every saved quote again on the data in DIR as it is\n"
+    "                now, and prints each quote that changed: the customer, each\n"
+    "                changed figure old -> new, and each step that no longer\n"
+    "                applies and why\n"
+    "\n"
+    "Control characters in names and notes are shown as blanks.\n"
+    "\n"
+    "exit status: 0 done (reprice: nothing changed), 1 no such quote (reprice:\n"
+    "something changed), 2 could not run.\n";
 
 const char kQuoteHelp[] =
     "usage: pricedesk-data quote [DIR] --make-file N --make NAME --model NAME\n"
@@ -269,6 +293,7 @@ const char* command_help(const std::string& command) {
   if (command == "serve") return kServeHelp;
   if (command == "lint") return kLintHelp;
   if (command == "deal") return kDealHelp;
+  if (command == "quotes") return kQuotesHelp;
   return nullptr;
 }
 

@@ -18,6 +18,8 @@
 #include "output/printout.h"
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"
+#include "quotes/lookup.h"
+#include "quotes/replay.h"
 #include "selection/optionprices.h"
 #include "selection/optionrules.h"
 #include "selection/state.h"
@@ -70,37 +72,6 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
   return std::nullopt;
 }
 
-static std::string trimmed(const char* s) {
-  std::string t = s;
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
-  size_t b = t.find_first_not_of(' ');
-  return b == std::string::npos ? "" : t.substr(b);
-}
-
-bool same_name(const char* stored, const std::string& wanted) {
-  std::string a = trimmed(stored);
-  if (a.size() != wanted.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(wanted[i])))
-      return false;
-  return true;
-}
-
-int find_make(const std::string& name) {
-  for (int i = 0; i < catalogue.makecnt && i < kMaxMakes; ++i)
-    if (same_name(catalogue.makelist[i].make, name)) return i;
-  return -1;
-}
-
-int find_model(int make, const std::string& name) {
-  const makeinfo& m = catalogue.makelist[make];
-  for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j)
-    if (same_name(catalogue.models[j].model, name) || same_name(catalogue.models[j].lstname, name))
-      return j;
-  return -1;
-}
-
 // The record carrying code, among records [from, to), or -1.
 int find_code(const std::string& code, int from, int to) {
   char id[8];
@@ -108,23 +79,6 @@ int find_code(const std::string& code, int from, int to) {
   for (int i = from; i < to && i < kMaxRecords; ++i)
     if (std::strncmp(book.base->options[i].id, id, 7) == 0) return i;
   return -1;
-}
-
-static const char* status_meaning(char s) {
-  switch (s) {
-    case status::kSelected: return "it is already selected";
-    case status::kSelectedWith: return "it is selected with another option";
-    case status::kStandard: return "it is standard equipment";
-    case status::kIncluded: return "it is included in a selected option";
-    case status::kUnavailable: return "it is not available with this style";
-    case status::kExcluded: return "it is excluded by a selected option";
-    case status::kPackageOnly: return "it is available only in a package";
-    case status::kDestination: return "it is the chosen destination charge";
-    case status::kCaption: return "it is a caption";
-    case status::kHidden: return "it is a hidden record";
-    case status::kNote: return "it is a note, not an option";
-    default: return "its status does not allow selecting it";
-  }
 }
 
 // The requirement failure among notices, the last one; nullopt when there

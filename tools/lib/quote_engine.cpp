@@ -188,8 +188,8 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   switches.List = q.list_only ? 1 : 0;
   if (!use_make_file(k, o)) return o;
   price_mode.Dealer = q.list_only ? 1 : 0;
-  int make = find_make(q.make);
-  int model = make < 0 ? -1 : find_model(make, q.model);
+  int make = find_make_named(q.make);
+  int model = make < 0 ? -1 : find_model_named(make, q.model);
   if (make < 0 || model < 0)
     return failed(QuoteOutcome::NotFound, make < 0 ? "make" : "model",
                   std::string("no ") + (make < 0 ? "make " + q.make : "model " + q.model) + " in " +

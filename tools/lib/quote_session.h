@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/commands.h"
+#include "quotes/lookup.h"
 
 namespace pricedesk::tools {
 
@@ -25,13 +26,6 @@ struct QuoteRequest {
 // What is wrong with the command line, if anything.
 Problem parse_request(const Args& args, QuoteRequest& q);
 
-// A stored name or title equals wanted, surrounding blanks and case not
-// mattering.
-bool same_name(const char* stored, const std::string& wanted);
-// The make (index in the make list) or model (index in the model list)
-// by name, case not mattering; -1 when there is none.
-int find_make(const std::string& name);
-int find_model(int make, const std::string& name);
 // The record carrying code, among records [from, to), or -1.
 int find_code(const std::string& code, int from, int to);
 

@@ -1,0 +1,132 @@
+// Reopening a saved quote of the largest bundled model: the quote read
+// from its file, the model loaded and the steps replayed, against loading
+// the model alone.
+//   bench_quotes               prints the figures
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "timing.h"
+#include "catalogue/makefile.h"
+#include "catalogue/makescreen.h"
+#include "catalogue/modelload.h"
+#include "catalogue/pricedriver.h"
+#include "catalogue/state.h"
+#include "platform/screen.h"
+#include "pricebook/pricebook.h"
+#include "quotes/lookup.h"
+#include "quotes/replay.h"
+#include "quotes/store.h"
+#include "selection/buildlog.h"
+#include "selection/stylelist.h"
+#include "shell/config.h"
+#include "shell/notices.h"
+#include "shell/state.h"
+
+using namespace pricedesk;
+using bench::micros_per_call;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The build's refused steps are said to no one: the figures are about the
+// replay, not the boxes.
+class Quiet : public NoticeSink {
+ public:
+  void take(const Notice&) override {}
+};
+
+// The bundled model with the largest style file, loaded; false if none.
+bool load_largest(SavedQuote& where, uintmax_t& bytes) {
+  bytes = 0;
+  for (int e = 0; e < config.makefilecnt; ++e) {
+    build_makefile_name(static_cast<int16_t>(e), catalogue.makefile, sizeof catalogue.makefile);
+    if (catalogue.makesfp) dos_close(catalogue.makesfp), catalogue.makesfp = nullptr;
+    makeinit();
+    for (int m = 0; m < catalogue.makecnt; ++m) {
+      const makeinfo& mk = catalogue.makelist[m];
+      for (int j = mk.modxr; j < mk.modxr + mk.modcnt; ++j) {
+        char name[30];
+        build_stylefile_name(catalogue.models[j], name, sizeof name);
+        std::error_code ec;
+        uintmax_t size = fs::file_size(dos_resolve(name), ec);
+        if (ec || size <= bytes) continue;
+        bytes = size;
+        where.makefile_name = config.makelst[e].filename;
+        where.makefile_title = config.makelst[e].title;
+        where.make = trimmed(mk.make);
+        where.model = trimmed(catalogue.models[j].model);
+      }
+    }
+  }
+  return bytes > 0 && !open_quote_model(where);
+}
+
+// Forty steps over the options, as a salesperson would take them.
+void build(int steps) {
+  refresh_working_pricebook();
+  start_build_log();
+  select_style_headless(0);
+  const int16_t first = book.base->stylecnt, cnt = records_in_use(*book.base);
+  for (int i = 0; i < steps; ++i) {
+    int16_t xr = static_cast<int16_t>(first + (i * 7) % (cnt - first));
+    BuildAction a = make_action(i % 9 == 8 ? 'P' : (i % 5 == 4 ? 'D' : 'A'), xr, "1234");
+    a.refused = apply_action_at(xr, a) == ActionOutcome::refused;
+    record_action(a);
+  }
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/pricedesk-bench-quotes-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  fs::copy(PRICEDESK_DATA, tmpl, fs::copy_options::recursive);
+  fs::current_path(tmpl);
+  Quiet quiet;
+  set_notice_sink(&quiet);
+  disp_open();
+  ConfigScan scan;
+  if (!load_config(scan) || begin_pricing_run() != 1) return 1;
+
+  SavedQuote where;
+  uintmax_t bytes = 0;
+  if (!load_largest(where, bytes)) return 1;
+  build(40);
+  SavedQuote q = capture_build();
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  Problem cannot = store ? store->save(q) : Problem(why);
+  if (cannot) {
+    std::fprintf(stderr, "%s\n", cannot->c_str());
+    return 1;
+  }
+  std::printf("largest bundled model: %s %s, %ju bytes; quote of %zu steps\n", q.make.c_str(),
+              q.model.c_str(), bytes, q.actions.size());
+
+  const int64_t id = q.id;
+  double load = micros_per_call([&] { open_quote_model(q); }, 200);
+  double reopen = micros_per_call(
+      [&] {
+        std::optional<SavedQuote> back = store->get(id, why);
+        open_quote_model(*back);
+        ReplayResult r = replay_build(*back);
+        if (!quote_differences(*back, r).empty()) std::abort();
+      },
+      200);
+  std::printf("load the model alone              %9.1f us\n", load);
+  std::printf("reopen: read, load, replay        %9.1f us   goal < 5000 us  %s\n", reopen,
+              reopen < 5000 ? "met" : "MISSED");
+  std::printf("reopen / load                     %9.2fx\n", reopen / load);
+
+  end_pricing_run();
+  store.reset();
+  fs::current_path("/");
+  fs::remove_all(tmpl);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// The benchmarks' clock: the median over several batches of the time of
+// one call, in microseconds.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace pricedesk::bench {
+
+template <class F>
+double micros_per_call(F&& f, int calls, int batches = 7) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> t;
+  for (int b = 0; b < batches; ++b) {
+    auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) f();
+    std::chrono::duration<double, std::micro> d = Clock::now() - start;
+    t.push_back(d.count() / calls);
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+}  // namespace pricedesk::bench

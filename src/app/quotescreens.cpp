@@ -1,0 +1,331 @@
+#include "app/quotescreens.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "catalogue/pricedriver.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "quotes/lookup.h"
+#include "quotes/replay.h"
+#include "selection/buildlog.h"
+#include "selection/optionscreen.h"
+#include "shell/conventions.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+constexpr size_t kCustomerMax = 40;
+constexpr size_t kNoteMax = 60;
+
+void draw_field(unsigned row, unsigned col, size_t width, const std::string& text) {
+  disp_move(row, col);
+  disp_printf("%-*.*s", static_cast<int>(width), static_cast<int>(width), shown_safely(text).c_str());
+  disp_move(row, col + static_cast<unsigned>(std::min(text.size(), width)));
+}
+
+// The dialog's two fields; false when the user pressed Esc.
+bool ask_customer_and_note(std::string& customer, std::string& note) {
+  BoxOverlay box(0, static_cast<uint8_t>(colours.msgatr), 9, 4, 14, 77);
+  disp_move(9, 33);
+  disp_puts(" SAVE QUOTE ");
+  disp_move(14, 25);
+  disp_puts(" Enter=next  Esc=cancel ");
+  disp_move(10, 6);
+  disp_puts("Customer:");
+  draw_field(11, 6, kCustomerMax, customer);
+  disp_move(12, 6);
+  disp_puts("Note:");
+  draw_field(13, 6, kNoteMax, note);
+  disp_showcursor();
+  bool done = false;
+  for (;;) {
+    if (!edit_line(11, 6, kCustomerMax, customer)) break;
+    if (trimmed(customer).empty()) continue;  // a quote is kept for someone
+    done = edit_line(13, 6, kNoteMax, note);
+    break;
+  }
+  disp_hidecursor();
+  box.close();
+  return done;
+}
+
+std::string vehicle_of(const SavedQuote& q) {
+  return q.make + " " + q.model + " " + trimmed(q.style_code);
+}
+
+// A question answered with Y or N (Esc is N).
+bool confirmed(const std::string& question) {
+  BoxOverlay box(0, static_cast<uint8_t>(colours.msgatr), 10, 8, 12, 71);
+  disp_move(11, 10);
+  disp_printf("%.58s (Y/N)", shown_safely(question).c_str());
+  kb_flush();
+  int k;
+  do k = getkey();
+  while (k != 'y' && k != 'Y' && k != 'n' && k != 'N' && k != key::Esc);
+  box.close();
+  return k == 'y' || k == 'Y';
+}
+
+// Each difference, a box-full at a time, before the reopened quote shows.
+void show_differences(const std::vector<std::string>& diffs) {
+  constexpr size_t kLines = 15;
+  for (size_t first = 0; first < diffs.size(); first += kLines) {
+    BoxOverlay box(0, static_cast<uint8_t>(colours.msgatr), 3, 3, 20, 76);
+    disp_move(3, 22);
+    disp_puts(" THE QUOTE DIFFERS FROM WHAT WAS SAVED ");
+    for (size_t k = first; k < diffs.size() && k < first + kLines; ++k) {
+      disp_move(static_cast<unsigned>(5 + k - first), 5);
+      disp_printf("%.70s", shown_safely(diffs[k]).c_str());
+    }
+    disp_move(20, 26);
+    disp_puts(" Any key=continue ");
+    kb_flush();
+    getkey();
+    box.close();
+  }
+}
+
+void reopen(const SavedQuote& listed) {
+  QuoteStore* store = quote_store();
+  if (!store) return;
+  std::string why;
+  std::optional<SavedQuote> q = store->get(listed.id, why);
+  if (!q) {
+    dispmsgf("Quote not read: %.52s", shown_safely(why).c_str());
+    return;
+  }
+  if (begin_pricing_run() > 0) {
+    if (Problem cannot = open_quote_model(*q)) {
+      dispmsgf("%.68s", shown_safely(*cannot).c_str());
+    } else {
+      ReplayResult r = replay_build(*q);
+      std::vector<std::string> diffs = quote_differences(*q, r);
+      if (!diffs.empty()) show_differences(diffs);
+      if (r.priced) {
+        buildlog.kept_as = q->unsaved_build ? 0 : q->id;
+        resume_options(r.style);
+      }
+    }
+  }
+  end_pricing_run();
+}
+
+void print_saved(const SavedQuote& listed) {
+  QuoteStore* store = quote_store();
+  std::string why;
+  std::optional<SavedQuote> q = store ? store->get(listed.id, why) : std::nullopt;
+  if (!q) return;
+  FILE* prn = print_begin();
+  if (!prn) return;
+  std::fwrite(q->printout.data(), 1, q->printout.size(), prn);
+  print_end(prn);
+}
+
+bool matches(const SavedQuote& q, const std::string& filter) {
+  if (filter.empty()) return true;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string f = lower(filter);
+  return lower(q.customer).find(f) != std::string::npos ||
+         lower(vehicle_of(q)).find(f) != std::string::npos;
+}
+
+// The list screen's state: the quotes that pass the filter and the highlight.
+struct QuoteList {
+  static constexpr int kTop = 4, kRows = 20;
+  std::vector<SavedQuote> all, shown;
+  std::string filter;
+  int entry = 0, first = 0;
+
+  void reload() {
+    std::string why;
+    all = quote_store()->list(why);
+    if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
+    refilter();
+  }
+  void refilter() {
+    shown.clear();
+    for (const SavedQuote& q : all)
+      if (matches(q, filter)) shown.push_back(q);
+    move_to(entry);
+  }
+  void move_to(int k) {
+    const int n = static_cast<int>(shown.size());
+    entry = std::clamp(k, 0, n > 0 ? n - 1 : 0);
+    if (entry < first) first = entry;
+    if (entry >= first + kRows) first = entry - kRows + 1;
+    if (first > std::max(0, n - kRows)) first = std::max(0, n - kRows);
+  }
+  void draw_row(int k, bool lit) const {
+    const SavedQuote& q = shown[static_cast<size_t>(k)];
+    uint8_t attr = static_cast<uint8_t>(colours.selectatr);
+    disp_setattr(lit ? revatr(attr) : attr);
+    disp_move(static_cast<unsigned>(kTop + k - first), 2);
+    std::string who = q.unsaved_build ? "(last unsaved build)" : shown_safely(q.customer);
+    disp_printf("%-10.10s  %-25.25s  %-27.27s %9ld", q.changed.c_str(), who.c_str(),
+                shown_safely(vehicle_of(q)).c_str(), static_cast<long>(q.figures.total_list));
+    disp_endstand();
+  }
+  void draw() const {
+    disp_blankbox(colours.selectatr, 1, 1, 23, 78);
+    disp_setattr(colours.selectatr);
+    disp_move(1, 2);
+    disp_printf("Filter: %-40.40s", shown_safely(filter).c_str());
+    disp_move(3, 2);
+    disp_printf("%-10s  %-25s  %-27s %9s", "DATE", "CUSTOMER", "VEHICLE", "LIST");
+    if (shown.empty()) {
+      disp_move(kTop, 2);
+      disp_puts(all.empty() ? "No saved quotes." : "No saved quote matches the filter.");
+    }
+    for (int k = first; k < static_cast<int>(shown.size()) && k < first + kRows; ++k)
+      draw_row(k, k == entry);
+  }
+  const SavedQuote* current() const {
+    return shown.empty() ? nullptr : &shown[static_cast<size_t>(entry)];
+  }
+};
+
+void draw_list_frame() {
+  disp_endstand();
+  disp_move(0, 0);
+  disp_eeop();
+  disp_box(0, colours.selectboxatr, 0, 0, 24, 79);
+  disp_setattr(colours.selectboxatr);
+  disp_move(0, 33);
+  disp_puts("SAVED QUOTES");
+  disp_move(24, 6);
+  disp_puts(" Up/Dn=move  Enter=open  Del=delete  F8=print  letters=filter  Esc=exit ");
+}
+
+void delete_current(QuoteList& list) {
+  const SavedQuote* q = list.current();
+  if (!q) return;
+  std::string who = q->unsaved_build ? "the last unsaved build" : "the quote for " + q->customer;
+  if (!confirmed("Delete " + who + "?")) return;
+  if (Problem cannot = quote_store()->remove(q->id))
+    dispmsgf("Not deleted: %.56s", shown_safely(*cannot).c_str());
+  list.reload();
+}
+
+// One key of the list; false when the list is left.
+bool list_key(QuoteList& list, int k) {
+  switch (k) {
+    case key::Esc: return false;
+    case key::Up: list.move_to(list.entry - 1); break;
+    case key::Down: list.move_to(list.entry + 1); break;
+    case key::PgUp: list.move_to(list.entry - QuoteList::kRows); break;
+    case key::PgDn: list.move_to(list.entry + QuoteList::kRows); break;
+    case key::Home: list.move_to(0); break;
+    case key::End: list.move_to(static_cast<int>(list.shown.size()) - 1); break;
+    case key::Backspace:
+      if (!list.filter.empty()) list.filter.pop_back();
+      list.refilter();
+      break;
+    case key::Del: delete_current(list); break;
+    case key::F8:
+      if (list.current()) print_saved(*list.current());
+      break;
+    case key::Enter:
+      if (list.current()) {
+        reopen(*list.current());
+        draw_list_frame();
+        list.reload();
+      }
+      break;
+    default:
+      if (k >= ' ' && k < 127 && list.filter.size() < 40) {
+        list.filter.push_back(static_cast<char>(k));
+        list.entry = 0;
+        list.refilter();
+      }
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool edit_line(unsigned row, unsigned col, size_t width, std::string& text) {
+  if (text.size() > width) text.resize(width);
+  for (;;) {
+    draw_field(row, col, width, text);
+    int k = getkey();
+    if (k == key::Enter) return true;
+    if (k == key::Esc) return false;
+    if (k == key::Backspace) {
+      if (!text.empty()) text.pop_back();
+    } else if (k >= ' ' && k <= 255 && k != 127 && text.size() < width) {
+      text.push_back(static_cast<char>(k));
+    }
+  }
+}
+
+QuoteStore* quote_store() {
+  if (quotes_ui.store && !quotes_ui.store->still_there()) {
+    dispmsgf("%.40s was deleted or replaced; it is started anew",
+             shown_safely(quotes_ui.store->path()).c_str());
+    quotes_ui = QuotesUi{};
+  }
+  if (!quotes_ui.tried) {
+    quotes_ui.tried = true;
+    std::string why;
+    quotes_ui.store = QuoteStore::open(quotes_path("."), why);
+    if (!quotes_ui.store) dispmsgf("%.68s", shown_safely(why).c_str());
+  }
+  return quotes_ui.store.get();
+}
+
+void save_quote_dialog() {
+  QuoteStore* store = quote_store();
+  if (!store) return;
+  SavedQuote q = capture_build();
+  std::string why;
+  if (buildlog.kept_as != 0) {
+    if (std::optional<SavedQuote> old = store->get(buildlog.kept_as, why)) {
+      q.id = old->id;
+      q.created = old->created;
+      q.customer = old->customer;
+      q.note = old->note;
+    }
+  }
+  if (!ask_customer_and_note(q.customer, q.note)) return;
+  if (Problem cannot = store->save(q)) {
+    dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
+    return;
+  }
+  buildlog.kept_as = q.id;
+  buildlog.unsaved = false;
+  dispmsgf("Quote saved for %.40s", shown_safely(q.customer).c_str());
+}
+
+void keep_unsaved_build() {
+  QuoteStore* store = quote_store();
+  if (!store) return;
+  SavedQuote q = capture_build();
+  if (Problem cannot = store->keep_unsaved_build(q))
+    dispmsgf("Build not kept: %.54s", shown_safely(*cannot).c_str());
+}
+
+void install_quote_hooks() {
+  buildlog.hooks.save = save_quote_dialog;
+  buildlog.hooks.left_unsaved = keep_unsaved_build;
+}
+
+void saved_quotes_screen() {
+  if (!quote_store()) return;
+  QuoteList list;
+  draw_list_frame();
+  list.reload();
+  do {
+    list.draw();
+  } while (list_key(list, getkey()));
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,36 @@
+// Saved quotes on the screens: the save dialog of the options screen (F7),
+// the last unsaved build kept on Esc, and the list of saved quotes of the
+// main menu (F7), from which a quote is reopened, deleted or printed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "quotes/store.h"
+
+namespace pricedesk {
+
+struct QuotesUi {
+  std::unique_ptr<QuoteStore> store;
+  bool tried = false;  // the file was opened, or found unusable and reported
+};
+inline QuotesUi quotes_ui;
+
+// Plugs the save dialog and the unsaved-build keeper into the options screen.
+void install_quote_hooks();
+// The store, opened on first use; nullptr, after telling the user once,
+// when the file cannot be used.
+QuoteStore* quote_store();
+// F7 on the options screen.
+void save_quote_dialog();
+// Esc from the options screen with changes not saved.
+void keep_unsaved_build();
+// F7 on the main menu.
+void saved_quotes_screen();
+
+// Reads a line of at most width bytes at row, col: printable bytes (any
+// byte from a blank up, but DEL), Backspace, Enter ends (true), Esc
+// cancels (false).  text holds what is shown at the start.
+bool edit_line(unsigned row, unsigned col, size_t width, std::string& text);
+
+}  // namespace pricedesk

@@ -1,0 +1,276 @@
+#include "quotes/replay.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "catalogue/makefile.h"
+#include "catalogue/makescreen.h"
+#include "catalogue/modelload.h"
+#include "catalogue/state.h"
+#include "output/printout.h"
+#include "platform/dosfile.h"
+#include "pricebook/pricebook.h"
+#include "quotes/lookup.h"
+#include "selection/buildlog.h"
+#include "selection/state.h"
+#include "selection/stylelist.h"
+#include "shell/notices.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+std::string field(const char* s, size_t n) { return trimmed(std::string(s, strnlen(s, n))); }
+
+// A replay has no user: what the readers and the rules have to say while it
+// runs comes here instead of the boxes, and a step the rules turned down is
+// known by what they said about it.  The sink set before is put back after.
+class ReplayNotices : public NoticeSink {
+ public:
+  void take(const Notice& n) override {
+    if (n.kind != NoticeKind::RequirementFailed && n.kind != NoticeKind::SelectionRefused) return;
+    refusal_ = Refusal{n.code, reason_of(n)};
+  }
+  // The refusal said since the last call, if any.
+  std::optional<Refusal> take_refusal() { return std::exchange(refusal_, std::nullopt); }
+
+ private:
+  static std::string reason_of(const Notice& n) {
+    std::string text = n.line1 ? n.line1 : "";
+    if (n.kind == NoticeKind::SelectionRefused) return text;
+    if (n.required < 0) return "requirement: " + text;
+    return "requirement: " + text + " (" + n.required_code + ")";
+  }
+
+  std::optional<Refusal> refusal_;
+  ScopedNoticeSink routed_{this};
+};
+
+std::string fnv1a_hex(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016" PRIx64, h);
+  return out;
+}
+
+std::string step_name(const std::string& code, int16_t ref) {
+  return trimmed(code) + " (#" + std::to_string(ref) + ")";
+}
+std::string step_name(const BuildAction& a) { return step_name(a.code, a.ref); }
+
+bool selects(const BuildAction& a, char stat) {
+  return a.kind == 'A' || (a.kind == 'T' && stat != status::kSelected && stat != status::kDestination);
+}
+
+// Step a on record xr, with what turned it down if anything did: the rules'
+// refusal, or, for a select of a record whose status allows no choosing
+// (which the rules pass over without a word), what that status means.
+// The step is taken either way: the pricing after it runs as on screen.
+std::optional<Refusal> replay_step(ReplayNotices& notices, int16_t xr, const BuildAction& a) {
+  const option& rec = working_book().options[xr];
+  const char stat = rec.stat;
+  apply_action_at(xr, a);
+  std::optional<Refusal> said = notices.take_refusal();
+  if (said || !selects(a, stat) || is_selectable(stat)) return said;
+  return Refusal{field(rec.id, sizeof rec.id), status_meaning(stat)};
+}
+
+void add_difference(std::vector<std::string>& out, const char* name, int64_t was, int64_t now) {
+  if (was == now) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%s: %" PRId64 " -> %" PRId64, name, was, now);
+  out.push_back(line);
+}
+
+}  // namespace
+
+const char* status_meaning(char s) {
+  switch (s) {
+    case status::kSelected: return "it is already selected";
+    case status::kSelectedWith: return "it is selected with another option";
+    case status::kStandard: return "it is standard equipment";
+    case status::kIncluded: return "it is included in a selected option";
+    case status::kUnavailable: return "it is not available with this style";
+    case status::kExcluded: return "it is excluded by a selected option";
+    case status::kPackageOnly: return "it is available only in a package";
+    case status::kDestination: return "it is the chosen destination charge";
+    case status::kCaption: return "it is a caption";
+    case status::kHidden: return "it is a hidden record";
+    case status::kNote: return "it is a note, not an option";
+    default: return "its status does not allow selecting it";
+  }
+}
+
+static std::string blanks_for_controls(const std::string& text, bool keep_lines) {
+  std::string out = text;
+  for (char& c : out)
+    if ((static_cast<unsigned char>(c) < 32 || c == 127) && !(keep_lines && c == '\n')) c = ' ';
+  return out;
+}
+
+std::string shown_safely(const std::string& text) { return blanks_for_controls(text, false); }
+std::string shown_safely_lines(const std::string& text) { return blanks_for_controls(text, true); }
+
+QuoteFigures current_figures() {
+  const bigbuf& b = working_book();
+  const option& style = b.options[b.selstyxr];
+  QuoteFigures f;
+  f.style_cost = style.discost;
+  f.style_list = style.dislist;
+  f.ship_cost = b.shcost;
+  f.ship_list = b.shlist;
+  f.opt_cost = b.optcost;
+  f.opt_list = b.optlist;
+  // The screen's totals are 32-bit sums; so are these.
+  f.total_cost = static_cast<int32_t>(static_cast<uint32_t>(style.discost) +
+                                      static_cast<uint32_t>(b.shcost) + static_cast<uint32_t>(b.optcost));
+  f.total_list = static_cast<int32_t>(static_cast<uint32_t>(style.dislist) +
+                                      static_cast<uint32_t>(b.shlist) + static_cast<uint32_t>(b.optlist));
+  return f;
+}
+
+DataFingerprint model_fingerprint() {
+  const modellist& m = catalogue.models[catalogue.modelxr];
+  const char* name = m.pricefp == 0 ? catalogue.stylefile : catalogue.makefile;
+  DataFingerprint fp;
+  std::string bytes;
+  if (!read_whole_file(dos_resolve(name), bytes)) return fp;
+  fp.size = static_cast<int64_t>(bytes.size());
+  fp.hash = fnv1a_hex(bytes);
+  return fp;
+}
+
+SavedQuote capture_build() {
+  SavedQuote q;
+  q.owner = field(config.userid, sizeof config.userid);
+  q.model_year = field(config.autoyear, sizeof config.autoyear);
+  const makeentry& entry = config.makelst[catalogue.detmake_opt];
+  q.makefile_title = field(entry.title, sizeof entry.title);
+  q.makefile_name = field(entry.filename, sizeof entry.filename);
+  q.make = field(catalogue.makelist[catalogue.makexr].make, sizeof catalogue.makelist[0].make);
+  q.model = field(catalogue.models[catalogue.modelxr].model, sizeof catalogue.models[0].model);
+  const option& style = working_book().options[working_book().selstyxr];
+  q.style_code.assign(style.id, strnlen(style.id, sizeof style.id));
+  q.style_desc = datatext(style.descriptxr);
+  q.actions = buildlog.actions;
+  q.figures = current_figures();
+  q.data = model_fingerprint();
+  char* text = nullptr;
+  size_t size = 0;
+  if (FILE* mem = open_memstream(&text, &size)) {
+    print_summary(mem, 1, selection.Eover != 0);
+    std::fclose(mem);
+    q.printout.assign(text, size);
+  }
+  std::free(text);
+  return q;
+}
+
+Problem open_quote_model(const SavedQuote& q) {
+  int entry = find_makefile_entry(q.makefile_name, q.makefile_title);
+  if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
+  catalogue.detmake_opt = static_cast<int16_t>(entry);
+  catalogue.mmmsgnum = catalogue.detmake_opt;
+  build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
+  if (catalogue.makesfp) {
+    dos_close(catalogue.makesfp);
+    catalogue.makesfp = nullptr;
+  }
+  makeinit();
+  if (!catalogue.makesfp) return std::string("cannot open the make file ") + catalogue.makefile;
+  int make = find_make_named(q.make);
+  int model = make < 0 ? -1 : find_model_named(make, q.model);
+  if (model < 0)
+    return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + catalogue.makefile;
+  catalogue.makexr = static_cast<int16_t>(make);
+  bool loaded;
+  {
+    ReplayNotices quiet;
+    loaded = load_model(static_cast<int16_t>(model));
+  }
+  if (!loaded) return "no information for the model " + q.model;
+  return std::nullopt;
+}
+
+ReplayResult replay_build(const SavedQuote& q) {
+  ReplayResult r;
+  ReplayNotices notices;
+  refresh_working_pricebook();
+  start_build_log();
+  r.data = model_fingerprint();
+  const int16_t stylecnt = working_book().stylecnt, cnt = records_in_use(working_book());
+  BuildAction style_step;
+  std::snprintf(style_step.code, sizeof style_step.code, "%.7s", q.style_code.c_str());
+  size_t k = 0;
+  for (; k < q.actions.size() && q.actions[k].kind == 'L'; ++k) {
+    int16_t xr = find_action_record(q.actions[k], 0, stylecnt);
+    if (xr < 0) {
+      r.lost_steps.push_back(step_name(q.actions[k]) + ": no style carries this code");
+      continue;
+    }
+    apply_action_at(xr, q.actions[k]);
+    buildlog.actions.push_back(q.actions[k]);
+  }
+  style_step.ref = -1;
+  r.style = find_action_record(style_step, 0, stylecnt);
+  if (r.style < 0) {
+    r.why = "no style " + q.style_code + " in the model " + q.model;
+    return r;
+  }
+  select_style_headless(r.style);
+  for (; k < q.actions.size(); ++k) {
+    BuildAction a = q.actions[k];
+    // The style list's steps all come before its Enter; one after it is
+    // not a step the screens take.
+    if (a.kind == 'L') {
+      r.lost_steps.push_back(step_name(a) + ": a style price after the style was chosen");
+      continue;
+    }
+    int16_t xr = find_action_record(a, stylecnt, cnt);
+    if (xr < 0) {
+      r.lost_steps.push_back(step_name(a) + ": no option carries this code");
+      continue;
+    }
+    std::optional<Refusal> refused = replay_step(notices, xr, a);
+    if (refused && !a.refused)
+      r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
+    a.refused = refused.has_value();
+    buildlog.actions.push_back(a);
+  }
+  r.priced = true;
+  r.figures = current_figures();
+  buildlog.unsaved = false;
+  return r;
+}
+
+std::vector<std::string> quote_differences(const SavedQuote& saved, const ReplayResult& now) {
+  std::vector<std::string> out;
+  if (!now.priced) {
+    out.push_back(now.why);
+    return out;
+  }
+  if (!(saved.data == now.data))
+    out.push_back("Data changed: " + std::to_string(saved.data.size) + " bytes " + saved.data.hash +
+                  " -> " + std::to_string(now.data.size) + " bytes " + now.data.hash);
+  for (const std::string& s : now.lost_steps) out.push_back(s);
+  const QuoteFigures &a = saved.figures, &b = now.figures;
+  add_difference(out, "Style invoice", a.style_cost, b.style_cost);
+  add_difference(out, "Style list", a.style_list, b.style_list);
+  add_difference(out, "Shipping invoice", a.ship_cost, b.ship_cost);
+  add_difference(out, "Shipping list", a.ship_list, b.ship_list);
+  add_difference(out, "Options invoice", a.opt_cost, b.opt_cost);
+  add_difference(out, "Options list", a.opt_list, b.opt_list);
+  add_difference(out, "Total invoice", a.total_cost, b.total_cost);
+  add_difference(out, "Total list", a.total_list, b.total_list);
+  return out;
+}
+
+}  // namespace pricedesk

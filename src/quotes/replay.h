@@ -1,0 +1,63 @@
+// A saved quote priced again without the screen: its model loaded as
+// Price Auto loads it, its steps taken again through the same rules, and
+// what came out compared with what was saved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quotes/store.h"
+
+namespace pricedesk {
+
+// The build on screen now, as a quote to keep: the model, the style, the
+// steps, the figures, the printout (form 1) and the data's fingerprint.
+SavedQuote capture_build();
+QuoteFigures current_figures();
+// The fingerprint of the file the current model was read from.
+DataFingerprint model_fingerprint();
+
+// What a status letter means, for saying why a step was turned down.
+const char* status_meaning(char stat);
+
+// With the universal texts loaded and the price books allocated: opens the
+// quote's make file (its entry found by file name, else by title), finds
+// its make and model by name and loads the model.  Why not, when
+// any of them is gone or cannot be read.
+Problem open_quote_model(const SavedQuote& q);
+
+// A step the rules turned down: the record's code and why, as the rules
+// said it ("Option not selected", "requirement: Option #12 is required.
+// (R7)").
+struct Refusal {
+  std::string code;
+  std::string reason;
+};
+
+struct ReplayResult {
+  bool priced = false;  // false: the style is gone, nothing was replayed
+  std::string why;
+  int16_t style = -1;   // index of the chosen style
+  // Steps that no longer apply, each with its code and why.
+  std::vector<std::string> lost_steps;
+  QuoteFigures figures;
+  DataFingerprint data;
+};
+
+// On the loaded model: the working price book from the model as loaded,
+// the style's price steps, the style chosen, then each option step.  The
+// build's log afterwards holds the steps that still apply.  Nothing is
+// drawn and nothing waits: what the rules say goes to a notice sink of the
+// replay's own, which tells the refused steps by it.
+ReplayResult replay_build(const SavedQuote& q);
+
+// Each difference between the saved quote and its replay, one line each
+// ("Total list: 31245 -> 31890"); empty when they agree.
+std::vector<std::string> quote_differences(const SavedQuote& saved, const ReplayResult& now);
+
+// Control characters as blanks: outside text as the screen may show it.
+std::string shown_safely(const std::string& text);
+// The same for a text of several lines: its line ends stay.
+std::string shown_safely_lines(const std::string& text);
+
+}  // namespace pricedesk

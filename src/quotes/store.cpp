@@ -1,0 +1,313 @@
+#include "quotes/store.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace pricedesk {
+
+namespace {
+
+// "PDKQ": tells our file from another program's SQLite database.
+constexpr int64_t kApplicationId = 0x50444B51;
+constexpr int kBusyMillis = 3000;
+
+// Each step brings the schema from version k to k + 1, and only ever adds:
+// a file written by an older program keeps every quote it had.
+const char* const kMigrations[kQuotesSchema] = {
+    // 0 -> 1: the quotes and their action logs.
+    "CREATE TABLE quotes ("
+    " id INTEGER PRIMARY KEY,"
+    " unsaved_build INTEGER NOT NULL DEFAULT 0,"
+    " created TEXT NOT NULL, changed TEXT NOT NULL,"
+    " owner TEXT NOT NULL, customer TEXT NOT NULL, note TEXT NOT NULL,"
+    " model_year TEXT NOT NULL,"
+    " makefile_title TEXT NOT NULL, makefile_name TEXT NOT NULL,"
+    " make TEXT NOT NULL, model TEXT NOT NULL,"
+    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL,"
+    " style_cost INTEGER NOT NULL, style_list INTEGER NOT NULL,"
+    " ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
+    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL,"
+    " total_cost INTEGER NOT NULL, total_list INTEGER NOT NULL,"
+    " printout TEXT NOT NULL,"
+    " data_size INTEGER NOT NULL, data_hash TEXT NOT NULL);"
+    "CREATE TABLE quote_actions ("
+    " quote_id INTEGER NOT NULL REFERENCES quotes(id) ON DELETE CASCADE,"
+    " seq INTEGER NOT NULL,"
+    " kind TEXT NOT NULL, code TEXT NOT NULL, ref INTEGER NOT NULL,"
+    " typed TEXT NOT NULL, refused INTEGER NOT NULL,"
+    " PRIMARY KEY (quote_id, seq));",
+    // 1 -> 2: the deal worksheet's inputs beside a quote, one row a quote,
+    // the inputs as one JSON object.  Nothing writes it yet.
+    "CREATE TABLE quote_deal ("
+    " quote_id INTEGER PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
+    " inputs TEXT NOT NULL);",
+};
+
+const char kQuoteColumns[] =
+    "id, unsaved_build, created, changed, owner, customer, note, model_year,"
+    " makefile_title, makefile_name, make, model, style_code, style_desc,"
+    " style_cost, style_list, ship_cost, ship_list, opt_cost, opt_list,"
+    " total_cost, total_list, data_size, data_hash";
+
+const char kInsertQuote[] =
+    "INSERT INTO quotes (id, unsaved_build, created, changed, owner, customer, note, model_year,"
+    " makefile_title, makefile_name, make, model, style_code, style_desc, style_cost, style_list,"
+    " ship_cost, ship_list, opt_cost, opt_list, total_cost, total_list, printout, data_size,"
+    " data_hash) VALUES (NULLIF(?1, 0), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14,"
+    " ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)";
+const char kUpdateQuote[] =
+    "UPDATE quotes SET unsaved_build = ?2, created = ?3, changed = ?4, owner = ?5, customer = ?6,"
+    " note = ?7, model_year = ?8, makefile_title = ?9, makefile_name = ?10, make = ?11,"
+    " model = ?12, style_code = ?13, style_desc = ?14, style_cost = ?15, style_list = ?16,"
+    " ship_cost = ?17, ship_list = ?18, opt_cost = ?19, opt_list = ?20, total_cost = ?21,"
+    " total_list = ?22, printout = ?23, data_size = ?24, data_hash = ?25 WHERE id = ?1";
+
+bool file_has_bytes(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+std::string refused(const std::string& path, const std::string& what) {
+  return path + ": " + what + "; saved quotes are off";
+}
+
+// Why a file that exists could not be read: SQLite's own word for it.
+std::string unreadable(const Database& db) {
+  switch (db.error_code() & 0xff) {
+    case SQLITE_NOTADB: return "is not a database";
+    case SQLITE_CORRUPT: return "is damaged";
+    default: return "cannot be read (" + db.error() + ")";
+  }
+}
+
+SavedQuote quote_from_row(const Statement& st) {
+  SavedQuote q;
+  int c = 0;
+  q.id = st.int_at(c++);
+  q.unsaved_build = st.int_at(c++) != 0;
+  for (std::string* s : {&q.created, &q.changed, &q.owner, &q.customer, &q.note, &q.model_year,
+                         &q.makefile_title, &q.makefile_name, &q.make, &q.model, &q.style_code,
+                         &q.style_desc})
+    *s = st.text_at(c++);
+  QuoteFigures& f = q.figures;
+  for (int64_t* v : {&f.style_cost, &f.style_list, &f.ship_cost, &f.ship_list, &f.opt_cost,
+                     &f.opt_list, &f.total_cost, &f.total_list})
+    *v = st.int_at(c++);
+  q.data.size = st.int_at(c++);
+  q.data.hash = st.text_at(c++);
+  return q;
+}
+
+}  // namespace
+
+std::string quotes_path(const std::string& dir) {
+  const char* env = std::getenv("PRICEDESK_QUOTES");
+  if (env && *env) return env;
+  return dir.empty() || dir == "." ? "quotes.db" : dir + "/quotes.db";
+}
+
+std::string utc_now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& path, std::string& why) {
+  auto store = std::unique_ptr<QuoteStore>(new QuoteStore);
+  store->path_ = path;
+  if (Problem cannot = store->prepare()) {
+    why = *cannot;
+    return nullptr;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    store->device_ = static_cast<uint64_t>(st.st_dev);
+    store->inode_ = static_cast<uint64_t>(st.st_ino);
+  }
+  return store;
+}
+
+bool QuoteStore::still_there() const {
+  struct stat st;
+  return ::stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+         static_cast<uint64_t>(st.st_ino) == inode_;
+}
+
+// Looks before it writes: whatever the file turns out to be, nothing is
+// written to it until it is known to be ours (or empty) and sound.
+Problem QuoteStore::prepare() {
+  const bool existing = file_has_bytes(path_);
+  if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    return refused(path_, "cannot be opened (" + db_.error() + ")");
+  }
+  sqlite3_busy_timeout(db_.handle(), kBusyMillis);
+  if (existing) {
+    int64_t app = db_.query_int("PRAGMA application_id", -1);
+    int64_t version = db_.query_int("PRAGMA user_version", -1);
+    int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
+    if (app < 0 || version < 0 || tables < 0) {
+      return refused(path_, unreadable(db_));
+    }
+    if (app != kApplicationId && !(app == 0 && version == 0 && tables == 0)) {
+      return refused(path_, "belongs to another program");
+    }
+    if (version > kQuotesSchema) {
+      return refused(path_, "was written by a newer version of the program");
+    }
+    if (db_.query_text("PRAGMA quick_check") != "ok") {
+      return refused(path_, "is damaged");
+    }
+  }
+  db_.exec("PRAGMA foreign_keys = ON");
+  // A read-only file (or folder) keeps its journal mode; saving then says so.
+  db_.exec("PRAGMA journal_mode = WAL");
+  int64_t version = db_.query_int("PRAGMA user_version", 0);
+  if (version >= kQuotesSchema) return std::nullopt;
+  Transaction tx(db_);
+  bool ok = tx.begun();
+  for (int64_t v = version; ok && v < kQuotesSchema; ++v)
+    ok = db_.exec(kMigrations[v]) == SQLITE_OK;
+  // Pragmas take no bound values; these figures are our own constants.
+  std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                     "; PRAGMA user_version = " + std::to_string(kQuotesSchema);
+  ok = ok && db_.exec(mark.c_str()) == SQLITE_OK && tx.commit();
+  if (!ok) return refused(path_, "cannot be set up (" + db_.error() + ")");
+  return std::nullopt;
+}
+
+// The quote's own row: its values bound as ?2.., its id as ?1.
+static void bind_quote(Statement& st, const SavedQuote& q) {
+  st.bind(1, q.id).bind(2, int64_t{q.unsaved_build ? 1 : 0});
+  int at = 3;
+  for (const std::string* s : {&q.created, &q.changed, &q.owner, &q.customer, &q.note,
+                               &q.model_year, &q.makefile_title, &q.makefile_name, &q.make,
+                               &q.model, &q.style_code, &q.style_desc})
+    st.bind(at++, *s);
+  const QuoteFigures& f = q.figures;
+  for (int64_t v : {f.style_cost, f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list,
+                    f.total_cost, f.total_list})
+    st.bind(at++, v);
+  st.bind(at, q.printout).bind(at + 1, q.data.size).bind(at + 2, q.data.hash);
+}
+
+// An update changes the row in place, so that what hangs off the quote
+// (its deal inputs) stays; a quote another copy of the program deleted in
+// the meantime is stored again as a new one.
+Problem QuoteStore::store_row(SavedQuote& q) {
+  if (q.id != 0) {
+    Statement up(db_, kUpdateQuote);
+    bind_quote(up, q);
+    if (up.step() != SQLITE_DONE) return db_.error();
+    if (db_.changes() > 0) return std::nullopt;
+    q.id = 0;
+  }
+  Statement in(db_, kInsertQuote);
+  bind_quote(in, q);
+  if (in.step() != SQLITE_DONE) return db_.error();
+  q.id = db_.last_insert_id();
+  return std::nullopt;
+}
+
+Problem QuoteStore::write(SavedQuote& q) {
+  q.changed = utc_now();
+  if (q.created.empty()) q.created = q.changed;
+  Transaction tx(db_);
+  if (!tx.begun()) return db_.error();
+  if (q.unsaved_build) {
+    Statement drop(db_, "DELETE FROM quotes WHERE unsaved_build = 1");
+    if (drop.step() != SQLITE_DONE) return db_.error();
+    q.id = 0;
+  }
+  if (Problem cannot = store_row(q)) return cannot;
+  Statement clear(db_, "DELETE FROM quote_actions WHERE quote_id = ?1");
+  clear.bind(1, q.id);
+  if (clear.step() != SQLITE_DONE) return db_.error();
+  Statement add(db_,
+                "INSERT INTO quote_actions (quote_id, seq, kind, code, ref, typed, refused)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  int64_t seq = 0;
+  for (const BuildAction& a : q.actions) {
+    add.reset();
+    add.bind(1, q.id).bind(2, seq++).bind(3, std::string_view(&a.kind, 1)).bind(4, a.code);
+    add.bind(5, int64_t{a.ref}).bind(6, a.typed).bind(7, int64_t{a.refused ? 1 : 0});
+    if (add.step() != SQLITE_DONE) return db_.error();
+  }
+  if (!tx.commit()) return db_.error();
+  return std::nullopt;
+}
+
+// q takes its id and times only once it is stored.
+Problem QuoteStore::write_as(SavedQuote& q, bool unsaved_build) {
+  SavedQuote kept = q;
+  kept.unsaved_build = unsaved_build;
+  if (Problem cannot = write(kept)) return cannot;
+  q = kept;
+  return std::nullopt;
+}
+
+Problem QuoteStore::save(SavedQuote& q) { return write_as(q, false); }
+
+Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true); }
+
+std::string no_such_quote(int64_t id) { return "no quote " + std::to_string(id); }
+
+Problem QuoteStore::remove(int64_t id) {
+  Transaction tx(db_);
+  Statement st(db_, "DELETE FROM quotes WHERE id = ?1");
+  st.bind(1, id);
+  if (!tx.begun() || st.step() != SQLITE_DONE) return db_.error();
+  if (db_.changes() == 0) return no_such_quote(id);
+  if (!tx.commit()) return db_.error();
+  return std::nullopt;
+}
+
+std::vector<SavedQuote> QuoteStore::list(std::string& why) {
+  std::vector<SavedQuote> out;
+  std::string sql = std::string("SELECT ") + kQuoteColumns +
+                    " FROM quotes ORDER BY unsaved_build DESC, changed DESC, id DESC";
+  Statement st(db_, sql.c_str());
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) out.push_back(quote_from_row(st));
+  if (rc != SQLITE_DONE) why = db_.error();
+  return out;
+}
+
+std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
+  std::string sql = std::string("SELECT ") + kQuoteColumns + ", printout FROM quotes WHERE id = ?1";
+  Statement st(db_, sql.c_str());
+  st.bind(1, id);
+  int rc = st.step();
+  if (rc != SQLITE_ROW) {
+    why = rc == SQLITE_DONE ? no_such_quote(id) : db_.error();
+    return std::nullopt;
+  }
+  SavedQuote q = quote_from_row(st);
+  q.printout = st.text_at(24);
+  Statement acts(db_,
+                 "SELECT kind, code, ref, typed, refused FROM quote_actions WHERE quote_id = ?1"
+                 " ORDER BY seq");
+  acts.bind(1, id);
+  while ((rc = acts.step()) == SQLITE_ROW) {
+    BuildAction a;
+    std::string kind = acts.text_at(0);
+    a.kind = kind.empty() ? '?' : kind[0];
+    std::snprintf(a.code, sizeof a.code, "%.7s", acts.text_at(1).c_str());
+    a.ref = static_cast<int16_t>(acts.int_at(2));
+    std::snprintf(a.typed, sizeof a.typed, "%.*s", kPriceInputMax, acts.text_at(3).c_str());
+    a.refused = acts.int_at(4) != 0;
+    q.actions.push_back(a);
+  }
+  if (rc != SQLITE_DONE) {
+    why = db_.error();
+    return std::nullopt;
+  }
+  return q;
+}
+
+}  // namespace pricedesk

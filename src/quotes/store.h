@@ -1,0 +1,98 @@
+// Saved quotes: the SQLite file that keeps priced vehicles for their
+// customers, and the one "last unsaved build".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quotes/sqlite.h"
+#include "shell/problem.h"
+#include "selection/buildlog.h"
+
+namespace pricedesk {
+
+// Whole dollars, as the screens show them.
+struct QuoteFigures {
+  int64_t style_cost = 0, style_list = 0;
+  int64_t ship_cost = 0, ship_list = 0;
+  int64_t opt_cost = 0, opt_list = 0;
+  int64_t total_cost = 0, total_list = 0;
+  bool operator==(const QuoteFigures&) const = default;
+};
+
+// What the model's data was when the quote was priced.
+struct DataFingerprint {
+  int64_t size = -1;  // -1: the file could not be read
+  std::string hash;   // FNV-1a, 64 bits, in hex
+  bool operator==(const DataFingerprint&) const = default;
+};
+
+struct SavedQuote {
+  int64_t id = 0;  // 0 until stored
+  bool unsaved_build = false;
+  std::string created, changed;  // UTC, ISO 8601
+  std::string owner, customer, note;
+  std::string model_year;
+  std::string makefile_title, makefile_name;
+  std::string make, model, style_code, style_desc;
+  std::vector<BuildAction> actions;
+  QuoteFigures figures;
+  std::string printout;  // form 1, as it was printed at saving
+  DataFingerprint data;
+};
+
+// The file the quotes are kept in: PRICEDESK_QUOTES when set, else
+// quotes.db in dir.
+std::string quotes_path(const std::string& dir);
+
+// The schema version this program writes; older files are brought up to it.
+constexpr int kQuotesSchema = 2;
+
+class QuoteStore {
+ public:
+  // Opens the file, creating it when there is none, and brings its schema
+  // up to date.  A file that is not ours, not a database, damaged, or of a
+  // newer version is left exactly as it is: nullptr, with why naming it.
+  static std::unique_ptr<QuoteStore> open(const std::string& path, std::string& why);
+
+  // Stores q (a new quote when q.id is 0, else replaces quote q.id), in
+  // one transaction; sets q.id and its times.  Why not, when the file
+  // refused it; nothing of it is then stored.
+  Problem save(SavedQuote& q);
+  // Keeps q as the one last unsaved build, replacing the one before.
+  Problem keep_unsaved_build(SavedQuote& q);
+  // Deletes quote id; "no quote ID" when there is none (no_such_quote).
+  Problem remove(int64_t id);
+
+  // Every quote, the last unsaved build first, then newest first; without
+  // their action logs and printouts (get gives those).
+  std::vector<SavedQuote> list(std::string& why);
+  std::optional<SavedQuote> get(int64_t id, std::string& why);
+
+  // False once the file has been deleted or replaced since it was opened:
+  // what is written then goes nowhere anyone will find it.
+  bool still_there() const;
+
+  const std::string& path() const { return path_; }
+  Database& database() { return db_; }
+
+ private:
+  Problem prepare();
+  Problem write_as(SavedQuote& q, bool unsaved_build);
+  Problem write(SavedQuote& q);
+  Problem store_row(SavedQuote& q);
+  std::string path_;
+  Database db_;
+  uint64_t device_ = 0, inode_ = 0;
+};
+
+// What remove and get say of an id no quote has.
+std::string no_such_quote(int64_t id);
+
+// The current time, UTC, as ISO 8601 ("2026-12-24T20:56:51Z").
+std::string utc_now();
+
+}  // namespace pricedesk

@@ -1,0 +1,135 @@
+// The save dialog and the saved-quotes list, driven by keys on a build of
+// the bundled Arden.
+#include <gtest/gtest.h>
+
+#include "app/quotescreens.h"
+#include "quotes/store.h"
+#include "selection/buildlog.h"
+#include "support/quotes_fixture.h"
+
+namespace pricedesk::test {
+namespace {
+
+// Scripted keys that note row 23 (the message box's first line) each time
+// the program waits for a key.
+class WatchedKeys : public KeySource {
+ public:
+  explicit WatchedKeys(ScriptedKeys& keys) : keys_(keys) {}
+  int next_key() override {
+    rows.push_back(row_text(23));
+    return keys_.next_key();
+  }
+  bool key_waiting() override { return keys_.key_waiting(); }
+  void flush() override { keys_.flush(); }
+  bool saw(const std::string& text) const {
+    for (const std::string& r : rows)
+      if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> rows;
+
+ private:
+  ScriptedKeys& keys_;
+};
+
+class QuoteScreensTest : public QuotesTest {
+ protected:
+  void SetUp() override {
+    QuotesTest::SetUp();
+    open_and_build_arden();
+    keyboard_set_source(&watched_);
+  }
+  std::vector<SavedQuote> stored() {
+    std::string why;
+    return quote_store()->list(why);
+  }
+  WatchedKeys watched_{keys_};
+};
+
+TEST_F(QuoteScreensTest, SaveAsksACustomerAndANoteThenF7UpdatesTheSameQuote) {
+  keys({key::Enter});  // no customer yet: the dialog stays
+  type("Zo\xeb");
+  keys({key::Enter});
+  type("555-0147");
+  keys({key::Enter, ' '});
+  save_quote_dialog();
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].customer, "Zo\xeb");
+  EXPECT_EQ(stored()[0].note, "555-0147");
+  EXPECT_TRUE(watched_.saw("Quote saved for Zo\xeb"));
+  EXPECT_EQ(buildlog.kept_as, stored()[0].id);
+  EXPECT_FALSE(buildlog.unsaved);
+
+  keys({key::Backspace});  // the saved name is there to keep or change
+  type("e");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].customer, "Zoe");
+  EXPECT_EQ(stored()[0].note, "555-0147");
+  EXPECT_EQ(keys_left(), 0u);
+}
+
+TEST_F(QuoteScreensTest, EscInEitherFieldSavesNothing) {
+  type("Bob");
+  keys({key::Esc});
+  save_quote_dialog();
+  type("Bob");
+  keys({key::Enter});
+  type("call");
+  keys({key::Esc});
+  save_quote_dialog();
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(buildlog.kept_as, 0);
+}
+
+TEST_F(QuoteScreensTest, TheListDeletesOnYesOnlyAndPrintsTheSavedPrintout) {
+  keep_unsaved_build();
+  type("Ann");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  ASSERT_EQ(stored().size(), 2u);
+  std::string why;
+  const std::string printout = quote_store()->get(stored()[1].id, why)->printout;
+
+  // Down to Ann; F8; Del, N; Del, Y; Esc.
+  keys({key::Down, key::F8, key::Del, Flush, 'n', key::Del, Flush, 'y', key::Esc});
+  saved_quotes_screen();
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_TRUE(stored()[0].unsaved_build);
+  std::string crlf;
+  for (char c : printout) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(printed(), crlf);
+}
+
+TEST_F(QuoteScreensTest, AFileThatIsNotOursIsReportedOnceAndNothingIsSaved) {
+  write_file("quotes.db", "a spreadsheet, not quotes\n");
+  keys({' '});
+  save_quote_dialog();
+  save_quote_dialog();
+  keep_unsaved_build();
+  saved_quotes_screen();
+  EXPECT_TRUE(watched_.saw("quotes.db: is not a database; saved quotes are off"));
+  EXPECT_EQ(watched_.rows.size(), 1u);
+  EXPECT_EQ(read_file("quotes.db"), "a spreadsheet, not quotes\n");
+}
+
+TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
+  type("Ann");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  std::remove("quotes.db");
+  std::remove("quotes.db-wal");
+  std::remove("quotes.db-shm");
+  keys({' '});
+  type("Bob");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  EXPECT_TRUE(watched_.saw("quotes.db was deleted or replaced; it is started anew"));
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].customer, "Bob");
+  EXPECT_TRUE(file_exists("quotes.db"));
+}
+
+}  // namespace
+}  // namespace pricedesk::test

@@ -1,0 +1,331 @@
+// The quotes file: what is stored comes back byte for byte, older files are
+// brought forward, files that are not ours are never written, and faults
+// (a lock held too long, a read-only file, a kill in the middle of a save)
+// leave every quote that was there.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "quotes/replay.h"
+#include "quotes/store.h"
+#include "support/harness.h"
+#include "support/quotes_fixture.h"
+
+namespace pricedesk::test {
+namespace {
+
+SavedQuote sample(const std::string& customer, const std::string& note = "") {
+  SavedQuote q;
+  q.owner = "Acme Motors";
+  q.customer = customer;
+  q.note = note;
+  q.model_year = ".93";
+  q.makefile_title = "Import Makes";
+  q.makefile_name = "import";
+  q.make = "KASTOR";
+  q.model = "Arden";
+  q.style_code = "AR4    ";
+  q.style_desc = "Arden 4-door sedan";
+  q.figures = {11972, 13895, 465, 465, 504, 595, 12941, 14955};
+  q.printout = "PRICE SUMMARY\n\f";
+  q.data = {3213, "8ceccf4899a980c8"};
+  BuildAction a;
+  a.kind = 'P';
+  std::snprintf(a.code, sizeof a.code, "PKG1   ");
+  a.ref = 5;
+  std::snprintf(a.typed, sizeof a.typed, "700");
+  q.actions = {a, a};
+  q.actions[1].kind = 'A';
+  q.actions[1].typed[0] = '\0';
+  q.actions[1].refused = true;
+  return q;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs SQL of the test's own on a file, outside the store.
+void raw_sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// fn in a child process, without root's power to write read-only files;
+// its result is the child's exit status.
+int in_child(const std::function<int()>& fn, bool unprivileged) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unprivileged && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    _exit(fn());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+using QuoteStoreTest = ProgramTest;
+
+TEST_F(QuoteStoreTest, WhatIsSavedComesBackByteForByte) {
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  const std::string odd[] = {
+      "O'Brien; \"Bud\"",
+      "'); DROP TABLE quotes; --",
+      std::string("tab\there\x01\x1b[2J\x7f", 14),
+      "M\xc3\xbcller \x81\xfe (not UTF-8)",
+      std::string("nul\0inside", 10),
+  };
+  std::vector<int64_t> ids;
+  for (const std::string& name : odd) {
+    SavedQuote q = sample(name, name + " note");
+    ASSERT_EQ(store->save(q), std::nullopt);
+    ids.push_back(q.id);
+  }
+  for (size_t k = 0; k < ids.size(); ++k) {
+    auto q = store->get(ids[k], why);
+    ASSERT_TRUE(q) << why;
+    EXPECT_EQ(q->customer, odd[k]);
+    EXPECT_EQ(q->note, odd[k] + " note");
+    SavedQuote want = sample(odd[k]);
+    EXPECT_EQ(q->figures, want.figures);
+    EXPECT_EQ(q->data, want.data);
+    EXPECT_EQ(q->printout, want.printout);
+    EXPECT_EQ(q->style_code, want.style_code);
+    ASSERT_EQ(q->actions.size(), 2u);
+    EXPECT_EQ(q->actions[0].kind, 'P');
+    EXPECT_STREQ(q->actions[0].typed, "700");
+    EXPECT_TRUE(q->actions[1].refused);
+    EXPECT_EQ(shown_safely(q->customer).find_first_of(std::string("\t\x01\x1b\x7f\0", 5)),
+              std::string::npos);
+  }
+  EXPECT_EQ(store->list(why).size(), ids.size());
+}
+
+TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  SavedQuote a = sample("Ann"), b = sample("Bob");
+  ASSERT_EQ(store->save(a), std::nullopt);
+  ASSERT_EQ(store->save(b), std::nullopt);
+  a.note = "called back";
+  a.actions.pop_back();
+  ASSERT_EQ(store->save(a), std::nullopt);
+  for (int k = 0; k < 3; ++k) {
+    SavedQuote u = sample("");
+    u.figures.total_list = 100 + k;
+    ASSERT_EQ(store->keep_unsaved_build(u), std::nullopt);
+  }
+  auto all = store->list(why);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_TRUE(all[0].unsaved_build);
+  EXPECT_EQ(all[0].figures.total_list, 102);
+  auto back = store->get(a.id, why);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->note, "called back");
+  EXPECT_EQ(back->actions.size(), 1u);
+  EXPECT_EQ(back->created, a.created);
+  ASSERT_EQ(store->remove(b.id), std::nullopt);
+  EXPECT_EQ(store->remove(b.id), "no quote " + std::to_string(b.id));
+}
+
+TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    SavedQuote q = sample("Kept Through");
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+  // What the first version of the program wrote: no deal table, version 1.
+  raw_sql("quotes.db", "DROP TABLE quote_deal; PRAGMA user_version = 1;");
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  EXPECT_EQ(store->database().query_int("PRAGMA user_version", -1), kQuotesSchema);
+  EXPECT_EQ(store->database().query_int("SELECT count(*) FROM quote_deal", -1), 0);
+  auto all = store->list(why);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].customer, "Kept Through");
+}
+
+struct NotOurs {
+  const char* what;
+  std::function<void(const std::string&)> make;
+  const char* said;
+};
+
+class RefusedFileTest : public QuoteStoreTest, public ::testing::WithParamInterface<NotOurs> {};
+
+TEST_P(RefusedFileTest, IsReportedNamingTheFileAndLeftAsItWas) {
+  const NotOurs& c = GetParam();
+  c.make("quotes.db");
+  const std::string before = slurp("quotes.db");
+  std::string why;
+  EXPECT_FALSE(QuoteStore::open("quotes.db", why)) << c.what;
+  EXPECT_NE(why.find("quotes.db"), std::string::npos) << why;
+  EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
+  EXPECT_EQ(slurp("quotes.db"), before) << c.what;
+  EXPECT_FALSE(file_exists("quotes.db-wal")) << c.what;
+}
+
+void ours(const std::string& path) {
+  std::string why;
+  auto store = QuoteStore::open(path, why);
+  SavedQuote q = sample("Somebody");
+  ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
+  store->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  store.reset();
+  raw_sql(path, "PRAGMA journal_mode = DELETE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFileTest,
+    ::testing::Values(
+        NotOurs{"text file", [](const std::string& p) { std::ofstream(p) << "customer;price\nAnn;100\n"; },
+                "is not a database"},
+        NotOurs{"another program's database",
+                [](const std::string& p) { raw_sql(p, "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x');"); },
+                "belongs to another program"},
+        NotOurs{"newer version",
+                [](const std::string& p) { ours(p); raw_sql(p, "PRAGMA user_version = 7"); },
+                "newer version"},
+        NotOurs{"damaged",
+                [](const std::string& p) {
+                  ours(p);
+                  // Garbage over the second page, where the tables' rows are.
+                  std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                  f.seekp(4096 + 8);
+                  for (int i = 0; i < 2000; ++i) f.put(static_cast<char>(0xA5 ^ i));
+                },
+                "damaged"}),
+    [](const ::testing::TestParamInfo<NotOurs>& info) { return test_name(info.param.what); });
+
+TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
+  ::setenv("PRICEDESK_QUOTES", "/elsewhere/q.db", 1);
+  EXPECT_EQ(quotes_path("data"), "/elsewhere/q.db");
+  ::unsetenv("PRICEDESK_QUOTES");
+  EXPECT_EQ(quotes_path("data"), "data/quotes.db");
+  EXPECT_EQ(quotes_path("."), "quotes.db");
+}
+
+TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
+  std::string why;
+  auto one = QuoteStore::open("quotes.db", why);
+  auto two = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(one && two) << why;
+  for (int k = 0; k < 5; ++k) {
+    SavedQuote a = sample("one " + std::to_string(k)), b = sample("two " + std::to_string(k));
+    ASSERT_EQ(one->save(a), std::nullopt);
+    ASSERT_EQ(two->save(b), std::nullopt);
+  }
+  EXPECT_EQ(one->list(why).size(), 10u);
+}
+
+TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  SavedQuote first = sample("First");
+  ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(first), std::nullopt);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open("quotes.db", &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  SavedQuote q = sample("Waiting");
+  Problem refused = store->save(q);
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->find("locked"), std::string::npos) << *refused;
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(store->save(q), std::nullopt);
+  EXPECT_EQ(store->list(why).size(), 2u);
+}
+
+TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
+  ours("quotes.db");
+  ASSERT_EQ(::chmod("quotes.db", 0444), 0);
+  ASSERT_EQ(::chmod(dir().c_str(), 0555), 0);
+  int rc = in_child(
+      [] {
+        std::string why;
+        auto store = QuoteStore::open("quotes.db", why);
+        if (!store) return why.find("quotes.db") != std::string::npos ? 10 : 1;
+        if (store->list(why).size() != 1) return 2;
+        SavedQuote q = sample("Not Kept");
+        Problem refused = store->save(q);
+        if (!refused) return 3;
+        return refused->find("readonly") != std::string::npos ? 0 : 4;
+      },
+      true);
+  ::chmod(dir().c_str(), 0755);
+  ::chmod("quotes.db", 0644);
+  // Either the file cannot even be opened for reading (said, naming it) or
+  // it can and the save is refused; never is a quote lost or added.
+  EXPECT_TRUE(rc == 0 || rc == 10) << rc;
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  EXPECT_EQ(store->list(why).size(), 1u);
+}
+
+TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    for (int k = 0; k < 20; ++k) {
+      SavedQuote q = sample("Before " + std::to_string(k));
+      ASSERT_EQ(store->save(q), std::nullopt);
+    }
+  }
+  size_t saving = 0;
+  for (int round = 0; round < 5; ++round) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      auto store = QuoteStore::open("quotes.db", why);
+      SavedQuote q = sample("Saving");
+      q.printout.assign(200000, 'x');
+      q.actions.resize(300, q.actions[0]);
+      for (;;) {
+        q.id = 0;
+        store->save(q);
+      }
+    }
+    usleep(static_cast<useconds_t>(20000 + round * 15000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << "round " << round << ": " << why;
+    EXPECT_EQ(store->database().query_text("PRAGMA integrity_check"), "ok");
+    int before = 0;
+    for (const SavedQuote& listed : store->list(why)) {
+      auto q = store->get(listed.id, why);
+      ASSERT_TRUE(q) << why;
+      // A quote is there whole, with all its steps, or not at all.
+      EXPECT_EQ(q->actions.size(), listed.customer == "Saving" ? 300u : 2u);
+      before += listed.customer.rfind("Before ", 0) == 0;
+      saving += listed.customer == "Saving";
+    }
+    EXPECT_EQ(before, 20) << "round " << round;
+  }
+  EXPECT_GT(saving, 0u) << "the killed copy never got a save through";
+}
+
+}  // namespace
+}  // namespace pricedesk::test

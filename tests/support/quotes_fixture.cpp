@@ -1,0 +1,116 @@
+#include "support/quotes_fixture.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "catalogue/makefile.h"
+#include "catalogue/makescreen.h"
+#include "catalogue/modelload.h"
+#include "catalogue/pricedriver.h"
+#include "catalogue/state.h"
+#include "platform/dosfile.h"
+#include "pricebook/builders.h"
+#include "pricebook/pricebook.h"
+#include "selection/buildlog.h"
+#include "selection/stylelist.h"
+#include "shell/config.h"
+#include "shell/state.h"
+
+namespace fs = std::filesystem;
+
+namespace pricedesk::test {
+
+std::string test_name(const char* what) {
+  std::string out;
+  bool up = true;
+  for (const char* p = what; *p; ++p) {
+    if (*p == ' ' || *p == '\'') {
+      up = true;
+      continue;
+    }
+    out += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+    up = false;
+  }
+  return out;
+}
+
+void QuotesTest::SetUp() {
+  ProgramTest::SetUp();
+  ::unsetenv("PRICEDESK_QUOTES");
+}
+
+void QuotesTest::TearDown() {
+  end_run();
+  keyboard_set_source(&keys_);
+  ProgramTest::TearDown();
+}
+
+void QuotesTest::open_bundled_catalogue() {
+  fs::copy(PRICEDESK_DATA, dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  ConfigScan scan;
+  ASSERT_TRUE(load_config(scan));
+  ASSERT_EQ(begin_pricing_run(), 1);
+  run_begun_ = true;
+}
+
+static void open_entry(int entry) {
+  if (catalogue.makesfp) {
+    dos_close(catalogue.makesfp);
+    catalogue.makesfp = nullptr;
+  }
+  catalogue.detmake_opt = static_cast<int16_t>(entry);
+  build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
+  makeinit();
+}
+
+std::vector<ModelRef> QuotesTest::every_model() {
+  std::vector<ModelRef> out;
+  for (int e = 0; e < config.makefilecnt; ++e) {
+    open_entry(e);
+    for (int m = 0; m < catalogue.makecnt; ++m) {
+      const makeinfo& mk = catalogue.makelist[m];
+      for (int j = mk.modxr; j < mk.modxr + mk.modcnt; ++j)
+        out.push_back({e, m, j, std::string(mk.make) + " " + catalogue.models[j].model});
+    }
+  }
+  return out;
+}
+
+bool QuotesTest::load(const ModelRef& m) {
+  open_entry(m.entry);
+  catalogue.makexr = static_cast<int16_t>(m.make);
+  return load_model(static_cast<int16_t>(m.model));
+}
+
+void QuotesTest::build_arden() {
+  ModelRef arden{-1, -1, -1, "Arden"};
+  for (const ModelRef& m : every_model())
+    if (m.name.find("Arden") != std::string::npos) arden = m;
+  ASSERT_GE(arden.entry, 0);
+  ASSERT_TRUE(load(arden));
+  refresh_working_pricebook();
+  start_build_log();
+  select_style_headless(0);
+  for (const char* code : {"PKG1", "ENG2"}) {
+    BuildAction a;
+    bldid(code, a.code);
+    int16_t xr = find_action_record(a, book.base->stylecnt, book.base->optcnt);
+    ASSERT_GE(xr, 0) << code;
+    a = make_action('A', xr);
+    ASSERT_EQ(apply_action_at(xr, a), ActionOutcome::done) << code;
+    record_action(a);
+  }
+}
+
+void QuotesTest::open_and_build_arden() {
+  open_bundled_catalogue();
+  QuietNotices quiet;
+  build_arden();
+}
+
+void QuotesTest::end_run() {
+  if (run_begun_) end_pricing_run();
+  run_begun_ = false;
+}
+
+}  // namespace pricedesk::test

@@ -1,0 +1,105 @@
+// The quotes command on a data folder with saved quotes: each action's
+// output and exit status, names with hostile bytes shown safely, JSON that
+// parses back, and reprice on changed data.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "quotes/replay.h"
+#include "quotes/store.h"
+#include "support/quotes_fixture.h"
+#include "tools/tool_run.h"
+
+namespace pricedesk::test {
+namespace {
+
+const std::string kHostile = "Ann \x1b[2J; \"O'Hara\"\x07";
+
+class QuotesCommandTest : public QuotesTest {
+ protected:
+  void SetUp() override {
+    QuotesTest::SetUp();
+    open_and_build_arden();
+    SavedQuote q = capture_build();
+    q.customer = kHostile;
+    q.note = "stock 77\n";
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
+    id_ = q.id;
+    end_run();
+  }
+  ToolResult quotes(std::vector<std::string> args) {
+    args.insert(args.begin(), dir());
+    return run_tool(tools::run_quotes, args);
+  }
+  int64_t id_ = 0;
+};
+
+TEST_F(QuotesCommandTest, ListShowAndExportShowTheQuoteSafely) {
+  ToolResult list = quotes({"list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find(std::to_string(id_) + "\t"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("KASTOR Arden AR4"), std::string::npos) << list.out;
+  ToolResult show = quotes({"show", std::to_string(id_)});
+  EXPECT_EQ(show.status, 0) << show.err;
+  for (const char* want : {"Customer: Ann  [2J; \"O'Hara\" ", "  1. select PKG1 (#", "  2. select ENG2",
+                           "Printout:\n", "Note: stock 77 \n"})
+    EXPECT_NE(show.out.find(want), std::string::npos) << want << "\n" << show.out;
+  ToolResult plain = quotes({"export"});
+  EXPECT_EQ(plain.status, 0);
+  for (const ToolResult* r : {&list, &show, &plain})
+    EXPECT_EQ(r->out.find_first_of("\x1b\x07"), std::string::npos) << r->out;
+
+  ToolResult json = quotes({"export", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json all = nlohmann::json::parse(json.out);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]["customer"], kHostile);
+  EXPECT_EQ(all[0]["style"]["code"], "AR4");
+  EXPECT_EQ(all[0]["steps"].size(), 2u);
+  EXPECT_EQ(all[0]["steps"][0]["step"], "select");
+  EXPECT_GT(all[0]["figures"]["total"]["list"].get<int64_t>(), 0);
+}
+
+TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
+  ToolResult same = quotes({"reprice"});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(same.out, "");
+
+  std::string style = read_file("styles/KASARDENS");
+  style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");
+  write_file("styles/KASARDENS", style);
+  ToolResult changed = quotes({"reprice"});
+  EXPECT_EQ(changed.status, 1) << changed.err;
+  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "Data changed: "})
+    EXPECT_NE(changed.out.find(want), std::string::npos) << want << "\n" << changed.out;
+
+  std::remove("config.93");
+  EXPECT_EQ(quotes({"reprice"}).status, 2);
+}
+
+TEST_F(QuotesCommandTest, ExitStatusesOfTheOtherActions) {
+  const std::string id = std::to_string(id_);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"show", "999"}, 1},   {{"delete", "999"}, 1}, {{"show"}, 2},      {{"show", "x"}, 2},
+      {{"frobnicate"}, 2},    {{"list", "extra"}, 2}, {{"delete", id}, 0}, {{"delete", id}, 1},
+      {{"list"}, 0},
+  };
+  for (const Case& c : cases) {
+    ToolResult r = quotes(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << (c.args.size() > 1 ? " " + c.args[1] : "") << ": " << r.err;
+  }
+  write_file("quotes.db", "not a database at all, but the user's notes\n");
+  ToolResult refused = quotes({"list"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("quotes.db"), std::string::npos) << refused.err;
+  EXPECT_EQ(read_file("quotes.db"), "not a database at all, but the user's notes\n");
+}
+
+}  // namespace
+}  // namespace pricedesk::test

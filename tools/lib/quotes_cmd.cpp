@@ -1,0 +1,245 @@
+// quotes: the saved quotes of a data folder, listed, shown, deleted,
+// exported, and repriced against the folder's data as it is now.
+#include <cinttypes>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/catalogue_run.h"
+#include "lib/commands.h"
+#include "lib/session.h"
+#include "quotes/lookup.h"
+#include "quotes/replay.h"
+#include "quotes/store.h"
+
+namespace pricedesk::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct QuotesRequest {
+  std::string dir = ".";
+  std::string action;
+  int64_t id = 0;
+  bool json = false;
+};
+
+bool is_action(const std::string& a) {
+  return a == "list" || a == "show" || a == "delete" || a == "export" || a == "reprice";
+}
+
+Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
+  size_t i = 0;
+  if (i < args.size() && !is_action(args[i])) r.dir = args[i++];
+  if (i >= args.size() || !is_action(args[i])) return "list, show, delete, export or reprice expected";
+  r.action = args[i++];
+  if (r.action == "show" || r.action == "delete") {
+    char* end = nullptr;
+    if (i >= args.size()) return r.action + " needs a quote number";
+    r.id = std::strtoll(args[i].c_str(), &end, 10);
+    if (*end != 0 || r.id <= 0) return "not a quote number: " + args[i];
+    ++i;
+  }
+  if (r.action == "export" && i < args.size() && args[i] == "--json") {
+    r.json = true;
+    ++i;
+  }
+  if (i < args.size()) return "unexpected argument " + args[i];
+  return std::nullopt;
+}
+
+const char* step_word(char kind) {
+  switch (kind) {
+    case 'A': return "select";
+    case 'D': return "deselect";
+    case 'T': return "toggle";
+    case 'e': return "force-excluded";
+    case 'i': return "force-included";
+    case 's': return "force-selected";
+    case 'P': return "option-price";
+    case 'L': return "style-price";
+    default: return "unknown";
+  }
+}
+
+std::string vehicle(const SavedQuote& q) {
+  return shown_safely(q.make + " " + q.model + " " + trimmed(q.style_code));
+}
+
+std::string who(const SavedQuote& q) {
+  return q.unsaved_build ? "(last unsaved build)" : shown_safely(q.customer);
+}
+
+void print_line(FILE* out, const SavedQuote& q) {
+  std::fprintf(out, "%" PRId64 "\t%s\t%s\t%s\t%" PRId64 "\n", q.id, q.changed.c_str(), who(q).c_str(),
+               vehicle(q).c_str(), q.figures.total_list);
+}
+
+void print_quote(FILE* out, const SavedQuote& q) {
+  const QuoteFigures& f = q.figures;
+  std::fprintf(out, "Quote %" PRId64 "%s\n", q.id, q.unsaved_build ? " (last unsaved build)" : "");
+  std::fprintf(out, "Created: %s\nChanged: %s\nOwner: %s\nCustomer: %s\nNote: %s\n",
+               q.created.c_str(), q.changed.c_str(), shown_safely(q.owner).c_str(),
+               shown_safely(q.customer).c_str(), shown_safely(q.note).c_str());
+  std::fprintf(out, "Model year: %s\nMake file: %s (%s)\nVehicle: %s, %s\n", q.model_year.c_str(),
+               shown_safely(q.makefile_title).c_str(), shown_safely(q.makefile_name).c_str(),
+               vehicle(q).c_str(), shown_safely(q.style_desc).c_str());
+  std::fprintf(out, "Data: %" PRId64 " bytes, hash %s\n", q.data.size, q.data.hash.c_str());
+  std::fprintf(out, "Figures (invoice/list): style %" PRId64 "/%" PRId64 ", shipping %" PRId64
+               "/%" PRId64 ", options %" PRId64 "/%" PRId64 ", total %" PRId64 "/%" PRId64 "\n",
+               f.style_cost, f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list,
+               f.total_cost, f.total_list);
+  std::fprintf(out, "Steps:\n");
+  int n = 0;
+  for (const BuildAction& a : q.actions)
+    std::fprintf(out, "  %d. %s %s (#%d)%s%s%s\n", ++n, step_word(a.kind),
+                 shown_safely(trimmed(a.code)).c_str(), a.ref, a.typed[0] ? " typed " : "",
+                 shown_safely(a.typed).c_str(), a.refused ? " [refused]" : "");
+  std::fprintf(out, "Printout:\n%s", shown_safely_lines(q.printout).c_str());
+}
+
+nlohmann::json to_json(const SavedQuote& q) {
+  const QuoteFigures& f = q.figures;
+  nlohmann::json steps = nlohmann::json::array();
+  for (const BuildAction& a : q.actions)
+    steps.push_back({{"step", step_word(a.kind)}, {"code", trimmed(a.code)}, {"ref", a.ref},
+                     {"typed", a.typed}, {"refused", a.refused}});
+  return {{"id", q.id},
+          {"last_unsaved_build", q.unsaved_build},
+          {"created", q.created},
+          {"changed", q.changed},
+          {"owner", q.owner},
+          {"customer", q.customer},
+          {"note", q.note},
+          {"model_year", q.model_year},
+          {"make_file", {{"title", q.makefile_title}, {"file", q.makefile_name}}},
+          {"make", q.make},
+          {"model", q.model},
+          {"style", {{"code", trimmed(q.style_code)}, {"description", q.style_desc}}},
+          {"steps", steps},
+          {"figures",
+           {{"style", {{"invoice", f.style_cost}, {"list", f.style_list}}},
+            {"shipping", {{"invoice", f.ship_cost}, {"list", f.ship_list}}},
+            {"options", {{"invoice", f.opt_cost}, {"list", f.opt_list}}},
+            {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}}},
+          {"printout", q.printout},
+          {"data", {{"size", q.data.size}, {"hash", q.data.hash}}}};
+}
+
+std::vector<SavedQuote> whole_quotes(QuoteStore& store, std::string& why) {
+  std::vector<SavedQuote> out;
+  for (const SavedQuote& listed : store.list(why)) {
+    std::optional<SavedQuote> q = store.get(listed.id, why);
+    if (!q) break;
+    out.push_back(*q);
+  }
+  return out;
+}
+
+int export_quotes(QuoteStore& store, bool json, FILE* out, FILE* err) {
+  std::string why;
+  std::vector<SavedQuote> quotes = whole_quotes(store, why);
+  if (!why.empty()) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+    return 2;
+  }
+  if (json) {
+    nlohmann::json all = nlohmann::json::array();
+    for (const SavedQuote& q : quotes) all.push_back(to_json(q));
+    // Names and notes may hold any bytes; what is not UTF-8 becomes U+FFFD.
+    std::string text = all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::fprintf(out, "%s\n", text.c_str());
+    return 0;
+  }
+  for (const SavedQuote& q : quotes) print_line(out, q);
+  return 0;
+}
+
+// Replays each saved quote on the data of the current directory.
+int reprice(QuoteStore& store, FILE* out, FILE* err) {
+  std::string why;
+  std::vector<SavedQuote> quotes = whole_quotes(store, why);
+  Problem cannot = why.empty() ? open_catalogue() : Problem(why);
+  if (cannot) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
+    close_catalogue();
+    return 2;
+  }
+  int status = 0;
+  for (const SavedQuote& q : quotes) {
+    if (q.unsaved_build) continue;
+    std::vector<std::string> diffs;
+    if (Problem cannot = open_quote_model(q))
+      diffs.push_back(*cannot);
+    else
+      diffs = quote_differences(q, replay_build(q));
+    if (diffs.empty()) continue;
+    status = 1;
+    std::fprintf(out, "Quote %" PRId64 ", %s, %s:\n", q.id, shown_safely(q.customer).c_str(),
+                 vehicle(q).c_str());
+    for (const std::string& d : diffs) std::fprintf(out, "  %s\n", shown_safely(d).c_str());
+  }
+  close_catalogue();
+  return status;
+}
+
+int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) {
+  std::string why;
+  if (r.action == "list") {
+    std::vector<SavedQuote> quotes = store.list(why);
+    for (const SavedQuote& q : quotes) print_line(out, q);
+    if (why.empty()) return 0;
+  } else if (r.action == "show") {
+    if (std::optional<SavedQuote> q = store.get(r.id, why)) {
+      print_quote(out, *q);
+      return 0;
+    }
+  } else if (r.action == "delete") {
+    Problem cannot = store.remove(r.id);
+    if (!cannot) return 0;
+    why = *cannot;
+  } else if (r.action == "export") {
+    return export_quotes(store, r.json, out, err);
+  } else {
+    return reprice(store, out, err);
+  }
+  std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+  return why == no_such_quote(r.id) ? 1 : 2;
+}
+
+}  // namespace
+
+int run_quotes(const Args& args, FILE* out, FILE* err) {
+  QuotesRequest r;
+  if (Problem bad = parse_quotes_request(args, r)) {
+    std::fprintf(err, "pricedesk-data quotes: %s (see --help)\n", bad->c_str());
+    return 2;
+  }
+  std::error_code ec;
+  fs::path path = fs::absolute(quotes_path(r.dir), ec);
+  std::string why;
+  if (!fs::exists(path, ec)) {
+    std::fprintf(err, "pricedesk-data quotes: %s: no saved quotes\n", path.c_str());
+    return r.action == "show" || r.action == "delete" ? 1 : 0;
+  }
+  std::unique_ptr<QuoteStore> store = QuoteStore::open(path.string(), why);
+  if (!store) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+    return 2;
+  }
+  if (r.action != "reprice") return run_action(*store, r, out, err);
+  if (Problem cannot = enter_data_dir(r.dir)) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
+    return 2;
+  }
+  start_headless();
+  int status = run_action(*store, r, out, err);
+  stop_headless();
+  return status;
+}
+
+}  // namespace pricedesk::tools
