@@ -1290,6 +1290,8 @@ F3  standard equipment lines on or off
 F4  what selecting this option would change
 F5  the options that include or select it
 F6  what this option requires
+F7  save this build as a quote for a customer;
+    F7 on the main menu lists the saved quotes
 F8  print the price summary    F9  loan table
 Alt-L shows every option, also those not available.
 Alt-P types a new list price for the option.
