@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -83,21 +84,99 @@ std::string dos_resolve(const char* name) {
   return result;
 }
 
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+bool is_plain_read(const std::string& mode) {
+  return mode[0] == 'r' && mode.find('+') == std::string::npos;
+}
+
+// The whole of an open file, read until its end rather than to the size
+// fstat gave, so that a file that grows or shrinks meanwhile is read as far
+// as it went.  False when it cannot be read or is larger than the bound.
+bool read_bounded(int fd, off_t size_hint, std::string& out) {
+  if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096);
+  size_t got = 0;
+  for (;;) {
+    if (got == out.size()) {
+      if (got > kDosFileMaxBytes) {
+        errno = EFBIG;
+        return false;
+      }
+      out.resize(std::min(out.size() * 2, kDosFileMaxBytes + 1));
+    }
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > kDosFileMaxBytes) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(got);
+  return true;
+}
+
+DosFile* open_for_reading(const std::string& path, const char* name) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  auto* file = new DosFile;
+  file->name = name;
+  file->reading = true;
+  ok = ok && read_bounded(fd, S_ISREG(st.st_mode) ? st.st_size : 0, file->bytes);
+  int why = errno;
+  ::close(fd);
+  if (!ok) {
+    delete file;
+    errno = why;
+    return nullptr;
+  }
+  return file;
+}
+
+// Appends the bytes of a stretch that holds no newline and no Ctrl-Z, less
+// its carriage returns.
+size_t append_dropping_cr(const char* from, size_t count, char* to) {
+  size_t out = 0;
+  while (count > 0) {
+    const void* cr = std::memchr(from, '\r', count);
+    size_t keep = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : count;
+    std::memcpy(to + out, from, keep);
+    out += keep;
+    size_t used = cr ? keep + 1 : keep;
+    from += used;
+    count -= used;
+  }
+  return out;
+}
+
+}  // namespace
+
 DosFile* dos_open(const char* name, const char* mode) {
   std::string path = dos_resolve(name);
   if (path.empty()) return nullptr;
   std::string m(mode);
-  if (m.find('b') == std::string::npos) m += 'b';
-  FILE* fp = std::fopen(path.c_str(), m.c_str());
-  if (!fp) return nullptr;
-  if (m[0] == 'r') {
-    struct stat st;
-    if (::fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-      std::fclose(fp);
-      return nullptr;
+  DosFile* file = nullptr;
+  if (is_plain_read(m)) {
+    file = open_for_reading(path, name);
+  } else {
+    if (m.find('b') == std::string::npos) m += 'b';
+    if (FILE* fp = std::fopen(path.c_str(), m.c_str())) {
+      file = new DosFile;
+      file->fp = fp;
+      file->name = name;
     }
   }
-  return new DosFile{fp, false, name};
+  return file;
 }
 
 void dos_close(DosFile* file) {
@@ -106,34 +185,56 @@ void dos_close(DosFile* file) {
   delete file;
 }
 
+// Served from the bytes read at open, a stretch at a time: the stretch ends
+// at the newline, a Ctrl-Z or where the buffer would be full, and carriage
+// returns inside it are dropped without taking room.
 char* dos_gets(char* buffer, int n, DosFile* file) {
-  if (!file || !file->fp || n <= 0 || file->ctrlz) return nullptr;
-  int len = 0;
-  while (len < n - 1) {
-    int c = getc_unlocked(file->fp);
-    if (c == EOF) break;
-    if (c == '\r') continue;
-    if (c == 26) {
+  if (!file || !file->reading || n <= 0 || file->ctrlz) return nullptr;
+  const std::string& bytes = file->bytes;
+  size_t at = static_cast<size_t>(file->pos);
+  size_t room = static_cast<size_t>(n - 1), len = 0;
+  while (len < room && at < bytes.size()) {
+    const char* from = bytes.data() + at;
+    size_t scan = std::min(bytes.size() - at, room - len);
+    const void* nl = std::memchr(from, '\n', scan);
+    size_t stretch = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) : scan;
+    const void* ctrlz = std::memchr(from, kCtrlZ, stretch);
+    if (ctrlz) stretch = static_cast<size_t>(static_cast<const char*>(ctrlz) - from);
+    len += append_dropping_cr(from, stretch, buffer + len);
+    at += stretch;
+    if (ctrlz) {
       file->ctrlz = true;
+      ++at;
       break;
     }
-    buffer[len++] = static_cast<char>(c);
-    if (c == '\n') break;
+    if (nl) {
+      buffer[len++] = '\n';
+      ++at;
+      break;
+    }
   }
+  file->pos = static_cast<long>(at);
   if (len == 0) return nullptr;
   buffer[len] = 0;
   return buffer;
 }
 
 long dos_tell(DosFile* file) {
-  if (!file || !file->fp) return -1;
-  return std::ftell(file->fp);
+  if (!file) return -1;
+  if (file->reading) return file->pos;
+  return file->fp ? std::ftell(file->fp) : -1;
 }
 
 int dos_seek(DosFile* file, long position) {
-  if (!file || !file->fp) return -1;
+  if (!file) return -1;
   file->ctrlz = false;
-  return std::fseek(file->fp, position, SEEK_SET);
+  if (!file->reading) return file->fp ? std::fseek(file->fp, position, SEEK_SET) : -1;
+  if (position < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  file->pos = position;
+  return 0;
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {

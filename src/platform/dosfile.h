@@ -3,16 +3,26 @@
 // file) and positions that are raw byte offsets of the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace pricedesk {
 
+// A file opened for reading is read whole at open, and its lines, positions
+// and seeks are served from memory: what happens to the file on disk after
+// that is never seen.  Data files are a few kilobytes; one larger than this
+// is refused like a file that is not there (errno EFBIG).
+constexpr size_t kDosFileMaxBytes = size_t{16} << 20;
+
 struct DosFile {
-  FILE* fp = nullptr;
+  FILE* fp = nullptr;  // files opened for writing only
   bool ctrlz = false;  // a Ctrl-Z was met: the file has ended
   std::string name;    // as given to dos_open, for diagnostics
+  std::string bytes;   // a file opened for reading, as it was at open
+  long pos = 0;        // the reading position, a raw offset into bytes
+  bool reading = false;
 };
 
 // The name as it is to be opened: backslashes become '/', and when the exact

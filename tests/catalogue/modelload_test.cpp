@@ -2,6 +2,8 @@
 // and the style list cycles that follow.
 #include "catalogue/modelload.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -90,6 +92,13 @@ TEST_F(ModelLoad, AModelWithoutDataLeavesTheLoadedBookUntouched) {
   EXPECT_EQ(book.base2, loaded);
   EXPECT_EQ(std::memcmp(&before, book.base2, sizeof before), 0);
   EXPECT_EQ(keys_left(), 0u);
+}
+
+TEST_F(ModelLoad, AStyleFileBeyondTheReadersBoundIsTakenAsMissing) {
+  ASSERT_EQ(::truncate("styles/SEDAN4S", static_cast<off_t>(kDosFileMaxBytes) + 1), 0);
+  press({' '});
+  EXPECT_FALSE(load_model(kSedan));
+  EXPECT_TRUE(message_shown("NO INFORMATION FOR THIS MODEL"));
 }
 
 TEST_F(ModelLoad, ModelsInsideTheMakeFileAreReadAtTheirPositionWithoutReopening) {

@@ -1,6 +1,7 @@
 #include "platform/dosfile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -82,6 +83,47 @@ TEST_F(DosFiles, PositionsAreRawByteOffsets) {
   ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
   EXPECT_STREQ(buf, "third");
   dos_close(f);
+}
+
+// A file read whole at open is not touched by what happens to it on disk
+// later, and positions beyond what was read give nothing, not bytes past it.
+TEST_F(DosFiles, AFileChangedOrTruncatedWhileOpenReadsAsItWasAtOpen) {
+  write_file("m.dat", "first\r\nsecond\r\nthird\r\n");
+  DosFile* f = dos_open("m.dat", "r");
+  ASSERT_NE(f, nullptr);
+  char buf[64];
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  ASSERT_EQ(::truncate("m.dat", 3), 0);
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "second\n");
+  write_file("m.dat", std::string(4096, 'x'));
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "third\n");
+  EXPECT_EQ(dos_gets(buf, sizeof buf, f), nullptr);
+  for (long beyond : {24L, 25L, 4000L}) {
+    ASSERT_EQ(dos_seek(f, beyond), 0);
+    EXPECT_EQ(dos_gets(buf, sizeof buf, f), nullptr) << beyond;
+    EXPECT_EQ(dos_tell(f), beyond);
+  }
+  EXPECT_NE(dos_seek(f, -1), 0);
+  dos_close(f);
+}
+
+// The bound is checked on the size and on what is read, so a file at the
+// bound opens and one byte more is refused the way a missing file is.
+TEST_F(DosFiles, AFileBeyondTheSizeBoundIsNotOpened) {
+  write_file("big.dat", "line\n");
+  ASSERT_EQ(::truncate("big.dat", static_cast<off_t>(kDosFileMaxBytes)), 0);
+  DosFile* f = dos_open("big.dat", "r");
+  ASSERT_NE(f, nullptr);
+  char buf[8];
+  ASSERT_NE(dos_gets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "line\n");
+  dos_close(f);
+  ASSERT_EQ(::truncate("big.dat", static_cast<off_t>(kDosFileMaxBytes) + 1), 0);
+  errno = 0;
+  EXPECT_EQ(dos_open("big.dat", "r"), nullptr);
+  EXPECT_EQ(errno, EFBIG);
 }
 
 TEST_F(DosFiles, DirectoriesAndMissingFilesAreNotOpened) {
