@@ -1,17 +1,20 @@
 // Loading a full price book and pricing it, each against the plain work
 // underneath it, measured side by side in one run.
-//   bench_pricebook            prints the figures
+//   bench_pricebook [DATA-FOLDER]   prints the figures; exit 1 when a goal is missed
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "bigstyle.h"
+#include "measure.h"
 #include "timing.h"
 #include "catalogue/univfile.h"
 #include "platform/dosfile.h"
@@ -23,7 +26,7 @@
 #include "support/loadmodel.h"
 
 using namespace pricedesk;
-using bench::micros_per_call;
+using bench::micros_per_call_each;
 
 namespace {
 
@@ -45,13 +48,34 @@ class TellFirstNotice : public NoticeSink {
   bool told_ = false;
 };
 
-void read_with_dos_gets(const char* name) {
-  DosFile* fp = dos_open(name, "r");
-  char line[kStyleLineSize];
-  long n = 0;
-  while (dos_gets(line, sizeof line, fp)) n += line[0];
-  dos_close(fp);
-  sink = n;
+// The floor of reading a data file: its bytes in one read and its lines
+// found with memchr.
+void read_and_find_lines(const char* name) {
+  static std::vector<char> buffer(1 << 20);
+  int fd = ::open(name, O_RDONLY);
+  ssize_t got = ::read(fd, buffer.data(), buffer.size());
+  ::close(fd);
+  long lines = 0;
+  const char* p = buffer.data();
+  const char* end = p + std::max<ssize_t>(got, 0);
+  while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+    p = static_cast<const char*>(nl) + 1;
+    ++lines;
+  }
+  sink = lines;
+}
+
+// Load against its floor, interleaved round by round so that both see the
+// same machine.
+void load_against_floor(bench::Report& report, const std::string& what, const std::string& file,
+                        double goal) {
+  std::vector<double> load, floor;
+  const int rounds = bench::rounds_wanted(9);
+  for (int r = 0; r < rounds; ++r) {
+    load.push_back(micros_per_call_each([&] { test::load_style_file(file); }, 100, 1)[0]);
+    floor.push_back(micros_per_call_each([&] { read_and_find_lines(file.c_str()); }, 100, 1)[0]);
+  }
+  report.figure(what, "us", load, "read + memchr of the same bytes", floor, goal);
 }
 
 // What any pricing must do at least: look at every record once.
@@ -68,13 +92,11 @@ void plain_pass() {
   sink = cost + list;
 }
 
-void report(const char* what, double ratio, double goal) {
-  std::printf("%-58s %8.2fx  goal <= %gx  %s\n", what, ratio, goal, ratio <= goal ? "met" : "MISSED");
-}
-
 }  // namespace
 
-int main() {
+// bench_pricebook [DATA-FOLDER]: the bundled data, for its largest model.
+int main(int argc, char** argv) {
+  std::string bundled = argc > 1 ? std::filesystem::absolute(argv[1]).string() : "";
   char tmpl[] = "/tmp/pricedesk-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::filesystem::current_path(tmpl);
@@ -92,12 +114,12 @@ int main() {
               b.optcnt, b.stylecnt, b.iecnt, b.pccnt, info,
               static_cast<long>(std::filesystem::file_size("FULLS")));
 
-  double load = micros_per_call([] { test::load_style_file("FULLS"); }, 200);
-  double gets = micros_per_call([] { read_with_dos_gets("FULLS"); }, 200);
-  std::printf("load (both passes)            %9.1f us\n", load);
-  std::printf("dos_gets over the same file   %9.1f us\n", gets);
-  report("load / dos_gets", load / gets, 10);
-  report("load / dos_gets twice (the passes read the file twice)", load / (2 * gets), 10);
+  bench::Report report;
+  load_against_floor(report, "load of the full book (both passes), per load", "FULLS", 6);
+  if (!bundled.empty())
+    load_against_floor(report, "load of the largest bundled model (Yarrow Fieldhand), per load",
+                       bundled + "/styles/YARFIELDHANDS", 0);
+  if (!test::load_style_file("FULLS")) return 1;
 
   test::choose_style(0);
   int selected = 0;
@@ -105,14 +127,16 @@ int main() {
     book.base->options[i].stat = 'S';
     ++selected;
   }
-  double price = micros_per_call([] { priceopt(); }, 20000);
-  double pass = micros_per_call(plain_pass, 200000);
-  std::printf("priceopt, %d selected          %9.2f us   goal < 50 us  %s\n", selected, price,
-              price < 50 ? "met" : "MISSED");
-  std::printf("one plain pass over records   %9.3f us\n", pass);
-  std::printf("priceopt / plain pass         %9.1fx\n", price / pass);
+  const int rounds = bench::rounds_wanted(9);
+  std::vector<double> price, pass;
+  for (int r = 0; r < rounds; ++r) {
+    price.push_back(micros_per_call_each([] { priceopt(); }, 20000, 1)[0]);
+    pass.push_back(micros_per_call_each(plain_pass, 200000, 1)[0]);
+  }
+  report.figure("priceopt with " + std::to_string(selected) + " options selected, per call", "us",
+                price, "one plain pass summing the selected records", pass);
 
   std::filesystem::current_path("/");
   std::filesystem::remove_all(tmpl);
-  return 0;
+  return report.finish();
 }

@@ -1,13 +1,20 @@
-// The program in a pseudo-terminal (TERM=xterm-256color, 80x25), measured
-// against a minimal ncurses program in the same run:
-//   - bytes sent to the terminal per key on the options screen, against a
-//     full repaint of that screen;
-//   - CPU instructions per key (valgrind callgrind, when installed), against
-//     a minimal program moving a highlight bar;
+// The program in a pseudo-terminal (TERM=xterm-256color, 80x25), each figure
+// against its reference in the same run, min and median over the rounds:
+//   - bytes sent to the terminal for each key of a sequence on the options
+//     screen, against a replay reference (bench_replay: a small ncurses
+//     program drawing the program's own frames, recorded by bench_recorder)
+//     and against the bytes of the cells that changed;
+//   - CPU instructions per key over that sequence (valgrind callgrind),
+//     against the replay reference;
 //   - time to the painted title screen and peak memory, against a minimal
-//     program painting one 80x25 screen.
-//   bench_terminal PATH-TO-PRICEDESK PATH-TO-MINIMAL-PROGRAM
-// PRICEDESK_BENCH_KEEP=1 keeps the working folder (callgrind files, output).
+//     ncurses program painting one 80x25 screen.
+// On the full bench book and on the largest bundled model.
+//   bench_terminal BENCH-DIR DATA-FOLDER
+//     BENCH-DIR holds pricedesk's bench build: pricedesk, bench/bench_recorder,
+//     bench/bench_replay, bench/bench_minimal_curses
+// PRICEDESK_BENCH_ONLY=bytes|cpu|start runs one part alone;
+// PRICEDESK_BENCH_SHOW=1 prints each recorded frame as text (to find keys);
+// PRICEDESK_BENCH_KEEP=1 keeps the working folders (frames, callgrind files).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -23,20 +30,24 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bigstyle.h"
+#include "frames.h"
+#include "measure.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using pricedesk::bench::Frame;
 
 namespace {
 
 // xterm in keypad-transmit mode, as curses puts it.
-const char kDown[] = "\x1bOB", kUp[] = "\x1bOA", kPgDn[] = "\x1b[6~", kIns[] = "\x1b[2~",
-           kCtrlF10[] = "\x1b[21;5~";
+const char kDown[] = "\x1bOB", kPgDn[] = "\x1b[6~", kIns[] = "\x1b[2~", kF1[] = "\x1bOP",
+           kEsc[] = "\x1b", kEnter[] = "\r", kCtrlF10[] = "\x1b[21;5~";
 
 class Session {
  public:
@@ -131,82 +142,157 @@ class Session {
   Clock::time_point started_;
 };
 
-void verdict(const char* what, double ratio, double goal) {
-  std::printf("%-54s %7.2fx  goal <= %gx  %s\n", what, ratio, goal, ratio <= goal ? "met" : "MISSED");
+struct Programs {
+  std::string pricedesk, recorder, replay, minimal;
+};
+
+// One key of a measured sequence; keys without a label are steps between
+// the measured ones (they count for the instructions all the same).
+struct Key {
+  const char* bytes;
+  const char* label;
+};
+
+struct Book {
+  std::string name, dir;
+  std::function<void(Session&)> reach;  // from the start to the options screen
+  std::vector<Key> keys;                // ends where it began
+  std::vector<const char*> quit;        // from the options screen to the end
+};
+
+// Answers the message boxes a full book shows on loading (a key each) and
+// stops once the options screen is there.
+void answer_until_options(Session& s) {
+  for (int i = 0; i < 6 && s.all().find("SELECT OPTIONS") == std::string::npos; ++i) s.key(kEnter, 300);
 }
 
-// Title screen, main menu, Price Auto, the make, the model, the style: the
-// options screen of the full book.
-void to_options_screen(Session& s) {
+// Title screen, main menu, Price Auto, then the make file, make and model
+// as far as each is offered, the style: the options screen.
+void reach_options(Session& s, int make_downs) {
   s.wait_for("Hit any key");
   s.settle();
   s.key(" ");
   s.key(kDown);
-  s.key("\r", 300);  // Price Auto: the one make file is taken at once or offered
-  if (s.all().find("Bench Cars") != std::string::npos && s.all().find("SELECT MAKE") == std::string::npos)
-    s.key("\r", 300);
-  s.key("\r", 300);  // the make
-  // A book filled to the last relation and the last price change says so
-  // (message 3, once for each table, the second on an unchanged screen);
-  // a key goes on.  Then the style.
-  for (int i = 0; i < 5 && s.all().find("SELECT OPTIONS") == std::string::npos; ++i)
-    s.key("\r", 300);
+  s.key(kEnter, 300);  // Price Auto
+  if (s.all().find("SELECT MAKE") == std::string::npos) s.key(kEnter, 300);  // the make file
+  for (int i = 0; i < make_downs; ++i) s.key(kDown);
+  s.key(kEnter, 300);  // the make
+  s.key(kEnter, 300);  // the model (or the style of a one-model file)
+  answer_until_options(s);
 }
 
-void bytes_per_key(const std::string& program, const std::string& dir) {
-  Session s({program}, dir);
-  to_options_screen(s);
-  if (s.all().find("SELECT OPTIONS") == std::string::npos) {
-    std::printf("bytes per key: the options screen was not reached (output in %s/terminal.out)\n",
-                dir.c_str());
-    std::ofstream(dir + "/terminal.out", std::ios::binary) << s.all();
-    return;
-  }
-  // A full repaint: a larger window and back; the program paints it all anew.
-  s.resize(26, 80);
-  s.settle(300);
-  s.resize(25, 80);
-  size_t full = s.settle(300).size();
-  size_t down = s.key(kDown);
-  s.key(kUp);
-  for (int i = 0; i < 13; ++i) s.key(kDown, 60);
-  size_t scroll = s.key(kDown);  // the highlight was on the window's last row
-  size_t pgdn = s.key(kPgDn);
-  size_t sel = s.key(kIns);
-  std::printf("bytes to the terminal: full repaint %zu, Down inside %zu, Down scrolling %zu, PgDn %zu, "
-              "selection %zu\n", full, down, scroll, pgdn, sel);
-  if (full == 0) return;
-  auto of_full = [full](size_t n) { return static_cast<double>(n) / static_cast<double>(full); };
-  verdict("Down inside the window / full repaint", of_full(down), 0.10);
-  std::printf("%-54s %7.2fx\n", "Down scrolling / full repaint", of_full(scroll));
-  std::printf("%-54s %7.2fx\n", "PgDn / full repaint", of_full(pgdn));
-  std::printf("%-54s %7.2fx\n", "selection / full repaint", of_full(sel));
-  s.key("\x1b", 300);
+std::vector<Key> repeat(Key k, int n) { return std::vector<Key>(static_cast<size_t>(n), k); }
+
+std::vector<Key> join(std::initializer_list<std::vector<Key>> parts) {
+  std::vector<Key> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
 }
 
-void startup_and_memory(const std::string& program, const std::string& minimal,
-                        const std::string& dir) {
-  double ours = 0, theirs = 0;
-  long ours_kb = 0, theirs_kb = 0;
-  const int runs = 5;
-  for (int i = 0; i < runs; ++i) {
-    Session s({program}, dir);
-    ours += s.wait_for("Hit any key");
-    s.settle(100);
-    s.key(" ", 200);
-    s.key(kCtrlF10, 200);
-    ours_kb = std::max(ours_kb, s.end());
-    Session m({minimal, "paint"}, dir);
-    theirs += m.wait_for("MINIMAL SCREEN");
-    m.settle(100);
-    m.key(" ", 100);
-    theirs_kb = std::max(theirs_kb, m.end());
+size_t frames_in(const std::string& file) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  return ec ? 0 : size / sizeof(Frame);
+}
+
+std::vector<Frame> read_frames(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<Frame> frames;
+  Frame f;
+  while (in.read(reinterpret_cast<char*>(&f), sizeof f)) frames.push_back(f);
+  return frames;
+}
+
+void show_frame(const Frame& f, const char* label) {
+  std::fprintf(stderr, "---- after %s\n", label);
+  for (const auto& row : f.cells) {
+    for (const auto& c : row) std::fputc(c.glyph >= 32 && c.glyph < 127 ? static_cast<int>(c.glyph) : '.', stderr);
+    std::fputc('\n', stderr);
   }
-  std::printf("time to the painted title screen %.1f ms, minimal program %.1f ms (mean of %d)\n",
-              1000 * ours / runs, 1000 * theirs / runs, runs);
-  verdict("time to the painted title / minimal", ours / theirs, 2);
-  std::printf("peak memory %ld kB, minimal program %ld kB\n", ours_kb, theirs_kb);
-  verdict("peak memory / minimal", static_cast<double>(ours_kb) / static_cast<double>(theirs_kb), 2);
+}
+
+size_t utf8_length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The bytes of the glyphs of the cells that differ: what any terminal
+// update must send at least, before a single cursor move or colour change.
+size_t changed_cell_bytes(const Frame& before, const Frame& after) {
+  size_t bytes = 0;
+  for (int r = 0; r < pricedesk::bench::kFrameRows; ++r)
+    for (int c = 0; c < pricedesk::bench::kFrameCols; ++c)
+      if (!(before.cells[r][c] == after.cells[r][c])) bytes += utf8_length(after.cells[r][c].glyph);
+  return bytes;
+}
+
+// Bytes per key of one session of ours through the recorder, of the replay
+// of its frames and the changed cells' bytes; each vector one per key.
+struct ByteRound {
+  std::vector<size_t> ours, replay, changed;
+  bool ok = false;
+};
+
+ByteRound bytes_round(const Programs& p, const Book& book, const std::string& keyframes) {
+  ByteRound round;
+  std::string frames = book.dir + "/frames.all";
+  std::vector<size_t> shown;  // the frame on screen after each key
+  {
+    Session s({p.recorder, frames}, book.dir);
+    book.reach(s);
+    if (s.all().find("SELECT OPTIONS") == std::string::npos) {
+      std::ofstream(book.dir + "/terminal.out", std::ios::binary) << s.all();
+      std::printf("%s: the options screen was not reached (output in %s/terminal.out)\n",
+                  book.name.c_str(), book.dir.c_str());
+      return round;
+    }
+    s.settle(300);
+    shown.push_back(frames_in(frames) - 1);
+    for (const Key& k : book.keys) {
+      round.ours.push_back(s.key(k.bytes));
+      shown.push_back(frames_in(frames) - 1);
+    }
+    for (const char* k : book.quit) s.key(k, 300);
+    s.end();
+  }
+  std::vector<Frame> all = read_frames(frames), chosen;
+  for (size_t i : shown) chosen.push_back(all.at(i));
+  bool show = std::getenv("PRICEDESK_BENCH_SHOW") != nullptr;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    if (show) show_frame(chosen[i], i ? book.keys[i - 1].label : "reaching the options");
+    if (i) round.changed.push_back(changed_cell_bytes(chosen[i - 1], chosen[i]));
+  }
+  std::ofstream(keyframes, std::ios::binary)
+      .write(reinterpret_cast<const char*>(chosen.data()), static_cast<std::streamsize>(chosen.size() * sizeof(Frame)));
+  Session r({p.replay, keyframes}, book.dir);
+  r.settle(300);
+  for (const Key& k : book.keys) round.replay.push_back(r.key(k.bytes));
+  r.key("q", 300);
+  r.end();
+  round.ok = true;
+  return round;
+}
+
+std::vector<double> column(const std::vector<ByteRound>& rounds, size_t key,
+                           std::vector<size_t> ByteRound::*which) {
+  std::vector<double> v;
+  for (const auto& r : rounds) v.push_back(static_cast<double>((r.*which)[key]));
+  return v;
+}
+
+// Returns false when the sequence could not be played.
+bool bytes_per_key(const Programs& p, const Book& book, pricedesk::bench::Report& report) {
+  std::vector<ByteRound> rounds;
+  const int n = pricedesk::bench::rounds_wanted(5);
+  for (int i = 0; i < n; ++i) {
+    rounds.push_back(bytes_round(p, book, book.dir + "/frames.keys"));
+    if (!rounds.back().ok) return false;
+  }
+  for (size_t k = 0; k < book.keys.size(); ++k) {
+    if (!*book.keys[k].label) continue;
+    std::string what = std::string("bytes to the terminal, ") + book.keys[k].label + " (" + book.name + ")";
+    auto ours = column(rounds, k, &ByteRound::ours);
+    report.figure(what, "B", ours, "replay reference", column(rounds, k, &ByteRound::replay), 1.05);
+    report.figure(what, "B", ours, "changed cells' bytes", column(rounds, k, &ByteRound::changed), 1.4);
+  }
+  return true;
 }
 
 // Total instructions of a callgrind run, from its output file.
@@ -219,68 +305,134 @@ long long callgrind_total(const std::string& file) {
   return -1;
 }
 
-// Instructions for `keys` more Down/Up presses than a run without them.
-template <class Reach>
-double instructions_per_key(const std::vector<std::string>& prog, const std::string& dir,
-                            Reach reach, const std::vector<const char*>& quit) {
-  long long totals[2];
-  const int extra = 20;
-  for (int run = 0; run < 2; ++run) {
-    std::string out = dir + "/callgrind." + fs::path(prog[0]).filename().string() + "." +
-                      std::to_string(run);
-    std::vector<std::string> argv = {"/usr/bin/valgrind", "--tool=callgrind", "-q",
-                                     "--callgrind-out-file=" + out};
-    argv.insert(argv.end(), prog.begin(), prog.end());
-    Session s(argv, dir, 4);
-    reach(s);
-    for (int i = 0; i < (run ? extra : 0); ++i) s.key(i % 2 ? kUp : kDown, 250);
-    for (const char* k : quit) s.key(k, 300);
-    s.end();
-    totals[run] = callgrind_total(out);
-    if (totals[run] < 0) return -1;
-  }
-  return double(totals[1] - totals[0]) / extra;
+// One callgrind session: reach, the keys (or none), quit; its instructions.
+long long callgrind_session(const std::vector<std::string>& prog, const std::string& dir,
+                            const std::string& out, const std::function<void(Session&)>& reach,
+                            const std::vector<Key>& keys, const std::vector<const char*>& quit) {
+  std::vector<std::string> argv = {"/usr/bin/valgrind", "--tool=callgrind", "-q",
+                                   "--callgrind-out-file=" + out};
+  argv.insert(argv.end(), prog.begin(), prog.end());
+  Session s(argv, dir, 4);
+  reach(s);
+  s.settle(300);
+  for (const Key& k : keys) s.key(k.bytes, 200);
+  for (const char* k : quit) s.key(k, 300);
+  s.end();
+  return callgrind_total(out);
 }
 
-void cpu_per_key(const std::string& program, const std::string& minimal, const std::string& dir) {
-  if (access("/usr/bin/valgrind", X_OK) != 0) {
-    std::printf("instructions per key: valgrind is not installed, not measured\n");
-    return;
+// Instructions per key of the sequence: a session with it less one without,
+// for ours and for the replay, the four sessions of a round side by side.
+void cpu_per_key(const Programs& p, const Book& book, pricedesk::bench::Report& report) {
+  std::string keyframes = book.dir + "/frames.keys";
+  auto replay_reach = [](Session& s) { s.settle(500); };
+  std::vector<double> ours, replay;
+  const int n = pricedesk::bench::rounds_wanted(5);
+  const double keys = static_cast<double>(book.keys.size());
+  for (int i = 0; i < n; ++i) {
+    long long t[4] = {};
+    std::string base = book.dir + "/callgrind." + std::to_string(i);
+    std::vector<std::thread> runs;
+    runs.emplace_back([&] { t[0] = callgrind_session({p.pricedesk}, book.dir, base + ".ours.0", book.reach, {}, book.quit); });
+    runs.emplace_back([&] { t[1] = callgrind_session({p.pricedesk}, book.dir, base + ".ours.1", book.reach, book.keys, book.quit); });
+    runs.emplace_back([&] { t[2] = callgrind_session({p.replay, keyframes}, book.dir, base + ".replay.0", replay_reach, {}, {"q"}); });
+    runs.emplace_back([&] { t[3] = callgrind_session({p.replay, keyframes}, book.dir, base + ".replay.1", replay_reach, book.keys, {"q"}); });
+    for (auto& r : runs) r.join();
+    if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[3] < 0) {
+      std::printf("instructions per key (%s): a run under valgrind did not finish\n", book.name.c_str());
+      report.figure("instructions per key (" + book.name + ")", "", {0}, "replay reference", {0}, 1.15);
+      return;
+    }
+    ours.push_back(static_cast<double>(t[1] - t[0]) / keys);
+    replay.push_back(static_cast<double>(t[3] - t[2]) / keys);
   }
-  // Out of the options screen, the style list, the make and model screen
-  // and the make-file menu, then the exit key on the main menu.
-  double ours = instructions_per_key({program}, dir, to_options_screen,
-                                     {"\x1b", "\x1b", "\x1b", "\x1b", "\x1b", kCtrlF10});
-  double theirs = instructions_per_key({minimal, "bar"}, dir, [](Session& s) {
-    s.wait_for("MINIMAL SCREEN");
-    s.settle(500);
-  }, {"q"});
-  std::printf("instructions per key (Down/Up on the list): %.0f, minimal program %.0f\n", ours, theirs);
-  if (ours <= 0 || theirs <= 0) {
-    std::printf("instructions per key: a run under valgrind did not finish, not measured\n");
-    return;
+  report.figure("instructions per key over the sequence (" + book.name + ")", "", ours,
+                "replay reference", replay, 1.15);
+}
+
+void startup_and_memory(const Programs& p, const std::string& dir, pricedesk::bench::Report& report) {
+  std::vector<double> ours, theirs, ours_kb, theirs_kb;
+  const int n = pricedesk::bench::rounds_wanted(7);
+  for (int i = 0; i < n; ++i) {
+    Session s({p.pricedesk}, dir);
+    ours.push_back(1000 * s.wait_for("Hit any key"));
+    s.settle(100);
+    s.key(" ", 200);
+    s.key(kCtrlF10, 200);
+    ours_kb.push_back(static_cast<double>(s.end()));
+    Session m({p.minimal}, dir);
+    theirs.push_back(1000 * m.wait_for("MINIMAL SCREEN"));
+    m.settle(100);
+    m.key(" ", 100);
+    theirs_kb.push_back(static_cast<double>(m.end()));
   }
-  verdict("instructions per key / minimal", ours / theirs, 3);
+  report.figure("time to the painted title screen", "ms", ours, "minimal ncurses program painting 80x25",
+                theirs, 1.3);
+  report.figure("peak memory (maximum resident set)", "kB", ours_kb, "the same minimal program",
+                theirs_kb, 1.3);
+}
+
+// The bundled data in a folder of its own, with an owner so that the first
+// start does not ask for one.
+std::string bundled_copy(const std::string& data, const std::string& dir) {
+  fs::copy(data, dir, fs::copy_options::recursive);
+  std::ofstream(dir + "/config.93", std::ios::app) << "U; 0;Bench Dealer Inc.\n";
+  return dir;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_terminal PRICEDESK MINIMAL-PROGRAM\n");
+    std::fprintf(stderr, "usage: bench_terminal BENCH-BUILD-DIR DATA-FOLDER\n");
     return 2;
   }
-  std::string program = fs::absolute(argv[1]), minimal = fs::absolute(argv[2]);
+  std::string build = fs::absolute(argv[1]);
+  Programs p{build + "/pricedesk", build + "/bench/bench_recorder", build + "/bench/bench_replay",
+             build + "/bench/bench_minimal_curses"};
   char tmpl[] = "/tmp/pricedesk-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;
-  pricedesk::bench::write_full_catalogue(dir);
-  // PRICEDESK_BENCH_ONLY=bytes, cpu or start runs one figure alone.
+  fs::create_directory(dir + "/full");
+  pricedesk::bench::write_full_catalogue(dir + "/full");
+
+  // The full book: options O000.. in order from the top row of a window of
+  // 14; O001 changes the prices of others, O004 needs O011 (a requirement
+  // box).  Each sequence ends on the options screen as it began.
+  Book full{"full bench book", dir + "/full", [](Session& s) { reach_options(s, 0); },
+            join({{{kDown, "Down"}, {kIns, "Ins"}, {kIns, ""}},
+                  repeat({kDown, ""}, 3),
+                  {{kIns, "Ins refused: the requirement box"}, {kEsc, "the requirement box closed"}},
+                  repeat({kDown, ""}, 9),
+                  {{kDown, "Down that scrolls"}, {kPgDn, "PgDn"}, {kF1, "F1 open"}, {kEsc, "F1 close"},
+                   {kEsc, "options -> style list"}, {kEnter, "style list -> options"}}}),
+            {kEsc, kEsc, kEsc, kEsc, kEsc, kCtrlF10}};
+  Book fieldhand{"Yarrow Fieldhand", bundled_copy(argv[2], dir + "/bundled"),
+                 [](Session& s) { reach_options(s, 2); },
+                 // A caption on top; PKG1 below it, then SPTPKG, which needs
+                 // an engine of its class.
+                 join({{{kDown, "Down"}, {kIns, "Ins"}, {kIns, ""}, {kDown, ""},
+                        {kIns, "Ins refused: the requirement box"}, {kEsc, "the requirement box closed"}},
+                       repeat({kDown, ""}, 11),
+                       {{kDown, "Down that scrolls"}, {kPgDn, "PgDn"}, {kF1, "F1 open"}, {kEsc, "F1 close"},
+                        {kEsc, "options -> style list"}, {kEnter, "style list -> options"}}}),
+                 {kEsc, kEsc, kEsc, kEsc, kEsc, kCtrlF10}};
+
+  pricedesk::bench::Report report;
   const char* only = getenv("PRICEDESK_BENCH_ONLY");
   auto wanted = [only](const char* part) { return !only || std::strcmp(only, part) == 0; };
-  if (wanted("bytes")) bytes_per_key(program, dir);
-  if (wanted("cpu")) cpu_per_key(program, minimal, dir);
-  if (wanted("start")) startup_and_memory(program, minimal, dir);
+  for (const Book* book : {&full, &fieldhand}) {
+    if (!wanted("bytes") && !wanted("cpu")) break;
+    // The replay needs the frames of a byte round, also for the instructions.
+    if (!bytes_per_key(p, *book, report)) return 2;
+    if (wanted("cpu")) {
+      if (access("/usr/bin/valgrind", X_OK) == 0)
+        cpu_per_key(p, *book, report);
+      else
+        std::printf("instructions per key: valgrind is not installed, not measured\n");
+    }
+  }
+  if (wanted("start")) startup_and_memory(p, dir + "/full", report);
   if (!getenv("PRICEDESK_BENCH_KEEP")) fs::remove_all(dir);
-  return 0;
+  return report.finish();
 }

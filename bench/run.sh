@@ -1,13 +1,26 @@
 #!/bin/sh
-# Runs the benchmarks of a build made with PRICEDESK_BENCH=ON:
+# Runs every benchmark of a build made with PRICEDESK_BENCH=ON:
 #   bench/run.sh BUILD_DIR
-set -e
+# Each benchmark prints its figures and exits 1 when it missed a goal; this
+# script runs them all and exits 1 when any did.  A new benchmark is one more
+# line at the end.
 build=$(cd "$1" && pwd)
-echo "== price book (bench_pricebook)"
-"$build/bench/bench_pricebook"
-echo "== saved quotes (bench_quotes)"
-"$build/bench/bench_quotes"
-echo "== terminal (bench_terminal)"
-"$build/bench/bench_terminal" "$build/pricedesk" "$build/bench/bench_minimal_curses"
-echo "== deal worksheet (bench_deal)"
-"$build/bench/bench_deal"
+data=$(cd "$(dirname "$0")/../data" && pwd)
+status=0
+bench() {
+  name=$1
+  shift
+  echo "== $name"
+  "$@"
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "== $name: exit status $rc (a goal missed, or the benchmark could not run)"
+    status=1
+  fi
+}
+bench "price book (bench_pricebook)" "$build/bench/bench_pricebook" "$data"
+bench "saved quotes (bench_quotes)" "$build/bench/bench_quotes"
+bench "quote per call (bench_quote)" "$build/bench/bench_quote" "$build/pricedesk-data" "$build/bench/bench_hello" "$data"
+bench "terminal (bench_terminal)" "$build/bench/bench_terminal" "$build" "$data"
+bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
+exit $status

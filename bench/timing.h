@@ -1,5 +1,5 @@
-// The benchmarks' clock: the median over several batches of the time of
-// one call, in microseconds.
+// The benchmarks' clock: the time of one call in each of several batches,
+// or the median of those, in microseconds.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 namespace pricedesk::bench {
 
 template <class F>
-double micros_per_call(F&& f, int calls, int batches = 7) {
+std::vector<double> micros_per_call_each(F&& f, int calls, int batches) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> t;
   for (int b = 0; b < batches; ++b) {
@@ -18,6 +18,12 @@ double micros_per_call(F&& f, int calls, int batches = 7) {
     std::chrono::duration<double, std::micro> d = Clock::now() - start;
     t.push_back(d.count() / calls);
   }
+  return t;
+}
+
+template <class F>
+double micros_per_call(F&& f, int calls, int batches = 7) {
+  std::vector<double> t = micros_per_call_each(f, calls, batches);
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
 }
