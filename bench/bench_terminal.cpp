@@ -42,6 +42,7 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using pricedesk::bench::Frame;
+using pricedesk::bench::read_frames;
 
 namespace {
 
@@ -195,14 +196,6 @@ size_t frames_in(const std::string& file) {
   return ec ? 0 : size / sizeof(Frame);
 }
 
-std::vector<Frame> read_frames(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<Frame> frames;
-  Frame f;
-  while (in.read(reinterpret_cast<char*>(&f), sizeof f)) frames.push_back(f);
-  return frames;
-}
-
 void show_frame(const Frame& f, const char* label) {
   std::fprintf(stderr, "---- after %s\n", label);
   for (const auto& row : f.cells) {
@@ -223,10 +216,23 @@ size_t changed_cell_bytes(const Frame& before, const Frame& after) {
   return bytes;
 }
 
+// How many separate stretches of a row changed: each costs a cursor move
+// and often a colour change before its first glyph.
+size_t changed_runs(const Frame& before, const Frame& after) {
+  size_t runs = 0;
+  for (int r = 0; r < pricedesk::bench::kFrameRows; ++r)
+    for (int c = 0; c < pricedesk::bench::kFrameCols; ++c) {
+      bool changed = !(before.cells[r][c] == after.cells[r][c]);
+      bool left_changed = c > 0 && !(before.cells[r][c - 1] == after.cells[r][c - 1]);
+      if (changed && !left_changed) ++runs;
+    }
+  return runs;
+}
+
 // Bytes per key of one session of ours through the recorder, of the replay
 // of its frames and the changed cells' bytes; each vector one per key.
 struct ByteRound {
-  std::vector<size_t> ours, replay, changed;
+  std::vector<size_t> ours, replay, changed, runs;
   bool ok = false;
 };
 
@@ -257,7 +263,9 @@ ByteRound bytes_round(const Programs& p, const Book& book, const std::string& ke
   bool show = std::getenv("PRICEDESK_BENCH_SHOW") != nullptr;
   for (size_t i = 0; i < chosen.size(); ++i) {
     if (show) show_frame(chosen[i], i ? book.keys[i - 1].label : "reaching the options");
-    if (i) round.changed.push_back(changed_cell_bytes(chosen[i - 1], chosen[i]));
+    if (!i) continue;
+    round.changed.push_back(changed_cell_bytes(chosen[i - 1], chosen[i]));
+    round.runs.push_back(changed_runs(chosen[i - 1], chosen[i]));
   }
   std::ofstream(keyframes, std::ios::binary)
       .write(reinterpret_cast<const char*>(chosen.data()), static_cast<std::streamsize>(chosen.size() * sizeof(Frame)));
@@ -291,6 +299,7 @@ bool bytes_per_key(const Programs& p, const Book& book, pricedesk::bench::Report
     auto ours = column(rounds, k, &ByteRound::ours);
     report.figure(what, "B", ours, "replay reference", column(rounds, k, &ByteRound::replay), 1.05);
     report.figure(what, "B", ours, "changed cells' bytes", column(rounds, k, &ByteRound::changed), 1.4);
+    std::printf("  (the changed cells stand in %zu separate runs)\n", rounds[0].runs[k]);
   }
   return true;
 }

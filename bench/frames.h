@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace pricedesk::bench {
 
@@ -20,5 +23,13 @@ struct Frame {
   int32_t cursor_row, cursor_col, cursor_visible;
   FrameCell cells[kFrameRows][kFrameCols];
 };
+
+inline std::vector<Frame> read_frames(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<Frame> frames;
+  Frame f;
+  while (in.read(reinterpret_cast<char*>(&f), sizeof f)) frames.push_back(f);
+  return frames;
+}
 
 }  // namespace pricedesk::bench

@@ -1,12 +1,6 @@
 // The program itself, writing every frame it presents to a file as curses
 // holds it, so that the replay reference can draw the very same frames:
 //   bench_recorder FRAME-FILE [program arguments]
-#define NCURSES_WIDECHAR 1
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#else
-#include <curses.h>
-#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +8,7 @@
 #include <cstdio>
 
 #include "app/program.h"
+#include "curses_wide.h"
 #include "frames.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"

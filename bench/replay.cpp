@@ -3,12 +3,6 @@
 // colours, and nothing else.  Frame 0 is painted at the start; each key
 // after that draws the next frame's changed cells; q ends.
 //   bench_replay FRAME-FILE
-#define NCURSES_WIDECHAR 1
-#if __has_include(<ncursesw/curses.h>)
-#include <ncursesw/curses.h>
-#else
-#include <curses.h>
-#endif
 
 #include <clocale>
 #include <cstdio>
@@ -17,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "curses_wide.h"
 #include "frames.h"
 
 namespace {
@@ -25,14 +20,7 @@ using pricedesk::bench::Frame;
 using pricedesk::bench::FrameCell;
 using pricedesk::bench::kFrameCols;
 using pricedesk::bench::kFrameRows;
-
-std::vector<Frame> read_frames(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<Frame> frames;
-  Frame f;
-  while (in.read(reinterpret_cast<char*>(&f), sizeof f)) frames.push_back(f);
-  return frames;
-}
+using pricedesk::bench::read_frames;
 
 // Every colour pair the frames use, set up once before the first frame.
 std::map<std::pair<short, short>, short> set_up_pairs(const std::vector<Frame>& frames) {
