@@ -3,6 +3,7 @@
 //   bench_quote PRICEDESK-DATA HELLO DATA-FOLDER
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,28 +20,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Cost {
+  double wall = 0, cpu = 0;  // microseconds; cpu: user + system of the child
+};
+
 // Runs the command with its output thrown away; false when it failed.
-bool run_once(const std::vector<std::string>& argv) {
+bool run_once(const std::vector<std::string>& argv, Cost& cost) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  auto start = Clock::now();
   pid_t pid = 0;
   int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Microseconds per call over a batch of calls; negative when one failed.
-double micros_per_call(const std::vector<std::string>& argv, int calls) {
-  auto start = Clock::now();
-  for (int i = 0; i < calls; ++i)
-    if (!run_once(argv)) return -1;
-  std::chrono::duration<double, std::micro> d = Clock::now() - start;
-  return d.count() / calls;
+  rusage ru{};
+  bool ok = rc == 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::chrono::duration<double, std::micro> wall = Clock::now() - start;
+  cost.wall += wall.count();
+  cost.cpu += 1e6 * static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+              static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+  return ok;
 }
 
 }  // namespace
@@ -54,20 +57,29 @@ int main(int argc, char** argv) {
                                           "--make", "YARROW TRUCKS", "--model", "Fieldhand Pickup",
                                           "--style", "F1R", "--select", "PKG1", "--form", "2"};
   const std::vector<std::string> nothing = {"/bin/true"}, hello = {argv[2]};
+  // The three take turns call by call, so that a busy machine weighs on
+  // each alike.
+  const std::vector<const std::vector<std::string>*> commands = {&quote, &nothing, &hello};
   const int rounds = pricedesk::bench::rounds_wanted(9), calls = 40;
-  std::vector<double> ours, floor, cxx;
+  std::vector<double> wall[3], cpu[3];
   for (int r = 0; r < rounds; ++r) {
-    ours.push_back(micros_per_call(quote, calls));
-    floor.push_back(micros_per_call(nothing, calls));
-    cxx.push_back(micros_per_call(hello, calls));
-    if (ours.back() < 0 || floor.back() < 0 || cxx.back() < 0) {
-      std::fprintf(stderr, "bench_quote: a call failed\n");
-      return 2;
+    Cost cost[3];
+    for (int i = 0; i < calls; ++i)
+      for (size_t c = 0; c < commands.size(); ++c)
+        if (!run_once(*commands[c], cost[c])) {
+          std::fprintf(stderr, "bench_quote: %s failed\n", (*commands[c])[0].c_str());
+          return 2;
+        }
+    for (size_t c = 0; c < commands.size(); ++c) {
+      wall[c].push_back(cost[c].wall / calls);
+      cpu[c].push_back(cost[c].cpu / calls);
     }
   }
   pricedesk::bench::Report report;
-  report.figure("quote of the largest bundled model (Yarrow Fieldhand, F8 summary), per call", "us",
-                ours, "/bin/true", floor, 2);
-  report.figure("the same quote, per call", "us", ours, "C++ hello world linked like ours", cxx);
+  const std::string what = "quote of the largest bundled model (Yarrow Fieldhand, F8 summary), per call";
+  report.figure(what + ", wall time", "us", wall[0], "/bin/true", wall[1], 2);
+  report.figure(what + ", wall time", "us", wall[0], "C++ hello world linked like ours", wall[2]);
+  report.figure(what + ", CPU time of the process", "us", cpu[0], "/bin/true", cpu[1]);
+  report.figure(what + ", CPU time of the process", "us", cpu[0], "C++ hello world linked like ours", cpu[2]);
   return report.finish();
 }
