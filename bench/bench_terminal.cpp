@@ -361,19 +361,25 @@ void cpu_per_key(const Programs& p, const Book& book, pricedesk::bench::Report& 
 
 void startup_and_memory(const Programs& p, const std::string& dir, pricedesk::bench::Report& report) {
   std::vector<double> ours, theirs, ours_kb, theirs_kb;
-  const int n = pricedesk::bench::rounds_wanted(7);
+  const int n = pricedesk::bench::rounds_wanted(15);  // starts are short and noisy
   for (int i = 0; i < n; ++i) {
     Session s({p.pricedesk}, dir);
     ours.push_back(1000 * s.wait_for("Hit any key"));
     s.settle(100);
     s.key(" ", 200);
     s.key(kCtrlF10, 200);
-    ours_kb.push_back(static_cast<double>(s.end()));
+    long kb = s.end();
     Session m({p.minimal}, dir);
     theirs.push_back(1000 * m.wait_for("MINIMAL SCREEN"));
     m.settle(100);
     m.key(" ", 100);
-    theirs_kb.push_back(static_cast<double>(m.end()));
+    long their_kb = m.end();
+    // A start that did not end in time (keys lost on a busy machine) has no
+    // peak to give.
+    if (kb > 0 && their_kb > 0) {
+      ours_kb.push_back(static_cast<double>(kb));
+      theirs_kb.push_back(static_cast<double>(their_kb));
+    }
   }
   report.figure("time to the painted title screen", "ms", ours, "minimal ncurses program painting 80x25",
                 theirs, 1.3);
