@@ -6,7 +6,7 @@
 //     and against the bytes of the cells that changed;
 //   - CPU instructions per key over that sequence (valgrind callgrind),
 //     against the replay reference;
-//   - time to the painted title screen and peak memory, against a minimal
+//   - time to the painted title screen and peak memory (VmHWM), against a minimal
 //     ncurses program painting one 80x25 screen.
 // On the full bench book and on the largest bundled model.
 //   bench_terminal BENCH-DIR DATA-FOLDER
@@ -20,7 +20,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,18 +118,27 @@ class Session {
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(fd_, TIOCSWINSZ, &ws);
   }
-  // Waits for the end; the peak resident memory in kilobytes.
-  long end() {
-    rusage ru{};
+  // The program's peak resident memory so far, in kilobytes.  VmHWM starts
+  // anew at exec, unlike the rusage of the child, which also counts the
+  // copy of this driver that forkpty made before it.
+  long peak_kb() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+    return -1;
+  }
+  // Waits for the end; false when it did not come in time.
+  bool end() {
     int status = 0;
     for (int i = 0; i < 200 * slow_; ++i) {
       settle(20);
-      if (wait4(pid_, &status, WNOHANG, &ru) == pid_) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
         ended_ = true;
-        return ru.ru_maxrss;
+        return true;
       }
     }
-    return -1;
+    return false;
   }
   const std::string& all() const { return all_; }
 
@@ -367,15 +375,15 @@ void startup_and_memory(const Programs& p, const std::string& dir, pricedesk::be
     ours.push_back(1000 * s.wait_for("Hit any key"));
     s.settle(100);
     s.key(" ", 200);
+    long kb = s.peak_kb();
     s.key(kCtrlF10, 200);
-    long kb = s.end();
+    s.end();
     Session m({p.minimal}, dir);
     theirs.push_back(1000 * m.wait_for("MINIMAL SCREEN"));
     m.settle(100);
+    long their_kb = m.peak_kb();
     m.key(" ", 100);
-    long their_kb = m.end();
-    // A start that did not end in time (keys lost on a busy machine) has no
-    // peak to give.
+    m.end();
     if (kb > 0 && their_kb > 0) {
       ours_kb.push_back(static_cast<double>(kb));
       theirs_kb.push_back(static_cast<double>(their_kb));
