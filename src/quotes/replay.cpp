@@ -90,6 +90,25 @@ void add_difference(std::vector<std::string>& out, const char* name, int64_t was
   out.push_back(line);
 }
 
+void add_money_difference(std::vector<std::string>& out, const std::string& name, cents_t was,
+                          cents_t now) {
+  if (was != now) out.push_back(name + ": " + format_cents(was) + " -> " + format_cents(now));
+}
+
+// The deal's figures as saved against the same inputs on today's list
+// total: a selling price the dealer typed stays as typed.
+void add_deal_differences(std::vector<std::string>& out, const DealVisit& saved,
+                          const DealVisit& now) {
+  DealFigures was, is;
+  compute_deal(saved.inputs, was);
+  compute_deal(now.inputs, is);
+  add_money_difference(out, "Deal selling price (the list total)", saved.inputs.price,
+                       now.inputs.price);
+  add_money_difference(out, "Deal loan payment", was.loan.payment, is.loan.payment);
+  add_money_difference(out, "Deal lease payment", was.lease.monthly_payment,
+                       is.lease.monthly_payment);
+}
+
 }  // namespace
 
 const char* status_meaning(char s) {
@@ -163,6 +182,10 @@ SavedQuote capture_build() {
   q.actions = buildlog.actions;
   q.figures = current_figures();
   q.data = model_fingerprint();
+  if (buildlog.deal.opened) {
+    q.deal = buildlog.deal;
+    follow_list_total(*q.deal, q.figures.total_list * 100);
+  }
   char* text = nullptr;
   size_t size = 0;
   if (FILE* mem = open_memstream(&text, &size)) {
@@ -247,6 +270,11 @@ ReplayResult replay_build(const SavedQuote& q) {
   }
   r.priced = true;
   r.figures = current_figures();
+  if (q.deal) {
+    r.deal = q.deal;
+    follow_list_total(*r.deal, r.figures.total_list * 100);
+    buildlog.deal = *r.deal;
+  }
   buildlog.unsaved = false;
   return r;
 }
@@ -270,6 +298,7 @@ std::vector<std::string> quote_differences(const SavedQuote& saved, const Replay
   add_difference(out, "Options list", a.opt_list, b.opt_list);
   add_difference(out, "Total invoice", a.total_cost, b.total_cost);
   add_difference(out, "Total list", a.total_list, b.total_list);
+  if (saved.deal && now.deal) add_deal_differences(out, *saved.deal, *now.deal);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // what came out compared with what was saved.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct ReplayResult {
   std::vector<std::string> lost_steps;
   QuoteFigures figures;
   DataFingerprint data;
+  // The quote's deal on today's list total (also the build's deal now).
+  std::optional<DealVisit> deal;
 };
 
 // On the loaded model: the working price book from the model as loaded,
@@ -52,7 +55,8 @@ struct ReplayResult {
 ReplayResult replay_build(const SavedQuote& q);
 
 // Each difference between the saved quote and its replay, one line each
-// ("Total list: 31245 -> 31890"); empty when they agree.
+// ("Total list: 31245 -> 31890", "Deal loan payment: 386.66 -> 395.10");
+// empty when they agree.
 std::vector<std::string> quote_differences(const SavedQuote& saved, const ReplayResult& now);
 
 // Control characters as blanks: outside text as the screen may show it.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace pricedesk {
 
@@ -40,7 +42,7 @@ const char* const kMigrations[kQuotesSchema] = {
     " typed TEXT NOT NULL, refused INTEGER NOT NULL,"
     " PRIMARY KEY (quote_id, seq));",
     // 1 -> 2: the deal worksheet's inputs beside a quote, one row a quote,
-    // the inputs as one JSON object.  Nothing writes it yet.
+    // the inputs as one JSON object (deal_record_text).
     "CREATE TABLE quote_deal ("
     " quote_id INTEGER PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
     " inputs TEXT NOT NULL);",
@@ -102,6 +104,37 @@ SavedQuote quote_from_row(const Statement& st) {
 }
 
 }  // namespace
+
+std::string deal_record_text(const DealVisit& deal) {
+  nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
+  std::istringstream lines(deal_inputs_text(deal.inputs));
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t eq = line.find('=');
+    inputs[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  nlohmann::ordered_json record = {{"price_typed", deal.price_typed}, {"inputs", inputs}};
+  return record.dump();
+}
+
+Problem deal_record_from_text(const std::string& text, DealVisit& deal) {
+  nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+  if (!record.is_object() || !record.contains("inputs") || !record["inputs"].is_object() ||
+      !record.value("price_typed", nlohmann::json()).is_boolean())
+    return "the deal inputs are not in the form this program writes";
+  std::string lines;
+  for (const auto& [name, value] : record["inputs"].items()) {
+    if (!value.is_string()) return "the deal input " + name + " is not text";
+    lines += name + "=" + value.get<std::string>() + "\n";
+  }
+  DealVisit read;
+  read.opened = true;
+  read.price_typed = record["price_typed"].get<bool>();
+  std::string bad = deal_inputs_from_text(lines, read.inputs);
+  if (!bad.empty()) return "the deal inputs: " + bad;
+  deal = read;
+  return std::nullopt;
+}
 
 std::string quotes_path(const std::string& dir) {
   const char* env = std::getenv("PRICEDESK_QUOTES");
@@ -214,6 +247,33 @@ Problem QuoteStore::store_row(SavedQuote& q) {
   return std::nullopt;
 }
 
+// Within write's transaction: the quote's deal row as q has it, or none.
+Problem QuoteStore::write_deal(const SavedQuote& q) {
+  Statement clear(db_, "DELETE FROM quote_deal WHERE quote_id = ?1");
+  clear.bind(1, q.id);
+  if (clear.step() != SQLITE_DONE) return db_.error();
+  if (!q.deal) return std::nullopt;
+  Statement add(db_, "INSERT INTO quote_deal (quote_id, inputs) VALUES (?1, ?2)");
+  add.bind(1, q.id).bind(2, deal_record_text(*q.deal));
+  if (add.step() != SQLITE_DONE) return db_.error();
+  return std::nullopt;
+}
+
+// A deal row that cannot be read is reported, not dropped: saving the
+// quote again would otherwise lose it for good.
+Problem QuoteStore::read_deal(SavedQuote& q) {
+  Statement st(db_, "SELECT inputs FROM quote_deal WHERE quote_id = ?1");
+  st.bind(1, q.id);
+  int rc = st.step();
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) return db_.error();
+  DealVisit deal;
+  if (Problem bad = deal_record_from_text(st.text_at(0), deal))
+    return "quote " + std::to_string(q.id) + ": " + *bad;
+  q.deal = deal;
+  return std::nullopt;
+}
+
 Problem QuoteStore::write(SavedQuote& q) {
   q.changed = utc_now();
   if (q.created.empty()) q.created = q.changed;
@@ -238,6 +298,7 @@ Problem QuoteStore::write(SavedQuote& q) {
     add.bind(5, int64_t{a.ref}).bind(6, a.typed).bind(7, int64_t{a.refused ? 1 : 0});
     if (add.step() != SQLITE_DONE) return db_.error();
   }
+  if (Problem cannot = write_deal(q)) return cannot;
   if (!tx.commit()) return db_.error();
   return std::nullopt;
 }
@@ -303,8 +364,9 @@ std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
     a.refused = acts.int_at(4) != 0;
     q.actions.push_back(a);
   }
-  if (rc != SQLITE_DONE) {
-    why = db_.error();
+  Problem cannot = rc == SQLITE_DONE ? read_deal(q) : Problem(db_.error());
+  if (cannot) {
+    why = *cannot;
     return std::nullopt;
   }
   return q;

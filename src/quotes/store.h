@@ -11,6 +11,7 @@
 #include "quotes/sqlite.h"
 #include "shell/problem.h"
 #include "selection/buildlog.h"
+#include "selection/worksheet.h"
 
 namespace pricedesk {
 
@@ -42,7 +43,15 @@ struct SavedQuote {
   QuoteFigures figures;
   std::string printout;  // form 1, as it was printed at saving
   DataFingerprint data;
+  // The deal worksheet's inputs, when it was used for this build.
+  std::optional<DealVisit> deal;
 };
+
+// The deal as the file keeps it: a JSON object, {"price_typed": false,
+// "inputs": {"price": "25000.00", ...}}, the inputs by the worksheet's
+// field names in their stable text form; and its reader.
+std::string deal_record_text(const DealVisit& deal);
+Problem deal_record_from_text(const std::string& text, DealVisit& deal);
 
 // The file the quotes are kept in: PRICEDESK_QUOTES when set, else
 // quotes.db in dir.
@@ -84,6 +93,8 @@ class QuoteStore {
   Problem write_as(SavedQuote& q, bool unsaved_build);
   Problem write(SavedQuote& q);
   Problem store_row(SavedQuote& q);
+  Problem write_deal(const SavedQuote& q);
+  Problem read_deal(SavedQuote& q);
   std::string path_;
   Database db_;
   uint64_t device_ = 0, inode_ = 0;

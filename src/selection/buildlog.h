@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "selection/optionprices.h"
+#include "selection/worksheet.h"
 
 namespace pricedesk {
 
@@ -56,11 +57,13 @@ struct BuildLog {
   // The saved quote this build was reopened from or saved as (0 none); a
   // handle of the keeper's, which only it reads.
   int64_t kept_as = 0;
+  // The deal worksheet of this visit to the options screen.
+  DealVisit deal;
   BuildHooks hooks;
 };
 inline BuildLog buildlog;
 
-// A new build: no steps, nothing kept.
+// A new build: no steps, no deal, nothing kept.
 void start_build_log();
 // Appends a step the user has just taken.
 void record_action(const BuildAction& a);

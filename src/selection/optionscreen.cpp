@@ -333,7 +333,6 @@ int16_t procopthead(char act, int16_t stxr) {
 
 int16_t selopt() {
   selection.Eover = 0;
-  DealVisit deal;  // the worksheet keeps its figures for this visit only
   ListWindow w;
   w.optcnt = working_book().optcnt > kMaxRecords ? kMaxRecords : working_book().optcnt;
   w.topentry = w.entry = working_book().stylecnt;
@@ -369,7 +368,7 @@ int16_t selopt() {
         break;
       case key::F8: printprice(selection.Eover != 0); break;
       case key::F9: getintdata(); break;
-      case key::AltD: open_worksheet(deal); break;
+      case key::AltD: open_worksheet(buildlog.deal); break;
       case key::Esc:
       case key::Backspace:
         if (buildlog.unsaved && buildlog.hooks.left_unsaved) buildlog.hooks.left_unsaved();

@@ -299,12 +299,12 @@ bool field_key(Sheet& s, int k) {
   return false;
 }
 
-void start_visit(DealVisit& visit, const WorksheetVehicle& vehicle) {
-  visit.inputs.list_total = vehicle.list_total;
-  if (!visit.price_typed) visit.inputs.price = vehicle.list_total;
-}
-
 }  // namespace
+
+void follow_list_total(DealVisit& visit, cents_t list_total) {
+  visit.inputs.list_total = list_total;
+  if (!visit.price_typed) visit.inputs.price = list_total;
+}
 
 void write_deal_sheet(FILE* out, const DealInputs& in, const DealFigures& f,
                       const WorksheetVehicle& vehicle, const char* date) {
@@ -318,7 +318,8 @@ void write_deal_sheet(FILE* out, const DealInputs& in, const DealFigures& f,
 
 void run_worksheet(DealVisit& visit, const WorksheetVehicle& vehicle) {
   ScreenOverlay worksheet(0, 0, kScreenRows - 1, kScreenCols - 1);
-  start_visit(visit, vehicle);
+  follow_list_total(visit, vehicle.list_total);
+  visit.opened = true;
   Sheet s{visit, vehicle, {}, 0, false, {}};
   draw_frame();
   draw_figures(s);

@@ -10,6 +10,7 @@
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"
 #include "support/quotes_fixture.h"
+#include "loan/deal.h"
 #include "quotes/replay.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
@@ -145,6 +146,119 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ENG2 (#", "not taken now: requirement: Option #", "is required. (CRUISE)"}},
         ChangedData{"comment only", "prices rise by about", "prices go up by about", {}}),
     [](const ::testing::TestParamInfo<ChangedData>& info) { return test_name(info.param.what); });
+
+// The worksheet as it shows the deal, for comparing two deals' figures.
+std::string worksheet_text(const DealInputs& in) {
+  DealFigures f;
+  compute_deal(in, f);
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* mem = open_memstream(&text, &size);
+  write_worksheet(mem, in, f);
+  std::fclose(mem);
+  std::string out(text, size);
+  std::free(text);
+  return out;
+}
+
+struct DealRoundTrip {
+  const char* what;
+  bool opened;  // the worksheet was used in the visit
+  bool price_typed;
+  const char* inputs;  // the fields typed, as the stable text form has them
+};
+
+class DealRoundTripTest : public QuotesTest, public ::testing::WithParamInterface<DealRoundTrip> {};
+
+// Saved with the quote and reopened on the same data, the deal comes back
+// as the build's deal with the same inputs and the same figures.
+TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
+  const DealRoundTrip& c = GetParam();
+  open_and_build_arden();
+  buildlog.deal.opened = c.opened;
+  buildlog.deal.price_typed = c.price_typed;
+  ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), "") << c.what;
+  SavedQuote q = capture_build();
+  ASSERT_EQ(q.deal.has_value(), c.opened);
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  ASSERT_EQ(store->save(q), std::nullopt);
+  std::optional<SavedQuote> back = store->get(q.id, why);
+  ASSERT_TRUE(back) << why;
+
+  ASSERT_EQ(open_quote_model(*back), std::nullopt);
+  ReplayResult r = replay_build(*back);
+  EXPECT_TRUE(quote_differences(*back, r).empty()) << c.what << ": " << quote_differences(*back, r)[0];
+  ASSERT_EQ(r.deal.has_value(), c.opened) << c.what;
+  EXPECT_EQ(buildlog.deal.opened, c.opened) << c.what;
+  if (!c.opened) return;
+  EXPECT_EQ(buildlog.deal.price_typed, c.price_typed) << c.what;
+  EXPECT_EQ(deal_inputs_text(buildlog.deal.inputs), deal_inputs_text(q.deal->inputs)) << c.what;
+  EXPECT_EQ(worksheet_text(buildlog.deal.inputs), worksheet_text(q.deal->inputs)) << c.what;
+  EXPECT_EQ(buildlog.deal.inputs.list_total, r.figures.total_list * 100) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DealRoundTripTest,
+    ::testing::Values(
+        DealRoundTrip{"no deal", false, false, "apr=6\n"},
+        DealRoundTrip{"loan deal", true, false,
+                      "apr=6.9\nterm=72\ndown=2500\ntax=7.125\ndoc-fee=399\nfees=187.50\n"
+                      "rebate=1000\nrebate-reduces-tax=yes\n"},
+        DealRoundTrip{"lease deal with tax up front", true, true,
+                      "price=14250.00\nlease=39\nresidual=8125.00\nlease-apr=4.8\n"
+                      "acq-fee=695\ntax=6\ntax-upfront=yes\ndown=1500\n"},
+        DealRoundTrip{"negative equity", true, false,
+                      "trade=4000\npayoff=7250.25\ntrade-reduces-tax=no\napr=29.99\nterm=96\n"
+                      "residual-percent=55\nmoney-factor=0.00205\n"}),
+    [](const auto& info) { return test_name(info.param.what); });
+
+struct DealReprice {
+  const char* what;
+  bool price_typed;
+  std::vector<std::string> differences;  // each must be among those reported
+  std::vector<std::string> absent;       // and none of these
+};
+
+class DealRepriceTest : public QuotesTest, public ::testing::WithParamInterface<DealReprice> {};
+
+// A raised list price moves an untyped selling price and its payments; a
+// typed selling price stays as typed, so only the lease (whose residual is
+// a percentage of the list total) moves.
+TEST_P(DealRepriceTest, ARaisedPriceMovesThePaymentsThatFollowIt) {
+  const DealReprice& c = GetParam();
+  open_and_build_arden();
+  buildlog.deal.opened = true;
+  buildlog.deal.price_typed = c.price_typed;
+  ASSERT_EQ(deal_inputs_from_text("price=14000\napr=6\nterm=60\nresidual-percent=55\n"
+                                  "money-factor=0.00125\n",
+                                  buildlog.deal.inputs),
+            "");
+  SavedQuote q = capture_build();
+  std::string style = read_file("styles/KASARDENS");
+  style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");
+  write_file("styles/KASARDENS", style);
+  ASSERT_EQ(open_quote_model(q), std::nullopt);
+  ReplayResult r = replay_build(q);
+  std::string all;
+  for (const std::string& d : quote_differences(q, r)) all += d + "\n";
+  for (const std::string& d : c.differences) EXPECT_NE(all.find(d), std::string::npos) << c.what << "\n" << all;
+  for (const std::string& d : c.absent) EXPECT_EQ(all.find(d), std::string::npos) << c.what << "\n" << all;
+  ASSERT_TRUE(r.deal);
+  EXPECT_EQ(r.deal->inputs.price, c.price_typed ? 1'400'000 : q.deal->inputs.price + 100'000) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DealRepriceTest,
+    ::testing::Values(DealReprice{"price follows the list total", false,
+                                  {"Deal selling price (the list total): ", "Deal loan payment: ",
+                                   "Deal lease payment: "},
+                                  {}},
+                      DealReprice{"price typed", true,
+                                  {"Deal lease payment: "},
+                                  {"Deal selling price", "Deal loan payment"}}),
+    [](const auto& info) { return test_name(info.param.what); });
 
 }  // namespace
 }  // namespace pricedesk::test

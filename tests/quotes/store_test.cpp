@@ -162,6 +162,16 @@ TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
   auto all = store->list(why);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].customer, "Kept Through");
+  // The new table takes the old quote's deal.
+  SavedQuote q = *store->get(all[0].id, why);
+  EXPECT_FALSE(q.deal);
+  q.deal = DealVisit{true, true, {}};
+  q.deal->inputs.price = 1'234'567;
+  ASSERT_EQ(store->save(q), std::nullopt);
+  std::optional<SavedQuote> back = store->get(q.id, why);
+  ASSERT_TRUE(back && back->deal) << why;
+  EXPECT_EQ(back->deal->inputs.price, 1'234'567);
+  EXPECT_TRUE(back->deal->price_typed);
 }
 
 struct NotOurs {

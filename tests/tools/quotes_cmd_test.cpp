@@ -23,6 +23,10 @@ class QuotesCommandTest : public QuotesTest {
     SavedQuote q = capture_build();
     q.customer = kHostile;
     q.note = "stock 77\n";
+    // A loan on the list total as it was: repricing moves its payment.
+    q.deal = DealVisit{true, false, {}};
+    ASSERT_EQ(deal_inputs_from_text("apr=6\nterm=60\ndown=2000\ntax=6.25\n", q.deal->inputs), "");
+    follow_list_total(*q.deal, q.figures.total_list * 100);
     std::string why;
     auto store = QuoteStore::open("quotes.db", why);
     ASSERT_TRUE(store) << why;
@@ -45,7 +49,8 @@ TEST_F(QuotesCommandTest, ListShowAndExportShowTheQuoteSafely) {
   ToolResult show = quotes({"show", std::to_string(id_)});
   EXPECT_EQ(show.status, 0) << show.err;
   for (const char* want : {"Customer: Ann  [2J; \"O'Hara\" ", "  1. select PKG1 (#", "  2. select ENG2",
-                           "Printout:\n", "Note: stock 77 \n"})
+                           "Printout:\n", "Note: stock 77 \n", "Deal (selling price the list total):\n",
+                           "  apr=6.000\n", "  term=60\n", "Monthly payment"})
     EXPECT_NE(show.out.find(want), std::string::npos) << want << "\n" << show.out;
   ToolResult plain = quotes({"export"});
   EXPECT_EQ(plain.status, 0);
@@ -61,6 +66,9 @@ TEST_F(QuotesCommandTest, ListShowAndExportShowTheQuoteSafely) {
   EXPECT_EQ(all[0]["steps"].size(), 2u);
   EXPECT_EQ(all[0]["steps"][0]["step"], "select");
   EXPECT_GT(all[0]["figures"]["total"]["list"].get<int64_t>(), 0);
+  EXPECT_EQ(all[0]["deal"]["price_typed"], false);
+  EXPECT_EQ(all[0]["deal"]["inputs"]["term"], "60");
+  EXPECT_EQ(all[0]["deal"]["inputs"]["down"], "2000.00");
 }
 
 TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
@@ -73,7 +81,8 @@ TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
   write_file("styles/KASARDENS", style);
   ToolResult changed = quotes({"reprice"});
   EXPECT_EQ(changed.status, 1) << changed.err;
-  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "Data changed: "})
+  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "Data changed: ",
+                           "Deal selling price (the list total): ", "Deal loan payment: "})
     EXPECT_NE(changed.out.find(want), std::string::npos) << want << "\n" << changed.out;
 
   std::remove("config.93");

@@ -79,6 +79,24 @@ void print_line(FILE* out, const SavedQuote& q) {
                vehicle(q).c_str(), q.figures.total_list);
 }
 
+// The deal's inputs in their stable text form, then the worksheet as
+// `deal` prints it, on the inputs as saved.
+void print_deal(FILE* out, const SavedQuote& q) {
+  if (!q.deal) {
+    std::fprintf(out, "Deal: none\n");
+    return;
+  }
+  std::fprintf(out, "Deal (selling price %s):\n", q.deal->price_typed ? "typed" : "the list total");
+  std::string text = deal_inputs_text(q.deal->inputs);
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    std::fprintf(out, "  %s\n", text.substr(at, end - at).c_str());
+  }
+  DealFigures f;
+  compute_deal(q.deal->inputs, f);
+  write_worksheet(out, q.deal->inputs, f);
+}
+
 void print_quote(FILE* out, const SavedQuote& q) {
   const QuoteFigures& f = q.figures;
   std::fprintf(out, "Quote %" PRId64 "%s\n", q.id, q.unsaved_build ? " (last unsaved build)" : "");
@@ -99,6 +117,7 @@ void print_quote(FILE* out, const SavedQuote& q) {
     std::fprintf(out, "  %d. %s %s (#%d)%s%s%s\n", ++n, step_word(a.kind),
                  shown_safely(trimmed(a.code)).c_str(), a.ref, a.typed[0] ? " typed " : "",
                  shown_safely(a.typed).c_str(), a.refused ? " [refused]" : "");
+  print_deal(out, q);
   std::fprintf(out, "Printout:\n%s", shown_safely_lines(q.printout).c_str());
 }
 
@@ -127,7 +146,8 @@ nlohmann::json to_json(const SavedQuote& q) {
             {"options", {{"invoice", f.opt_cost}, {"list", f.opt_list}}},
             {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}}},
           {"printout", q.printout},
-          {"data", {{"size", q.data.size}, {"hash", q.data.hash}}}};
+          {"data", {{"size", q.data.size}, {"hash", q.data.hash}}},
+          {"deal", q.deal ? nlohmann::json::parse(deal_record_text(*q.deal)) : nlohmann::json()}};
 }
 
 std::vector<SavedQuote> whole_quotes(QuoteStore& store, std::string& why) {
