@@ -4,7 +4,9 @@
 
 #include "app/quotescreens.h"
 #include "quotes/store.h"
+#include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
+#include "selection/optionscreen.h"
 #include "support/quotes_fixture.h"
 
 namespace pricedesk::test {
@@ -129,6 +131,34 @@ TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
   ASSERT_EQ(stored().size(), 1u);
   EXPECT_EQ(stored()[0].customer, "Bob");
   EXPECT_TRUE(file_exists("quotes.db"));
+}
+
+// Alt-D on the options screen works the deal that F7 saves with the quote;
+// reopening the quote gives the options screen that deal back.
+TEST_F(QuoteScreensTest, TheWorksheetOfTheVisitIsSavedAndReopenedWithTheQuote) {
+  install_quote_hooks();
+  keys({key::AltD, Flush});  // the worksheet flushes the keyboard as it opens
+  for (int k = 0; k < 7; ++k) keys({key::Down});  // to the cash down
+  type("2345");
+  keys({key::Enter, key::Esc, key::F7});
+  type("Ann");
+  keys({key::Enter, key::Enter, ' ', key::Esc});
+  resume_options(book.base->selstyxr);
+  ASSERT_EQ(stored().size(), 1u);
+  std::string why;
+  std::optional<SavedQuote> q = quote_store()->get(stored()[0].id, why);
+  ASSERT_TRUE(q && q->deal) << why;
+  EXPECT_EQ(q->deal->inputs.down, 234'500);
+  EXPECT_FALSE(q->deal->price_typed);
+  EXPECT_EQ(q->deal->inputs.price, q->figures.total_list * 100);
+
+  end_run();
+  buildlog.deal = {};
+  keys({key::Enter, key::Esc, key::Esc});  // reopen, leave the options screen and the list
+  saved_quotes_screen();
+  EXPECT_EQ(keys_left(), 0u);
+  EXPECT_TRUE(buildlog.deal.opened);
+  EXPECT_EQ(deal_inputs_text(buildlog.deal.inputs), deal_inputs_text(q->deal->inputs));
 }
 
 }  // namespace
