@@ -124,7 +124,9 @@ Problem deal_record_from_text(const std::string& text, DealVisit& deal) {
     return "the deal inputs are not in the form this program writes";
   std::string lines;
   for (const auto& [name, value] : record["inputs"].items()) {
-    if (!value.is_string()) return "the deal input " + name + " is not text";
+    // One value a field: a line end would slip another field in.
+    if (!value.is_string() || value.get<std::string>().find('\n') != std::string::npos)
+      return "the deal input " + name + " is not one line of text";
     lines += name + "=" + value.get<std::string>() + "\n";
   }
   DealVisit read;

@@ -174,6 +174,35 @@ TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
   EXPECT_TRUE(back->deal->price_typed);
 }
 
+// A deal row the program cannot read is reported with its quote: read
+// as no deal, the next save would drop it for good.
+TEST_F(QuoteStoreTest, ADealRowThatCannotBeReadIsReported) {
+  const char* const rows[] = {
+      "UPDATE quote_deal SET inputs = 'not json'",
+      "UPDATE quote_deal SET inputs = '{\"price_typed\":false,\"inputs\":{\"colour\":\"red\"}}'",
+      "UPDATE quote_deal SET inputs = '{\"price_typed\":false,\"inputs\":{\"term\":\"0\"}}'",
+      "UPDATE quote_deal SET inputs = '{\"price_typed\":1,\"inputs\":{}}'",
+      "UPDATE quote_deal SET inputs = '{\"price_typed\":true,\"inputs\":{\"price\":\"1\\nterm=7\"}}'",
+  };
+  for (const char* sql : rows) {
+    std::string why;
+    int64_t id = 0;
+    {
+      auto store = QuoteStore::open("quotes.db", why);
+      ASSERT_TRUE(store) << why;
+      SavedQuote q = sample("Dee");
+      q.deal = DealVisit{true, false, {}};
+      ASSERT_EQ(store->save(q), std::nullopt);
+      id = q.id;
+    }
+    raw_sql("quotes.db", sql);
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    EXPECT_FALSE(store->get(id, why)) << sql;
+    EXPECT_EQ(why.rfind("quote " + std::to_string(id) + ": ", 0), 0u) << sql << ": " << why;
+  }
+}
+
 struct NotOurs {
   const char* what;
   std::function<void(const std::string&)> make;
