@@ -747,6 +747,10 @@ def style_rules(m, rng, styles, have, seg):
                 s.price("AC", int(m.pct * 7), 700)
         if k >= 2:
             s.rel("I", *[c for c in ("PWRWIN", "PWRLK", "TILT") if c in have])
+        # ENG3 is closed at load and opened by the upper trims; a model with
+        # fewer than three styles opens it on its top one, or nobody could
+        # ever order it.
+        if k >= min(2, n - 1):
             s.rel("O", "ENG3" if "ENG3" in have else None)
         if k == n - 1 and n > 1:
             if "ALLOY1" in have:
@@ -914,7 +918,10 @@ def big_extras(m, rng, have):
             r.rel("e", *[x.code for x in group if x is not r])
     for k, r in enumerate(fleet):
         if k % 4 == 1:
-            r.rel("N", fleet[k - 1].code)
+            # The item it needs stands in another group of exclusive
+            # choices: one of its own group would shut it out.
+            needed = k + 5 if k + 5 < len(fleet) else k - 7
+            r.rel("N", fleet[needed].code)
         if k % 5 == 2:
             r.rel("n", "ENG2", "ENG3", "ENG4", "DIESEL")
         if k % 6 == 3:

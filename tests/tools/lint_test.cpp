@@ -53,36 +53,14 @@ TEST_F(LintTest, EachKindOfFindingWithItsChain) {
     EXPECT_NE(r.out.find(step), std::string::npos) << step;
 }
 
-TEST_F(LintTest, CleanCatalogueAndTheBundledFindings) {
+TEST_F(LintTest, CleanCataloguesFixtureAndBundled) {
   ToolResult clean = run_tool(tools::run_lint, {fixture("clean")});
   EXPECT_EQ(clean.status, 0) << clean.out;
   EXPECT_EQ(clean.out, "");
-  // The bundled catalogue's findings, which the README lists.
+  // The bundled catalogue is meant to be orderable throughout.
   ToolResult bundled = run_tool(tools::run_lint, {PRICEDESK_DATA});
-  EXPECT_EQ(bundled.status, 1);
-  const std::vector<std::string> expected = {
-      "styles/MARVANTAGES:49: option ENG3 can never be ordered",
-      "styles/YARFIELDHANDS:584: option CM02 can never be ordered",
-      "styles/YARFIELDHANDS:597: option CM06 can never be ordered",
-      "styles/YARFIELDHANDS:608: option CM10 can never be ordered",
-      "styles/YARFIELDHANDS:619: option CM14 can never be ordered",
-      "styles/YARFIELDHANDS:629: option CM18 can never be ordered",
-      "styles/YARFIELDHANDS:639: option CM22 can never be ordered",
-      "styles/YARFIELDHANDS:650: option CM26 can never be ordered",
-      "styles/YARFIELDHANDS:661: option CM30 can never be ordered",
-      "styles/YARFIELDHANDS:671: option CM34 can never be ordered",
-      "styles/YARFIELDHANDS:681: option CM38 can never be ordered",
-      "styles/YARFIELDHANDS:692: option CM42 can never be ordered",
-      "styles/VARCASCADES:43: option ENG3 can never be ordered",
-      "styles/VARTARNS:49: option ENG3 can never be ordered",
-      "styles/KASARDENS:43: option ENG3 can never be ordered",
-      "styles/RAVESTIVAS:43: option ENG3 can never be ordered",
-      "luxury.93:226: option ENG3 can never be ordered",
-      "styles/QUIARCS:42: option ENG3 can never be ordered",
-      "styles/QUIARCSPYS:49: option ENG3 can never be ordered",
-      "luxury.93:356: option ENG3 can never be ordered",
-  };
-  EXPECT_EQ(headlines(bundled.out), expected) << bundled.out;
+  EXPECT_EQ(bundled.status, 0) << bundled.out;
+  EXPECT_EQ(bundled.out, "");
 }
 
 TEST_F(LintTest, WhatCannotRun) {
