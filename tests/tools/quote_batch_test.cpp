@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -142,6 +144,57 @@ TEST_F(QuoteBatchTest, ModelsAreReadOnceWhileTheyFitTheCache) {
   EXPECT_EQ(engine.models_read(), 1);
   engine.close();
   tools::stop_headless();
+}
+
+TEST_F(QuoteBatchTest, AnswerLinesAreTheDocumentsWrittenOut) {
+  // The batch writes its lines from parts kept per model; they must be the
+  // documents' lines byte for byte, for each style of every bundled model,
+  // with selections and without, in list-prices-only mode and coming back
+  // to a model after others (which once named the model read last).
+  ASSERT_EQ(tools::enter_data_dir(PRICEDESK_DATA), std::nullopt);
+  tools::start_headless();
+  tools::QuoteEngine engine;
+  tools::QuoteLineWriter writer;
+  const std::vector<tools::ListedModel> models = engine.listing();
+  size_t compared = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const tools::ListedModel& m : models)
+      for (const std::string& style : m.styles) {
+        tools::QuoteRequest q;
+        q.make_file = m.make_file;
+        q.make = m.make;
+        q.model = m.model;
+        q.style = style;
+        q.json = true;
+        q.list_only = round == 1;
+        if (round == 1) q.selects = {"PKG1", "ENG3", "AC", "CM02", "CM07", "AC03"};
+        tools::QuoteOutcome o = engine.price(q);
+        ASSERT_TRUE(o.priced()) << m.model << " " << style << ": " << o.error;
+        std::string line;
+        writer.append(q, o, line);
+        ASSERT_EQ(line, tools::json_line(tools::quote_document(q, o))) << m.model << " " << style;
+        // A model taken from the engine's cache is named as when it was read.
+        const json vehicle = json::parse(line)["vehicle"];
+        EXPECT_EQ(vehicle["make"], m.make);
+        EXPECT_EQ(vehicle["model"], m.model);
+        ++compared;
+      }
+  EXPECT_GT(compared, 2 * models.size());
+  engine.close();
+  tools::stop_headless();
+}
+
+TEST_F(QuoteBatchTest, AnswersAsTheyWereBefore) {
+  // answers.jsonl is what the batch wrote for these requests before it
+  // kept parts of its answers per model: every byte stays.
+  const std::string dir = std::string(PRICEDESK_FIXTURES) + "/tools/batch-answers/";
+  const auto read = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  ToolResult r = batch(read(dir + "requests.jsonl"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, read(dir + "answers.jsonl"));
 }
 
 TEST_F(QuoteBatchTest, WhatStopsTheWholeBatch) {

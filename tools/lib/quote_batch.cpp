@@ -2,8 +2,9 @@
 // each; the engine keeps the models between them.
 #include "lib/quote_batch.h"
 
+#include <poll.h>
+
 #include <cstdio>
-#include <iostream>
 
 #include "lib/commands.h"
 #include "lib/session.h"
@@ -93,21 +94,56 @@ bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, R
   return true;
 }
 
-Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome) {
+namespace {
+
+// Reads one request line; false, with outcome saying why, when it cannot
+// be read.
+bool read_request_line(const std::string& text, QuoteEngine& engine, QuoteRequest& q,
+                       QuoteOutcome& outcome, RequestProblem& problem) {
   outcome = QuoteOutcome{};
   Json body = Json::parse(text, nullptr, false);
+  bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
+  if (readable && read_json_request(body, engine, q, problem)) return true;
+  outcome.problem = QuoteOutcome::BadRequest;
+  outcome.field = problem.field;
+  outcome.error = problem.message;
+  outcome.status = 2;
+  return false;
+}
+
+// Answers are written in pieces of about this size while requests keep
+// coming, with one system call for many lines.
+constexpr size_t kAnswersWrittenAtOnce = size_t{1} << 18;
+
+// Whether the next read finds input at once: a client that waits for each
+// answer before it sends the next request must get it before we block.
+bool more_input_waiting(FILE* in) {
+  pollfd ready{fileno(in), POLLIN, 0};
+  return poll(&ready, 1, 0) == 1;
+}
+
+}  // namespace
+
+Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome) {
   RequestProblem problem;
   QuoteRequest q;
-  bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
-  if (!readable || !read_json_request(body, engine, q, problem)) {
-    outcome.problem = QuoteOutcome::BadRequest;
-    outcome.field = problem.field;
-    outcome.error = problem.message;
-    outcome.status = 2;
+  if (!read_request_line(text, engine, q, outcome, problem))
     return request_error(problem.field, problem.message);
-  }
   outcome = engine.price(q);
   return q.json ? quote_document(q, outcome) : quote_text_document(q, outcome);
+}
+
+void append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
+                        std::string& out) {
+  RequestProblem problem;
+  QuoteRequest q;
+  QuoteOutcome outcome;
+  if (!read_request_line(text, engine, q, outcome, problem)) {
+    out += json_line(request_error(problem.field, problem.message));
+    return;
+  }
+  outcome = engine.price(q);
+  writer.append(q, outcome, out);
 }
 
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
@@ -131,13 +167,21 @@ int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
   if (why) std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
   char* line = nullptr;
   size_t size = 0;
-  for (ssize_t n; status == 0 && (n = getline(&line, &size, in)) >= 0;) {
-    std::string text(line, static_cast<size_t>(n));
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-    QuoteOutcome outcome;
-    write_json_line(answer_request(text, engine, outcome), out);
+  QuoteLineWriter writer;
+  std::string text, answers;  // answers not written yet
+  const auto write_answers = [&] {
+    std::fwrite(answers.data(), 1, answers.size(), out);
     std::fflush(out);
+    answers.clear();
+  };
+  for (ssize_t n; status == 0 && (n = getline(&line, &size, in)) >= 0;) {
+    text.assign(line, static_cast<size_t>(n));
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    append_answer_line(text, engine, writer, answers);
+    answers += '\n';
+    if (answers.size() >= kAnswersWrittenAtOnce || !more_input_waiting(in)) write_answers();
   }
+  write_answers();
   std::free(line);
   engine.close();
   stop_headless();

@@ -127,6 +127,10 @@ bool QuoteEngine::use_model(int k, int make, int model, const std::string& name,
     if (it->make_file != k || it->model != model) continue;
     models_.splice(models_.begin(), models_, it);
     models_.front().restore();
+    // As a reading would leave them: the vehicle's make and model are
+    // named from these.
+    catalogue.makexr = static_cast<int16_t>(make);
+    catalogue.modelxr = static_cast<int16_t>(model);
     return true;
   }
   // Models whose data stands inside the make file are read from its open file.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
@@ -54,12 +55,18 @@ std::string shown(const option& rec, const char* leaders, size_t width) {
 
 // Built key by key: nested initializer lists copy every value once more,
 // and a batch encodes tens of records per request.
-Json record_json(const option& rec, int index) {
+// What a record's JSON starts with: the keys that no selection changes.
+Json record_identity(const option& rec, int index) {
   Json j(Json::value_t::object);
   j["number"] = index + 1;
   j["code"] = shown(rec, "#i?", 6);
   j["stored_code"] = code_of(rec);
   j["description"] = json_text(datatext(rec.descriptxr));
+  return j;
+}
+
+Json record_json(const option& rec, int index) {
+  Json j = record_identity(rec, index);
   j["status"] = std::string(1, rec.stat);
   j["rel"] = rec.refline > 0 ? Json(rec.refline) : Json();
   j["invoice"] = invoice(rec.discost);
@@ -188,6 +195,91 @@ void write_json_line(const Json& doc, FILE* out) {
   std::string line = json_line(doc);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), out);
+}
+
+}  // namespace pricedesk::tools
+
+namespace pricedesk::tools {
+
+namespace {
+
+void append_number(std::string& out, int64_t value) { out += std::to_string(value); }
+
+void append_invoice(std::string& out, int64_t value) {
+  if (list_prices_only()) out += "null";
+  else append_number(out, value);
+}
+
+// A record's JSON up to the value of its status: the keys record_json
+// writes first, none of which a selection changes.
+std::string record_prefix(const option& rec, int index) {
+  std::string text = json_line(record_identity(rec, index));
+  text.back() = ',';
+  return text + "\"status\":";
+}
+
+// The end of the envelope's line, so that more keys can follow.
+std::string open_document(const Json& doc) {
+  std::string text = json_line(doc);
+  text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+QuoteLineWriter::ModelParts& QuoteLineWriter::parts_of_loaded(const QuoteRequest& q) {
+  ModelParts& parts = models_[{q.make_file, catalogue.makexr, catalogue.modelxr}];
+  const bigbuf& pb = *book.base;
+  if (parts.records.empty())
+    for (int i = pb.stylecnt; i < records_in_use(pb); ++i) parts.records.push_back(record_prefix(pb.options[i], i));
+  auto vehicle = parts.vehicles.find(pb.selstyxr);
+  if (vehicle == parts.vehicles.end()) parts.vehicles.emplace(pb.selstyxr, json_line(vehicle_json(q)));
+  return parts;
+}
+
+const std::string& QuoteLineWriter::status_text(char stat) {
+  std::string& text = statuses_[static_cast<unsigned char>(stat)];
+  if (text.empty()) text = json_line(Json(std::string(1, stat)));
+  return text;
+}
+
+void QuoteLineWriter::append_records(const ModelParts& parts, std::string& out) {
+  const bigbuf& pb = *book.base;
+  out += '[';
+  for (size_t n = 0; n < parts.records.size(); ++n) {
+    const option& rec = pb.options[static_cast<size_t>(pb.stylecnt) + n];
+    if (n) out += ',';
+    out += parts.records[n];
+    out += status_text(rec.stat);
+    out += ",\"rel\":";
+    if (rec.refline > 0) append_number(out, rec.refline);
+    else out += "null";
+    out += ",\"invoice\":";
+    append_invoice(out, rec.discost);
+    out += ",\"list\":";
+    append_number(out, rec.dislist);
+    out += rec.aprox == '*' ? ",\"approximate\":true" : ",\"approximate\":false";
+    out += ",\"section\":\"";
+    out += printed_section(rec.stat);
+    out += "\"}";
+  }
+  out += ']';
+}
+
+void QuoteLineWriter::append(const QuoteRequest& q, const QuoteOutcome& o, std::string& out) {
+  if (!q.json || !o.priced()) {
+    out += json_line(q.json ? quote_document(q, o) : quote_text_document(q, o));
+    return;
+  }
+  const ModelParts& parts = parts_of_loaded(q);
+  out += open_document(envelope(q, o));
+  out += ",\"vehicle\":";
+  out += parts.vehicles.at(book.base->selstyxr);
+  out += ",\"records\":";
+  append_records(parts, out);
+  out += ",\"summary\":";
+  out += json_line(summary_json());
+  out += '}';
 }
 
 }  // namespace pricedesk::tools

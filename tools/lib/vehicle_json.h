@@ -3,8 +3,11 @@
 // data tool writes.
 #pragma once
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +30,32 @@ Json quote_document(const QuoteRequest& q, const QuoteOutcome& o);
 Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o);
 // An answer to a request that could not even be read.
 Json request_error(const std::string& field, const std::string& message);
+
+// Writes the line of quote_document byte for byte without building its
+// value tree: what depends only on the loaded model (each record's number,
+// codes and description, the vehicle of each style) is converted from code
+// page 437 and serialised once and kept, and only the figures and statuses
+// of a request are written per request.  The batch prices thousands of
+// requests against a few models, and the tree cost far more than pricing.
+class QuoteLineWriter {
+ public:
+  // Appends the line (without its newline) for q, priced into the
+  // working price book as o says.
+  void append(const QuoteRequest& q, const QuoteOutcome& o, std::string& out);
+
+ private:
+  using ModelKey = std::tuple<int, int, int>;  // make file, make, model
+  struct ModelParts {
+    std::vector<std::string> records;      // each record up to its status
+    std::map<int, std::string> vehicles;  // by style index
+  };
+  ModelParts& parts_of_loaded(const QuoteRequest& q);
+  void append_records(const ModelParts& parts, std::string& out);
+  const std::string& status_text(char stat);
+
+  std::map<ModelKey, ModelParts> models_;
+  std::array<std::string, 256> statuses_;
+};
 
 // One document on one line.
 void write_json_line(const Json& doc, FILE* out);
