@@ -1,11 +1,12 @@
 // The batch against separate processes: 10,000 quote requests over the
 // bundled catalogue, answered by one `quote --batch` and by one `quote`
 // process each.
-//   bench_batch TOOL DATA_DIR [COUNT]
+//   bench_batch TOOL DATA_DIR [COUNT [ROUNDS]]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,14 +49,14 @@ int run(const std::vector<std::string>& args, const char* in, const char* out) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT]\n");
+    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT [ROUNDS]]\n");
     return 2;
   }
   const std::string tool = argv[1], data = argv[2];
   const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000;
-  std::string why;
-  if (!enter_data_dir(data, why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+  if (Problem why = enter_data_dir(data)) {
+    std::fprintf(stderr, "%s\n", why->c_str());
     return 2;
   }
   start_headless();
@@ -89,23 +90,34 @@ int main(int argc, char** argv) {
     write_json_line(r, f);
   }
   std::fclose(f);
-  std::remove(answers.c_str());
-  auto t0 = std::chrono::steady_clock::now();
-  run({tool, "quote", data, "--batch"}, requests_file.c_str(), answers.c_str());
-  double batch = seconds_since(t0);
-  std::remove(answers.c_str());
-  t0 = std::chrono::steady_clock::now();
-  for (const QuoteRequest& q : requests)
-    run({tool, "quote", data, "--make-file", std::to_string(q.make_file), "--make", q.make, "--model",
-         q.model, "--style", q.style, "--json"},
-        "/dev/null", answers.c_str());
-  double separate = seconds_since(t0);
+  // Rounds of both, min and median: the machine is shared and one round
+  // alone carries the noise of other builds.
+  std::vector<double> batch, separate;
+  for (int round = 0; round < rounds; ++round) {
+    std::remove(answers.c_str());
+    auto t0 = std::chrono::steady_clock::now();
+    run({tool, "quote", data, "--batch"}, requests_file.c_str(), answers.c_str());
+    batch.push_back(seconds_since(t0));
+    std::remove(answers.c_str());
+    t0 = std::chrono::steady_clock::now();
+    for (const QuoteRequest& q : requests)
+      run({tool, "quote", data, "--make-file", std::to_string(q.make_file), "--make", q.make, "--model",
+           q.model, "--style", q.style, "--json"},
+          "/dev/null", answers.c_str());
+    separate.push_back(seconds_since(t0));
+  }
   std::remove(answers.c_str());
   std::remove(requests_file.c_str());
-  std::printf("requests           %zu (%zu models)\n", requests.size(), models.size());
-  std::printf("one batch          %.2f s  (%.1f us a request)\n", batch, batch * 1e6 / static_cast<double>(count));
-  std::printf("separate processes %.2f s  (%.1f us a request)\n", separate,
-              separate * 1e6 / static_cast<double>(count));
-  std::printf("ratio              %.0fx\n", separate / batch);
+  std::sort(batch.begin(), batch.end());
+  std::sort(separate.begin(), separate.end());
+  const double per = 1e6 / static_cast<double>(count);
+  const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+  std::printf("requests           %zu (%zu models), %d rounds\n", requests.size(), models.size(), rounds);
+  std::printf("one batch          min %.3f s  median %.3f s  (%.1f / %.1f us a request)\n", batch.front(),
+              median(batch), batch.front() * per, median(batch) * per);
+  std::printf("separate processes min %.2f s  median %.2f s  (%.0f / %.0f us a request)\n", separate.front(),
+              median(separate), separate.front() * per, median(separate) * per);
+  std::printf("ratio              min/min %.0fx  median/median %.0fx\n", separate.front() / batch.front(),
+              median(separate) / median(batch));
   return 0;
 }

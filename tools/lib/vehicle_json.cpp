@@ -1,5 +1,6 @@
 #include "lib/vehicle_json.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -203,7 +204,10 @@ namespace pricedesk::tools {
 
 namespace {
 
-void append_number(std::string& out, int64_t value) { out += std::to_string(value); }
+void append_number(std::string& out, int64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 void append_invoice(std::string& out, int64_t value) {
   if (list_prices_only()) out += "null";
