@@ -1,12 +1,11 @@
 // The batch against separate processes: 10,000 quote requests over the
 // bundled catalogue, answered by one `quote --batch` and by one `quote`
 // process each.
-//   bench_batch TOOL DATA_DIR [COUNT [ROUNDS]]
+//   bench_batch TOOL DATA_DIR [COUNT]      (rounds: PRICEDESK_BENCH_ROUNDS)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "measure.h"
 #include "lib/quote_engine.h"
 #include "lib/session.h"
 #include "lib/vehicle_json.h"
@@ -49,13 +49,13 @@ int run(const std::vector<std::string>& args, const char* in, const char* out) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT [ROUNDS]]\n");
+    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT]\n");
     return 2;
   }
   const std::string tool = argv[1], data = argv[2];
   const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000;
-  const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
-  if (Problem why = enter_data_dir(data)) {
+  const int rounds = pricedesk::bench::rounds_wanted(5);
+  if (pricedesk::Problem why = enter_data_dir(data)) {
     std::fprintf(stderr, "%s\n", why->c_str());
     return 2;
   }
@@ -108,16 +108,14 @@ int main(int argc, char** argv) {
   }
   std::remove(answers.c_str());
   std::remove(requests_file.c_str());
-  std::sort(batch.begin(), batch.end());
-  std::sort(separate.begin(), separate.end());
-  const double per = 1e6 / static_cast<double>(count);
-  const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
   std::printf("requests           %zu (%zu models), %d rounds\n", requests.size(), models.size(), rounds);
-  std::printf("one batch          min %.3f s  median %.3f s  (%.1f / %.1f us a request)\n", batch.front(),
-              median(batch), batch.front() * per, median(batch) * per);
-  std::printf("separate processes min %.2f s  median %.2f s  (%.0f / %.0f us a request)\n", separate.front(),
-              median(separate), separate.front() * per, median(separate) * per);
-  std::printf("ratio              min/min %.0fx  median/median %.0fx\n", separate.front() / batch.front(),
-              median(separate) / median(batch));
-  return 0;
+  const auto per_request = [count](std::vector<double> seconds) {
+    for (double& s : seconds) s *= 1e6 / static_cast<double>(count);
+    return seconds;
+  };
+  // The goal of 50 times as fast, as a figure of ours against a reference.
+  pricedesk::bench::Report report;
+  report.figure("a request in one quote --batch", "us", per_request(batch), "one quote --json process a request",
+                per_request(separate), 1.0 / 50);
+  return report.finish();
 }
