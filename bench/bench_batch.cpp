@@ -117,5 +117,9 @@ int main(int argc, char** argv) {
   pricedesk::bench::Report report;
   report.figure("a request in one quote --batch", "us", per_request(batch), "one quote --json process a request",
                 per_request(separate), 1.0 / 50);
+  const pricedesk::bench::Spread ours = pricedesk::bench::spread_of(batch),
+                                 ref = pricedesk::bench::spread_of(separate);
+  std::printf("  the batch is min/min %.0fx, median/median %.0fx as fast (goal: 50x)\n", ref.min / ours.min,
+              ref.median / ours.median);
   return report.finish();
 }
