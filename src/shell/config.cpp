@@ -156,9 +156,7 @@ ConfigScan read_config(DosFile* fp) {
   ConfigScan scan;
   config.makefilecnt = 0;
   char line[81];
-  for (;;) {
-    long linepos = dos_tell(fp);
-    if (!fgetl(line, kConfigLineLimit, fp)) break;
+  while (fgetl(line, kConfigLineLimit, fp)) {
     switch (line[0]) {
       case 'L': take_prefix(line); break;
       case 'Y': take_year(line); break;
@@ -167,7 +165,7 @@ ConfigScan read_config(DosFile* fp) {
       case 'U':
         if (take_owner(line)) scan.nouser = false;
         break;
-      case 'X': scan.xpos = static_cast<int32_t>(linepos); break;
+      // 'X' marks where the owner line goes; the owner write finds it itself.
       default: break;  // colour lines and comments
     }
   }
@@ -212,7 +210,7 @@ void init() {
 
   ConfigScan scan;
   if (!load_config(scan)) disp_printf("IO error %s \n", config.conffile);
-  if (scan.nouser) blduserid(scan.xpos);
+  if (scan.nouser) blduserid();
 }
 
 }  // namespace pricedesk

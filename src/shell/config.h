@@ -47,7 +47,6 @@ void build_conffile_name();
 // What reading the configuration file found besides the values it stores.
 struct ConfigScan {
   bool nouser = true;  // no owner line was taken
-  int32_t xpos = -1;   // start of the last 'X' line, -1 when there is none
 };
 // Reads an open configuration file into config (the file stays open).
 ConfigScan read_config(DosFile* fp);

@@ -54,30 +54,53 @@ void ask_owner_name(char* name) {
   }
 }
 
-// Where the data of a configuration file ends for its reader: before the
-// "*eof" line or the Ctrl-Z, or at the end of the file.
-size_t data_end(const char* name, size_t size) {
-  DosFile* fp = dos_open(name, "r");
-  if (!fp) return size;
+// Where the owner line goes in a configuration file, found the way the
+// configuration reader reads it: the start of the last 'X' line, and the
+// end of the data (before the "*eof" line or the Ctrl-Z, or the end of the
+// file) for when there is none.
+struct OwnerPlace {
+  long xpos = -1;
+  long data_end = 0;
+};
+
+OwnerPlace find_owner_place(DosFile* fp) {
+  OwnerPlace place;
   char line[81];
   long linepos = 0;
   for (;;) {
     linepos = dos_tell(fp);
     if (!fgetl(line, 79, fp)) break;
+    if (line[0] == 'X') place.xpos = linepos;
   }
-  long end = linepos;
-  if (fp->ctrlz && dos_tell(fp) == linepos) end = linepos - 1;
-  dos_close(fp);
-  return end < 0 || static_cast<size_t>(end) > size ? size : static_cast<size_t>(end);
+  place.data_end = linepos;
+  if (fp->ctrlz && dos_tell(fp) == linepos) place.data_end = linepos - 1;
+  return place;
 }
 
-std::string with_owner_line(const char* name, const std::string& old, int32_t xpos,
-                            const std::string& line) {
+// The place in the bytes as they are now: the file may have changed since
+// start-up read it (an edit while the name dialog was open), and a place
+// remembered from then would cut whatever now stands there.
+OwnerPlace find_owner_place(const char* name, std::string& bytes) {
+  if (bytes.empty()) return {};
+  FILE* mem = ::fmemopen(bytes.data(), bytes.size(), "rb");
+  if (!mem) return {-1, static_cast<long>(bytes.size())};
+  LastLine saved = fgetl_last;
+  DosFile file{mem, false, name};
+  OwnerPlace place = find_owner_place(&file);
+  std::fclose(mem);
+  fgetl_last = saved;
+  long size = static_cast<long>(bytes.size());
+  if (place.data_end < 0 || place.data_end > size) place.data_end = size;
+  return place;
+}
+
+std::string with_owner_line(const char* name, std::string old, const std::string& line) {
+  OwnerPlace place = find_owner_place(name, old);
   std::string eol = old.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   size_t at, end;
   std::string lead;
-  if (xpos >= 0 && static_cast<size_t>(xpos) < old.size()) {
-    at = static_cast<size_t>(xpos);
+  if (place.xpos >= 0 && static_cast<size_t>(place.xpos) < old.size()) {
+    at = static_cast<size_t>(place.xpos);
     end = old.find('\n', at);
     if (end == std::string::npos) {
       end = old.size();
@@ -86,7 +109,7 @@ std::string with_owner_line(const char* name, const std::string& old, int32_t xp
       ++end;
     }
   } else {
-    at = end = data_end(name, old.size());
+    at = end = static_cast<size_t>(place.data_end);
     if (at > 0 && old[at - 1] != '\n') lead = eol;
   }
   return old.substr(0, at) + lead + line + eol + old.substr(end);
@@ -116,20 +139,20 @@ std::string owner_line(const char* owner_text) {
   return line;
 }
 
-bool replace_owner_line(const char* name, int32_t xpos, const std::string& line) {
+bool replace_owner_line(const char* name, const std::string& line) {
   std::string path = dos_resolve(name);
   std::string old;
   bool exists = read_whole_file(path, old);
   if (!exists && errno != ENOENT) return false;
-  std::string content = exists ? with_owner_line(name, old, xpos, line) : line + "\n";
+  std::string content = exists ? with_owner_line(name, old, line) : line + "\n";
   return replace_file(path, content).empty();
 }
 
-void blduserid(int32_t xpos) {
+void blduserid() {
   char name[kNameChars + 1] = {};
   ask_owner_name(name);
   std::snprintf(config.userid, sizeof config.userid, "%s%s", kOwnerPrefix, name);
-  if (!replace_owner_line(config.conffile, xpos, owner_line(config.userid))) {
+  if (!replace_owner_line(config.conffile, owner_line(config.userid))) {
     disp_puts("IO error on config.dat");
     // The title screen follows at once and would wipe the note before it
     // could be read: wait for a key first.

@@ -7,9 +7,10 @@
 namespace pricedesk {
 
 // Asks for the owner's name and writes the owner line into the configuration
-// file in place of the 'X' line at byte position xpos (-1: none; the line
-// then goes at the end of the file's data).
-void blduserid(int32_t xpos);
+// file in place of its last 'X' line (when there is none, at the end of the
+// file's data).  The file is read again for the write, so an edit made while
+// the dialog was open is kept.
+void blduserid();
 // The title screen (logo.dat, the owner line, the year) until a key.
 void logo();
 
@@ -21,11 +22,11 @@ static_assert((kOwnerKeyChar & 0x0F) == kOwnerKey);
 // The owner line for the owner text, without its line end.
 std::string owner_line(const char* owner_text);
 
-// Puts line into the file name in place of the line that starts at byte
-// xpos, or after the end of the file's data when xpos is -1, keeping every
-// other byte.  The new file is written beside the old one and renamed over
-// it only when complete; a missing file is created.  False when the file
+// Puts line into the file name in place of its last 'X' line as the file
+// is now, or after the end of the file's data when it has none, keeping
+// every other byte.  The new file is written beside the old one and renamed
+// over it only when complete; a missing file is created.  False when the file
 // could not be read or written (the old file is then untouched).
-bool replace_owner_line(const char* name, int32_t xpos, const std::string& line);
+bool replace_owner_line(const char* name, const std::string& line);
 
 }  // namespace pricedesk

@@ -25,7 +25,6 @@ struct ConfigCase {
   std::vector<Make> makes = {};
   std::vector<std::string> messages = {};
   std::string userid = "";  // empty: no owner line taken
-  int32_t xpos = -1;
 };
 
 std::string owner(const char* key_char, const std::string& text) {
@@ -56,7 +55,6 @@ TEST_P(ConfigReaderTest, TakesWhatTheLinesSay) {
   EXPECT_EQ(messages, c.messages);
   EXPECT_EQ(scan.nouser, c.userid.empty());
   EXPECT_EQ(config.userid, c.userid);
-  EXPECT_EQ(scan.xpos, c.xpos);
 }
 
 const std::string k30(30, 'T'), k40(40, 'f'), k80(80, 'p');
@@ -102,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", {}, {}, "Property of  Zed Cars "},
         ConfigCase{"OwnerCutToUserid", owner("A", std::string(73, 'n')) + "\n", ".93 ", "", {},
                    {}, std::string(58, 'n') + " "},
-        ConfigCase{"OwnerLineWithoutNameIgnored", "U; G;\nU;\nU\n", ".93 "},
-        ConfigCase{"LastXLineCounts", "# x\nX\nY;93\nX here\n", ".93", "", {}, {}, "", 11}),
+        ConfigCase{"OwnerLineWithoutNameIgnored", "U; G;\nU;\nU\n", ".93 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class InitTest : public test::ProgramTest {};

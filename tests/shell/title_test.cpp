@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "shell/config.h"
 #include "shell/state.h"
@@ -116,7 +118,53 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NoXLineGoesBeforeCtrlZ", "Y;93\r\n\x1a", "Y;93\r\n" + kAcmeLine + "\r\n\x1a"},
         WriteCase{"XLineAfterTheEofMarkerIsNotData", "Y;93\n*eof\nX\n",
                   "Y;93\n" + kAcmeLine + "\n*eof\nX\n"},
+        WriteCase{"TheLastXLineTakesIt", "# x\nX\nY;93\nX here\n",
+                  "# x\nX\nY;93\n" + kAcmeLine + "\n"},
         WriteCase{"NoFileMakesOne", "-", kAcmeLine + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Someone edits the configuration while the name dialog waits: the owner
+// line must go where the 'X' line is then, and every edited byte stay.
+class EditingKeys : public WatchingKeys {
+ public:
+  std::function<void()> edit;
+  int next_key() override {
+    if (edit) std::exchange(edit, nullptr)();
+    return WatchingKeys::next_key();
+  }
+};
+
+struct EditCase {
+  const char* name;
+  std::string at_start, edited, after;
+};
+
+class OwnerLineAfterEditTest : public OwnerTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(OwnerLineAfterEditTest, GoesWhereTheXLineIsAtWriteTime) {
+  const EditCase& c = GetParam();
+  write_file("config.93", c.at_start);
+  EditingKeys keys;
+  keys.edit = [&] { write_file("config.93", c.edited); };
+  keys.push_text("Acme Motors\r");
+  keyboard_set_source(&keys);
+  init();
+  EXPECT_EQ(read_file("config.93"), c.after);
+  reset_program_state();
+  init();
+  EXPECT_EQ(std::string(config.userid), kAcme + " ") << "the next start must not ask again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, OwnerLineAfterEditTest,
+    ::testing::Values(
+        EditCase{"LongerTitleBeforeTheXLine", "Y;93\nM;A;a;\nX\nm; Hello\n",
+                 "Y;93\nM;A much longer title;a;\nX\nm; Hello\n",
+                 "Y;93\nM;A much longer title;a;\n" + kAcmeLine + "\nm; Hello\n"},
+        EditCase{"LineAddedAboveTheXLine", "Y;93\nX\n", "Y;93\nM;New;new;\nX\n",
+                 "Y;93\nM;New;new;\n" + kAcmeLine + "\n"},
+        EditCase{"XLineRemoved", "Y;93\nX\nM;A;a;\n", "Y;93\nM;A;a;\n",
+                 "Y;93\nM;A;a;\n" + kAcmeLine + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OwnerTest, UnreadableConfigurationShowsIoErrorAndUsesTheNameForThisRun) {
