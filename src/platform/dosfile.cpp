@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/filetarget.h"
+
 namespace pricedesk {
 
 namespace {
@@ -251,13 +253,18 @@ bool read_whole_file(const std::string& path, std::string& out) {
   return ok;
 }
 
-std::string replace_file(const std::string& path, const std::string& bytes) {
+std::string replace_file(const std::string& given, const std::string& bytes) {
+  // Through a link the file it leads to is replaced; the link stays.
+  std::string path;
+  if (!follow_links(given, path)) return failure("cannot follow its link: ");
   size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmp = dir + "/." + base + ".XXXXXX";
+  remove_stale_temps(dir, base);
+  std::string tmp = temp_template(dir, base);
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return failure("cannot create a temporary file beside it: ");
+  claim_temp(fd);
   struct stat st{};
   mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
   std::string why;

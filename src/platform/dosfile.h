@@ -54,8 +54,10 @@ bool read_whole_file(const std::string& path, std::string& out);
 // Replaces the file with bytes so that whatever happens the file is either
 // the old one or the new one, whole: the bytes go to a temporary file beside
 // it, reach the disk, and that file is renamed over it.  An existing file
-// keeps its permissions; a new one is readable by all.  Empty on success,
-// else why not (the old file is then untouched).
+// keeps its permissions; a new one is readable by all.  Through a symbolic
+// link the file it leads to is replaced and the link kept.  Temporary files
+// that an earlier rewrite of the same file left behind are removed first.
+// Empty on success, else why not (the old file is then untouched).
 std::string replace_file(const std::string& path, const std::string& bytes);
 
 }  // namespace pricedesk

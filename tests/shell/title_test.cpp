@@ -167,6 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "Y;93\nM;A;a;\n" + kAcmeLine + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(OwnerTest, ALinkedConfigurationStaysALink) {
+  write_file("shared/config.93", "Y;93\nX\n");
+  std::filesystem::create_symlink("shared/config.93", dir() + "/config.93");
+  watch.push_text("Acme Motors\r");
+  init();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/config.93"));
+  EXPECT_EQ(read_file("shared/config.93"), "Y;93\n" + kAcmeLine + "\n");
+}
+
 TEST_F(OwnerTest, UnreadableConfigurationShowsIoErrorAndUsesTheNameForThisRun) {
   std::filesystem::create_directory(dir() + "/config.93");
   watch.push_text("Acme Motors\r");
