@@ -1,12 +1,19 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace pricedesk {
 
@@ -48,24 +55,171 @@ bool command_available(const std::string& command) {
   return false;
 }
 
-bool deliver_to_command(const std::string& command, const std::string& data) {
-  // A command that ends without reading all of the job must not take the
-  // program down with SIGPIPE.
-  struct sigaction ignore{}, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &old);
-  FILE* pipe = ::popen(command.c_str(), "w");
-  bool ok = pipe && std::fwrite(data.data(), 1, data.size(), pipe) == data.size();
-  int status = pipe ? ::pclose(pipe) : -1;
-  ::sigaction(SIGPIPE, &old, nullptr);
-  return ok && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// How long delivering one job may keep the program from the user.
+std::chrono::milliseconds wait_limit{4000};
+std::string last_error;
+// Commands that took their job but were still running when the wait ended:
+// they finish on their own and are reaped at a later job.
+std::vector<pid_t>& unfinished() {
+  static std::vector<pid_t> pids;
+  return pids;
 }
 
+void reap_unfinished() {
+  auto& pids = unfinished();
+  std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+using Clock = std::chrono::steady_clock;
+
+int ms_until(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// A job that cannot be delivered must come back as an error, not as a
+// signal: a reader that went away (SIGPIPE), a file-size limit (SIGXFSZ).
+class QuietDelivery {
+ public:
+  QuietDelivery() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &old_pipe_);
+    ::sigaction(SIGXFSZ, &ignore, &old_fsize_);
+  }
+  ~QuietDelivery() {
+    ::sigaction(SIGPIPE, &old_pipe_, nullptr);
+    ::sigaction(SIGXFSZ, &old_fsize_, nullptr);
+  }
+  QuietDelivery(const QuietDelivery&) = delete;
+  QuietDelivery& operator=(const QuietDelivery&) = delete;
+
+ private:
+  struct sigaction old_pipe_{}, old_fsize_{};
+};
+
+// Writes all of data to the non-blocking fd before the deadline.
+bool write_before(int fd, const std::string& data, Clock::time_point deadline) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    struct pollfd p{fd, POLLOUT, 0};
+    if (ms_until(deadline) == 0 || ::poll(&p, 1, ms_until(deadline)) == 0) return false;
+  }
+  return true;
+}
+
+// Waits until cond holds or the deadline passes, looking every few ms.
+template <class Cond>
+bool wait_for(Cond cond, Clock::time_point deadline) {
+  for (;;) {
+    if (cond()) return true;
+    if (Clock::now() >= deadline) return false;
+    ::usleep(5000);
+  }
+}
+
+// The first line the command wrote, made safe for the message box.
+std::string first_line_of(FILE* output) {
+  char line[200] = {};
+  std::rewind(output);
+  if (!std::fgets(line, sizeof line, output)) return "";
+  std::string text;
+  for (char* p = line; *p && *p != '\n'; ++p)
+    text += (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) ? '?' : *p;
+  return text.substr(0, 74);
+}
+
+// The child's side: the job on standard input, its own output collected
+// instead of drawn over the screen, every signal as a fresh process has it
+// (the program ignores some), and a process group of its own so that
+// stopping it stops all of it.
+[[noreturn]] void run_command(const char* command, int input, int output) {
+  ::setpgid(0, 0);
+  ::dup2(input, 0);
+  ::dup2(output, 1);
+  ::dup2(output, 2);
+  struct sigaction fresh{};
+  fresh.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &fresh, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// Whether the command has read everything written to its input.
+bool input_drained(int fd) {
+  int pending = 0;
+  return ::ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
+}
+
+bool deliver_to_command(const std::string& command, const std::string& data) {
+  QuietDelivery quiet;
+  reap_unfinished();
+  auto deadline = Clock::now() + wait_limit;
+  FILE* output = std::tmpfile();
+  int in[2];
+  if (!output || ::pipe2(in, O_CLOEXEC) != 0) {
+    if (output) std::fclose(output);
+    return false;
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) run_command(command.c_str(), in[0], fileno(output));
+  ::close(in[0]);
+  if (pid < 0) {
+    ::close(in[1]);
+    std::fclose(output);
+    return false;
+  }
+  ::setpgid(pid, pid);
+  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  int status = 0;
+  bool ended = false;
+  auto has_ended = [&] { return ended || (ended = ::waitpid(pid, &status, WNOHANG) == pid); };
+  // The job is taken once the command has read all of it.
+  bool taken = write_before(in[1], data, deadline) &&
+               wait_for([&] { return input_drained(in[1]) || has_ended(); }, deadline) &&
+               input_drained(in[1]);
+  ::close(in[1]);
+  wait_for(has_ended, deadline);
+  if (!ended) {
+    if (!taken) ::kill(-pid, SIGKILL);
+    unfinished().push_back(pid);
+  }
+  bool ok = taken && (!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  if (!ok) last_error = ended ? first_line_of(output) : "the printer command did not take the job";
+  std::fclose(output);
+  return ok;
+}
+
+// A FIFO without a reader or a device that is not ready fails at once
+// instead of holding the program; a job that cannot be written whole is
+// taken back out of a file, so no half job is left in it.
 bool deliver_to_file(const std::string& path, const std::string& data) {
-  FILE* out = std::fopen(path.c_str(), "ab");
-  if (!out) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  ok = (std::fclose(out) == 0) && ok;
+  QuietDelivery quiet;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);
+  if (fd < 0) {
+    last_error = std::strerror(errno);
+    return false;
+  }
+  struct stat st{};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = write_before(fd, data, Clock::now() + wait_limit);
+  if (!ok) last_error = std::strerror(errno);
+  if (!ok && regular) ::ftruncate(fd, st.st_size);
+  if (::close(fd) != 0 && ok) {
+    last_error = std::strerror(errno);
+    ok = false;
+  }
   return ok;
 }
 
@@ -83,6 +237,7 @@ bool file_writable(const std::string& path) {
 int job_close(void* cookie) {
   Job* job = static_cast<Job*>(cookie);
   bool ok = true;
+  last_error.clear();
   if (!job->data.empty()) {
     if (job->destination[0] == '|')
       ok = deliver_to_command(job->destination.substr(1), job->data);
@@ -118,6 +273,12 @@ FILE* prn_open() {
     return nullptr;
   }
   return stream;
+}
+
+std::string prn_last_error() { return last_error; }
+
+std::chrono::milliseconds prn_set_wait_limit(std::chrono::milliseconds limit) {
+  return std::exchange(wait_limit, limit);
 }
 
 int prn_close(FILE* job) {

@@ -4,8 +4,14 @@
 // value starting with '|' is a command that gets the job on its standard
 // input (default "|lpr"); any other value is a file the job is appended to.
 // A job in which nothing was written is not submitted.
+//
+// Delivering a job never keeps the program more than a few seconds: a
+// command that has read its whole job but is still running is left to
+// finish on its own; one that does not read it in time is stopped and the
+// job fails.  The command's output never reaches the terminal.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +31,12 @@ struct PrintJobCloser {
   void operator()(FILE* job) const { prn_close(job); }
 };
 using PrintJobOwner = std::unique_ptr<FILE, PrintJobCloser>;
+// Why the last job failed, for diagnostics: the printer command's first
+// line of output, or the system's reason; empty after a job that went out.
+std::string prn_last_error();
+// How long delivering one job may take (a few seconds unless changed);
+// returns the limit it replaces.
+std::chrono::milliseconds prn_set_wait_limit(std::chrono::milliseconds limit);
 // The destination in force, for messages and the README ("|lpr" by default).
 std::string prn_destination();
 

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "platform/printer.h"
 #include "shell/notices.h"
@@ -66,7 +67,9 @@ FILE* print_begin() {
 
 bool print_end(FILE* prn) {
   if (prn_close(prn) == 0) return true;
-  dispmsg(kNoPrinter, nullptr);
+  // With the debug switch the box says why, in place of its invitation.
+  std::string why = switches.debug ? prn_last_error() : "";
+  dispmsg(kNoPrinter, why.empty() ? nullptr : why.c_str());
   return false;
 }
 

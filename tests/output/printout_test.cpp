@@ -278,6 +278,16 @@ TEST_F(PrintMenuTest, FailedDeliveryOfAPrintedFormIsReported) {
   EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
 }
 
+TEST_F(PrintMenuTest, WithTheDebugSwitchTheBoxSaysWhatThePrinterCommandSaid) {
+  ::setenv("PRICEDESK_PRINTER", "|sh -c 'cat >/dev/null; echo spooler: queue is down >&2; exit 1'",
+           1);
+  switches.debug = 1;
+  keys({Flush, key::Enter});
+  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
+  EXPECT_EQ(text_at(24, 3, 24), "spooler: queue is down  ");
+}
+
 TEST_F(PrintMenuTest, SizeInformationComesFirst) {
   switches.meminfo = 1;
   keys({Flush});
