@@ -283,7 +283,7 @@ TEST_F(PrintMenuTest, WithTheDebugSwitchTheBoxSaysWhatThePrinterCommandSaid) {
            1);
   switches.debug = 1;
   keys({Flush, key::Enter});
-  EXPECT_THROW(printprice(), KeysExhausted);
+  EXPECT_THROW(printprice(selection.Eover != 0), KeysExhausted);
   EXPECT_EQ(text_at(23, 3, 26), "No printer or print error.");
   EXPECT_EQ(text_at(24, 3, 24), "spooler: queue is down  ");
 }

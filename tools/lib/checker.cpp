@@ -65,7 +65,7 @@ struct ConfigLines {
 ConfigLines read_config_lines() {
   ConfigLines config_lines{dos_resolve(config_file_name().c_str()), {}};
   std::string raw;
-  if (!read_whole_file(config_lines.path, raw)) return config_lines;
+  if (!read_bounded_file(config_lines.path, raw)) return config_lines;
   DataFile file = split_lines(raw);
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();
@@ -202,17 +202,18 @@ void print_reports(const std::vector<Report>& reports, FILE* out) {
 
 int run_check(const Args& args, FILE* out, FILE* err) {
   std::string dir = ".";
-  bool verbose = false, json = false;
+  bool verbose = false, json = false, dir_given = false;
   for (const std::string& a : args) {
     if (a == "-v" || a == "--verbose")
       verbose = true;
     else if (a == "--json")
       json = true;
-    else if (!a.empty() && a[0] == '-') {
-      std::fprintf(err, "pricedesk-data check: unknown option %s\n", a.c_str());
-      return 2;
-    } else
-      dir = a;
+    else if (!a.empty() && a[0] == '-')
+      return usage_error(err, "check", "unknown option " + a);
+    else if (dir_given)
+      return usage_error(err, "check", "unexpected argument " + a);
+    else
+      dir = a, dir_given = true;
   }
   if (Problem why = enter_data_dir(dir)) {
     std::fprintf(err, "pricedesk-data check: %s\n", why->c_str());

@@ -36,4 +36,10 @@ const char* command_help(const std::string& command);
 // True when args ask for help ("--help" or "-h" anywhere).
 bool wants_help(const Args& args);
 
+// Every command's rule for its arguments: an argument starting with '-' is
+// an option, one the command does not know is refused, and so is an
+// argument beyond those the command takes; nothing is done then.  Prints
+// "pricedesk-data COMMAND: WHAT (see --help)" and returns exit status 2.
+int usage_error(FILE* err, const char* command, const std::string& what);
+
 }  // namespace pricedesk::tools

@@ -1,5 +1,10 @@
 #include "lib/datalines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dosfile.h"
@@ -9,6 +14,49 @@ namespace pricedesk::tools {
 
 namespace {
 constexpr char kCtrlZ = 26;
+
+std::string system_reason(const std::string& path, const char* what) {
+  return path + ": " + what + ": " + std::strerror(errno);
+}
+}  // namespace
+
+bool read_bounded_file(const std::string& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw DataFileRefused(path + ": not a regular file");
+  }
+  out.clear();
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int why = errno;
+      ::close(fd);
+      errno = why;
+      return n == 0;
+    }
+    // The size can grow while the file is read: the bound holds for what is read.
+    if (out.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxDataFileBytes)) {
+      ::close(fd);
+      out.clear();
+      throw DataFileRefused(path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
+                            " MB, more than any data file holds; not read");
+    }
+    out.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+Problem read_data_file(const std::string& path, std::string& out) {
+  try {
+    if (!read_bounded_file(path, out)) return system_reason(path, "cannot read");
+  } catch (const DataFileRefused& refused) {
+    return refused.what();
+  }
+  return std::nullopt;
 }
 
 bool unsafe_scrambled_byte(unsigned char b) {

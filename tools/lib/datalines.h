@@ -4,12 +4,31 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "lib/commands.h"
 
 namespace pricedesk::tools {
+
+// The largest file the tool reads whole.  Published data files are a few
+// hundred kilobytes at most; a file far beyond that is a mistake (a wrong
+// name, a device), and reading it would only exhaust the memory.
+constexpr long kMaxDataFileBytes = 16L << 20;
+
+// A file the tool will not read whole: no regular file, or larger than
+// kMaxDataFileBytes.  The text names the file.
+struct DataFileRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the whole file into out.  False when it cannot be opened or read
+// (errno says why); throws DataFileRefused for a file it will not read.
+bool read_bounded_file(const std::string& path, std::string& out);
+// The same, with every failure as the reason (naming the file), or nullopt
+// on success.
+Problem read_data_file(const std::string& path, std::string& out);
 
 // The bytes a scrambled line must never hold once scrambled: they would
 // end the line or the file (newline, carriage return, Ctrl-Z) or the text

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include "lib/commands.h"
@@ -295,6 +296,11 @@ const char* command_help(const std::string& command) {
   if (command == "deal") return kDealHelp;
   if (command == "quotes") return kQuotesHelp;
   return nullptr;
+}
+
+int usage_error(FILE* err, const char* command, const std::string& what) {
+  std::fprintf(err, "pricedesk-data %s: %s (see --help)\n", command, what.c_str());
+  return 2;
 }
 
 bool wants_help(const Args& args) {

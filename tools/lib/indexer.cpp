@@ -137,14 +137,16 @@ bool index_round(DataFile& file, const std::string& path, FILE* err, int& indexe
 }  // namespace
 
 int run_index(const Args& args, FILE* out, FILE* err) {
-  if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) {
-    std::fprintf(err, "pricedesk-data index: one make file is needed (see --help)\n");
-    return 2;
+  std::string path;
+  for (const std::string& a : args) {
+    if (!a.empty() && a[0] == '-') return usage_error(err, "index", "unknown option " + a);
+    if (!path.empty()) return usage_error(err, "index", "unexpected argument " + a);
+    path = a;
   }
-  const std::string& path = args[0];
+  if (path.empty()) return usage_error(err, "index", "no make file given");
   std::string raw;
-  if (!read_whole_file(path, raw)) {
-    std::fprintf(err, "pricedesk-data index: cannot read %s\n", path.c_str());
+  if (Problem why = read_data_file(path, raw)) {
+    std::fprintf(err, "pricedesk-data index: %s\n", why->c_str());
     return 2;
   }
   // A position written into a model line can change that line's length and

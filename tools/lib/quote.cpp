@@ -119,10 +119,7 @@ std::optional<Refusal> select_option(int xr) {
 
 int run_quote(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
-  if (Problem bad = parse_request(args, q)) {
-    std::fprintf(err, "pricedesk-data quote: %s (see --help)\n", bad->c_str());
-    return 2;
-  }
+  if (Problem bad = parse_request(args, q)) return usage_error(err, "quote", *bad);
   return with_priced(q, err, "quote", [&](const QuoteOutcome& o) {
     if (q.json) {
       write_json_line(quote_document(q, o), out);

@@ -2,6 +2,7 @@
 // form and back, refusing any line the line reader would not read back
 // exactly.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,22 @@ bool in_ranges(const std::vector<LineRange>& ranges, size_t line) {
   for (const LineRange& r : ranges)
     if (line >= r.from && line <= r.to) return true;
   return false;
+}
+
+// A range that starts past the file's last line is a mistake in the list
+// (a line number of another file, a file shorter than thought): say so
+// rather than report nothing done.  One that starts inside the file and
+// runs past its end means "to the end".
+Problem lines_outside(const std::vector<LineRange>& ranges, size_t count) {
+  for (const LineRange& r : ranges) {
+    if (r.from <= count) continue;
+    std::string range = std::to_string(r.from);
+    if (r.to != r.from) range += "-" + std::to_string(r.to);
+    return (r.to != r.from ? "lines " + range + " are" : "line " + range + " is") +
+           " outside the file (it has " + std::to_string(count) + " line" +
+           (count == 1 ? "" : "s") + ")";
+  }
+  return std::nullopt;
 }
 
 // "3,5-9".  Returns false for a malformed list.
@@ -93,31 +110,31 @@ int run_line_edit(const Args& args, FILE* out, FILE* err, bool scramble) {
   LineEdit edit{scramble, {}};
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lines" && i + 1 < args.size()) {
-      if (!parse_line_list(args[++i], edit.only)) {
-        std::fprintf(err, "pricedesk-data %s: bad line list %s\n", name, args[i].c_str());
-        return 2;
-      }
+    if (args[i] == "--lines") {
+      if (i + 1 >= args.size()) return usage_error(err, name, "--lines needs a line list");
+      if (!parse_line_list(args[++i], edit.only))
+        return usage_error(err, name, "bad line list " + args[i]);
     } else if (!args[i].empty() && args[i][0] == '-') {
-      std::fprintf(err, "pricedesk-data %s: unknown option %s\n", name, args[i].c_str());
-      return 2;
+      return usage_error(err, name, "unknown option " + args[i]);
     } else {
       files.push_back(args[i]);
     }
   }
-  if (files.empty()) {
-    std::fprintf(err, "pricedesk-data %s: no file given (see --help)\n", name);
-    return 2;
-  }
+  if (files.empty()) return usage_error(err, name, "no file given");
   int status = 0;
   for (const std::string& path : files) {
     std::string raw;
-    if (!read_whole_file(path, raw)) {
-      std::fprintf(err, "pricedesk-data %s: cannot read %s\n", name, path.c_str());
+    if (Problem why = read_data_file(path, raw)) {
+      std::fprintf(err, "pricedesk-data %s: %s\n", name, why->c_str());
       status = 2;
       continue;
     }
     DataFile file = split_lines(raw);
+    if (Problem why = lines_outside(edit.only, file.lines.size())) {
+      std::fprintf(err, "%s: %s; left unchanged\n", path.c_str(), why->c_str());
+      if (status == 0) status = 1;
+      continue;
+    }
     int changed = 0;
     if (edit_lines(file, edit, path, err, changed) > 0) {
       std::fprintf(err, "%s: left unchanged\n", path.c_str());

@@ -130,7 +130,7 @@ int line_of(const std::string& path, long pos) {
   auto it = index.find(path);
   if (it == index.end()) {
     std::string bytes;
-    read_whole_file(path, bytes);
+    read_bounded_file(path, bytes);
     std::vector<long> newlines;
     for (size_t i = 0; i < bytes.size(); ++i)
       if (bytes[i] == '\n') newlines.push_back(static_cast<long>(i));
