@@ -8,6 +8,7 @@
 
 #include "platform/screen.h"
 #include "support/reset.h"
+#include "workdir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,8 @@ constexpr int kKeys[] = {
 
 void setup_once() {
   if (!workdir.empty()) return;
-  char tmpl[] = "/tmp/pricedesk-fuzz-XXXXXX";
-  if (!::mkdtemp(tmpl)) std::abort();
-  workdir = tmpl;
+  workdir = make_workdir();
+  if (workdir.empty()) std::abort();
   fs::current_path(workdir);
   ::setenv("PRICEDESK_PRINTER", (workdir + "/printer.out").c_str(), 1);
   screen_set_backend(nullptr);
@@ -63,14 +63,7 @@ void write_file(const char* name, const std::string& content) {
 }
 
 void copy_data_file(const char* name) {
-  // libFuzzer's timeout alarm can interrupt the copy's system calls.
-  std::error_code ec;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    fs::copy_file(fs::path(PRICEDESK_SOURCE_DIR) / "data" / name, name,
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec != std::errc::interrupted) break;
-  }
-  if (ec) throw fs::filesystem_error("cannot copy a data file", name, ec);
+  if (!copy_file_retrying(std::string(PRICEDESK_SOURCE_DIR) + "/data/" + name, name)) std::abort();
 }
 
 FuzzKeys& keys() { return script; }
