@@ -138,10 +138,11 @@ std::string first_line_of(FILE* output) {
 
 // The child's side: the job on standard input, its own output collected
 // instead of drawn over the screen, every signal as a fresh process has it
-// (the program ignores some), and a process group of its own so that
-// stopping it stops all of it.
+// (the program ignores some), and a session of its own: without the
+// terminal it cannot write to it even through /dev/tty, and stopping its
+// process group stops all of it.
 [[noreturn]] void run_command(const char* command, int input, int output) {
-  ::setpgid(0, 0);
+  ::setsid();
   ::dup2(input, 0);
   ::dup2(output, 1);
   ::dup2(output, 2);
@@ -179,7 +180,6 @@ bool deliver_to_command(const std::string& command, const std::string& data) {
     std::fclose(output);
     return false;
   }
-  ::setpgid(pid, pid);
   ::fcntl(in[1], F_SETFL, O_NONBLOCK);
   int status = 0;
   bool ended = false;

@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // What the command writes must not reach the terminal: standard output and
 // standard error of the test are caught here while the job runs.
 TEST_F(Printer, TheCommandsOutputIsKeptFromTheTerminal) {
-  print_to("|sh -c 'cat > /dev/null; echo spooler: no queue here >&2; echo chatter; exit 1'");
+  print_to("|sh -c 'cat > /dev/null; echo spooler: no queue here >&2; echo chatter; "
+           "echo straight > /dev/tty; exit 1'");
   std::string caught = dir() + "/terminal.txt";
   int terminal = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(terminal, 0);
