@@ -148,12 +148,14 @@ TEST_F(ToolSafetyTest, FilesTooLargeOrNotRegularAreRefusedByName) {
             static_cast<uintmax_t>(tools::kMaxDataFileBytes + 1));
 }
 
-// check reads a make file whole only after the program's own readers went
-// through it; a make file too large for that ends the run with a message
-// instead of an exception that would take the tool down.
-TEST_F(ToolSafetyTest, CheckOnATooLargeMakeFileEndsWithAMessage) {
+// check streams a make file through the program's readers; only a report's
+// line number needs the file whole.  A make file too large for that ends
+// the run with a message naming it, not with an exception or a memory
+// exhausted.
+TEST_F(ToolSafetyTest, ALineNumberInATooLargeMakeFileEndsCheckWithAMessage) {
   copy_fixture("tools/clean", ".");
-  std::string make = read_file("test.93");
+  // A model without price data, reported at its model line.
+  std::string make = "ACME;\n Nodata;NODATA;12;0;\n*eof\n";
   make += std::string(static_cast<size_t>(tools::kMaxDataFileBytes), '*');
   write_file("test.93", make);
   ToolResult r = run("check", {"."});
