@@ -59,11 +59,12 @@ void write_dump(FILE* out, int16_t key) {
 
 void dbugprint(int16_t key) {
   // A debugging aid: without a printer there is nothing useful to say.
-  FILE* prn = prn_open();
+  // The dump's debug reports wait for keys while the job is open.
+  PrintJobOwner prn(prn_open());
   if (!prn) return;
-  write_dump(prn, key);
-  fputc(12, prn);
-  prn_close(prn);
+  write_dump(prn.get(), key);
+  fputc(12, prn.get());
+  prn_close(prn.release());
 }
 
 bool dump_key(int16_t key) {
