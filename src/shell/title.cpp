@@ -80,21 +80,17 @@ OwnerPlace find_owner_place(DosFile* fp) {
 // The place in the bytes as they are now: the file may have changed since
 // start-up read it (an edit while the name dialog was open), and a place
 // remembered from then would cut whatever now stands there.
-OwnerPlace find_owner_place(const char* name, std::string& bytes) {
-  if (bytes.empty()) return {};
-  FILE* mem = ::fmemopen(bytes.data(), bytes.size(), "rb");
-  if (!mem) return {-1, static_cast<long>(bytes.size())};
+OwnerPlace find_owner_place(const char* name, const std::string& bytes) {
   LastLine saved = fgetl_last;
-  DosFile file{mem, false, name};
+  DosFile file{nullptr, false, name, bytes, 0, true};
   OwnerPlace place = find_owner_place(&file);
-  std::fclose(mem);
   fgetl_last = saved;
   long size = static_cast<long>(bytes.size());
   if (place.data_end < 0 || place.data_end > size) place.data_end = size;
   return place;
 }
 
-std::string with_owner_line(const char* name, std::string old, const std::string& line) {
+std::string with_owner_line(const char* name, const std::string& old, const std::string& line) {
   OwnerPlace place = find_owner_place(name, old);
   std::string eol = old.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   size_t at, end;
