@@ -148,20 +148,17 @@ TEST_F(ToolSafetyTest, FilesTooLargeOrNotRegularAreRefusedByName) {
             static_cast<uintmax_t>(tools::kMaxDataFileBytes + 1));
 }
 
-// check streams a make file through the program's readers; only a report's
-// line number needs the file whole.  A make file too large for that ends
-// the run with a message naming it, not with an exception or a memory
-// exhausted.
-TEST_F(ToolSafetyTest, ALineNumberInATooLargeMakeFileEndsCheckWithAMessage) {
+// A make file beyond the readers' bound is refused by the program's own
+// reader: check reports it by name and goes on, it neither throws nor
+// reads the file whole.
+TEST_F(ToolSafetyTest, ATooLargeMakeFileIsReportedByName) {
   copy_fixture("tools/clean", ".");
-  // A model without price data, reported at its model line.
   std::string make = "ACME;\n Nodata;NODATA;12;0;\n*eof\n";
   make += std::string(static_cast<size_t>(tools::kMaxDataFileBytes), '*');
   write_file("test.93", make);
   ToolResult r = run("check", {"."});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("pricedesk-data check: test.93: larger than 16 MB"), std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("test.93"), std::string::npos) << r.out;
 }
 
 TEST_F(ToolSafetyTest, TheToolEndsWithStatusTwoNotAnAbort) {
