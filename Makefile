@@ -1,5 +1,5 @@
 # pricedesk build entry points.
-#   make        build build/pricedesk and build/pricedesk-data
+#   make        build build/pricedesk, build/pricedesk-data and build/pricedesk-data-serve
 #   make run    build those two quietly and start the program on the bundled data
 #   make test   build everything else and run every test, normal build and sanitizer build
 #               (make test WERROR=ON: and fail on any compiler warning, as CI does)
@@ -18,7 +18,7 @@ PRINT_FILE := $(abspath $(WORK))/printer.txt
 
 .PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
 
-PROGRAMS := --target pricedesk --target pricedesk-data
+PROGRAMS := --target pricedesk --target pricedesk-data --target pricedesk-data-serve
 
 all: deps $(BUILD)/Makefile
 	$(if $(WERROR),cmake -S . -B $(BUILD) $(WERROR_ARG) >/dev/null)

@@ -23,7 +23,9 @@ int run_index(const Args& args, FILE* out, FILE* err);
 int run_quote(const Args& args, FILE* out, FILE* err);
 int run_export(const Args& args, FILE* out, FILE* err);
 int run_diff(const Args& args, FILE* out, FILE* err);
-int run_serve(const Args& args, FILE* out, FILE* err);
+// serve: runs pricedesk-data-serve, the program beside this one's own
+// executable, with args; returns only when it cannot be run.
+int exec_serve_program(const Args& args, FILE* err);
 int run_lint(const Args& args, FILE* out, FILE* err);
 // quote --batch: requests read from in.
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <new>
 
 namespace pricedesk::tools {
@@ -33,7 +34,7 @@ int dispatch(const std::string& command, const Args& args, FILE* out, FILE* err)
   if (command == "deal") return run_deal(args, out, err);
   if (command == "export") return run_export(args, out, err);
   if (command == "diff") return run_diff(args, out, err);
-  if (command == "serve") return run_serve(args, out, err);
+  if (command == "serve") return exec_serve_program(args, err);
   if (command == "lint") return run_lint(args, out, err);
   if (std::find(args.begin(), args.end(), "--batch") != args.end())
     return run_quote_batch(args, stdin, out, err);
@@ -67,6 +68,12 @@ FILE* escaping_stream(FILE* to) {
 }
 
 int run_command(const std::string& command, const Args& args, FILE* out, FILE* err) {
+  return run_guarded(
+      command, args, [&](FILE* safe_out, FILE* safe_err) { return dispatch(command, args, safe_out, safe_err); },
+      out, err);
+}
+
+int run_guarded(const std::string& command, const Args& args, const CommandRun& run, FILE* out, FILE* err) {
   FILE* safe_out = writes_document(command, args) ? out : escaping_stream(out);
   FILE* safe_err = escaping_stream(err);
   if (!safe_out || !safe_err) {
@@ -75,7 +82,7 @@ int run_command(const std::string& command, const Args& args, FILE* out, FILE* e
   }
   int status = 2;
   try {
-    status = dispatch(command, args, safe_out, safe_err);
+    status = run(safe_out, safe_err);
   } catch (const std::bad_alloc&) {
     std::fprintf(safe_err, "pricedesk-data %s: out of memory\n", command.c_str());
   } catch (const std::exception& e) {

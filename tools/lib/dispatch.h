@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "lib/commands.h"
@@ -16,6 +17,11 @@ namespace pricedesk::tools {
 // as the printer gets it, JSON) is written as it is.  An exception becomes
 // a message on err and status 2.
 int run_command(const std::string& command, const Args& args, FILE* out, FILE* err);
+
+// What run_command does around a command, for a program that runs one
+// command of its own (the server program): run gets the safe streams.
+using CommandRun = std::function<int(FILE* out, FILE* err)>;
+int run_guarded(const std::string& command, const Args& args, const CommandRun& run, FILE* out, FILE* err);
 
 // A stream that writes to `to` with every byte that is not printable ASCII,
 // newline or tab written as \xNN.  Closing it flushes to `to` and leaves

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "lib/commands.h"
+
 namespace pricedesk::tools {
 
 struct ServeOptions {
@@ -20,6 +22,9 @@ struct ServeOptions {
 
 // Splits "ADDR:PORT" ("[::1]:8093" for IPv6); false with why when it is not one.
 bool parse_listen(const std::string& text, ServeOptions& options, std::string& why);
+
+// The server program's command: options, then answers until SIGINT or SIGTERM.
+int run_serve(const Args& args, FILE* out, FILE* err);
 
 class DataServer {
  public:
