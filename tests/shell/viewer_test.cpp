@@ -1,4 +1,10 @@
 // The text file viewer: paging, the index, the end marker and printing.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "shell/config.h"
 #include "shell/state.h"
 #include "shell/viewer.h"
@@ -198,6 +204,37 @@ TEST_F(ViewerTest, MissingFileIsReported) {
   info('r');
   EXPECT_EQ(watch.at(0).text(23, 3, 20), "IO error or no file.");
   EXPECT_EQ(watch.snapshots.size(), 1u);
+}
+
+// Lines up to the end marker, as a reader of the file counts them.
+int lines_before_marker(const std::string& text) {
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string line; std::getline(in, line) && line.rfind('>', 0) != 0;) ++n;
+  return n;
+}
+
+// The bundled texts grow with each feature; the viewer's index has a fixed
+// size, so a text that outgrows it silently loses its end.
+TEST_F(ViewerTest, BundledTextsFitTheViewer) {
+  struct Case { int16_t letter; const char* file; };
+  for (Case c : {Case{'i', "guide.txt"}, {'o', "order.txt"}, {'r', "readme.txt"}}) {
+    std::ifstream in(std::filesystem::path(PRICEDESK_DATA) / c.file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty()) << c.file;
+    write_file(c.file, text.str());
+    watch.snapshots.clear();
+    watch.push(Flush);
+    watch.push(key::End);
+    watch.push(key::Esc);
+    info(c.letter);
+    const int n = lines_before_marker(text.str());
+    char want[32];
+    std::snprintf(want, sizeof want, " %3d of %d", n, n);
+    ASSERT_GE(watch.snapshots.size(), 2u) << c.file;
+    EXPECT_EQ(watch.at(1).text(24, 66, static_cast<int>(std::strlen(want))), want) << c.file;
+  }
 }
 
 }  // namespace
