@@ -10,6 +10,7 @@
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
 #include "selection/optionprices.h"
+#include "selection/listsearch.h"
 #include "selection/optionrules.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
@@ -203,6 +204,33 @@ struct ListWindow {
     if (topentry + kLastPage >= optcnt) return;
     page_to(listed_from(optcnt - kPage));
   }
+
+  // The row on which listed record `to` is drawn, or -1 when it is not in the window.
+  int16_t row_of(int16_t to) const {
+    int16_t row = kTop;
+    for (int16_t i = listed_from(topentry); i < optcnt && row <= kBottom; i = listed_from(i + 1), ++row)
+      if (i == to) return row;
+    return -1;
+  }
+  // Highlights listed record `to`: in the window as Down does, below it with
+  // the window scrolled until it is on the bottom row, as holding Down would
+  // leave it, and above it (a search that wrapped) at the top.
+  void jump_to(int16_t to) {
+    if (int16_t row = row_of(to); row >= 0) {
+      draw('N');
+      line = row;
+      entry = to;
+      draw('R');
+      return;
+    }
+    bool below = to > listed_from(topentry);
+    entry = topentry = to;
+    line = kTop;
+    for (int16_t prev; below && line < kBottom && (prev = listed_back(topentry - 1, firstentry)) >= 0;
+         ++line)
+      topentry = prev;
+    redraw_window();
+  }
 };
 
 void open_worksheet(DealVisit& deal) {
@@ -349,6 +377,10 @@ int16_t selopt() {
   for (;;) {
     int16_t k = getkey();
     if (dump_key(k) || (w.has_entry() && record_key(w, k))) continue;
+    if (int16_t found = search_key(k, SearchList::Options, w.entry); found >= 0) {
+      w.jump_to(found);
+      continue;
+    }
     switch (k) {
       case key::Up: w.up(); break;
       case key::Down: w.down(); break;

@@ -19,6 +19,7 @@ struct SelectionState {
   int16_t line = 0;     // its screen row
   int16_t svmdlxr = 0;  // model and make the cursor belongs to
   int16_t svmkxr = 0;
+  char lastsearch[32] = "";  // what '/' looked for last, for "n" and an empty '/'
 };
 inline SelectionState selection;
 

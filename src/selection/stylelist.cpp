@@ -7,6 +7,7 @@
 #include "output/infoviewer.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
+#include "selection/listsearch.h"
 #include "selection/optionprices.h"
 #include "selection/optionscreen.h"
 #include "selection/state.h"
@@ -69,6 +70,22 @@ void move_down() {
     ++selection.line;
   else
     disp_scroll(1, kTopRow, 1, kBottomRow, 78, colours.selectatr);
+  displaysline('R', selection.line, selection.entry);
+}
+
+// Highlights style `to`: in the window as Down does; below it, on the bottom
+// row as holding Down would leave it; above it (a search that wrapped), on
+// the top row.
+void jump_to_style(int16_t to) {
+  int16_t first = window_first();
+  if (to >= first && to < first + kRows) {
+    displaysline('N', selection.line, selection.entry);
+  } else {
+    first = to < first ? to : static_cast<int16_t>(to - (kRows - 1));
+    draw_styles(first);
+  }
+  selection.entry = to;
+  selection.line = static_cast<int16_t>(kTopRow + (to - first));
   displaysline('R', selection.line, selection.entry);
 }
 
@@ -169,6 +186,10 @@ int16_t selectstyle() {
         break;
     }
     if (!has_styles) continue;  // an empty list has nothing to move to or choose
+    if (int16_t found = search_key(k, SearchList::Styles, selection.entry); found >= 0) {
+      jump_to_style(found);
+      continue;
+    }
     switch (k) {
       case key::Up: move_up(); break;
       case key::Down: move_down(); break;
