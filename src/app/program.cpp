@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/quotescreens.h"
 #include "catalogue/pricedriver.h"
@@ -94,17 +96,31 @@ void read_switches(int argc, char** argv) {
       case 's': case 'S': switches.meminfo = 1; break;
       case 'l': case 'L': switches.List = 1; break;
       case 'q': case 'Q': switches.Quit = 0; break;
+      case 'n': case 'N': switches.mouse = 0; break;
       default: break;
     }
   }
+}
+
+void read_environment() {
+  // The convention of NO_COLOR: set and not empty, whatever its value.
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color && no_color[0]) {
+    switches.colour = 0;
+    switches.mono = 1;
+  }
+  const char* mouse = std::getenv("PRICEDESK_MOUSE");
+  if (mouse && std::strcmp(mouse, "0") == 0) switches.mouse = 0;
 }
 
 int16_t operchoice() {
   draw_menu();
   highlight(mainmenu.opt, true);
   // F7, beyond the menu's own keys: the saved quotes, then the menu again.
+  MenuPlace place{kFirstRow, 26, 54, [](int16_t e) { return choice[e]; }};
   for (;;) {
-    int16_t k = menu_keys(mainmenu.opt, kEntries, highlight, {key::Enter, key::CtrlF10, key::F7});
+    int16_t k =
+        menu_keys(mainmenu.opt, kEntries, highlight, {key::Enter, key::CtrlF10, key::F7}, place);
     if (k != key::F7) return k == key::Enter ? mainmenu.opt : kExit;
     saved_quotes_screen();
     draw_menu();
@@ -128,7 +144,11 @@ int run_program(int argc, char** argv) {
   char stack_mark = 0;
   record_stack_base(&stack_mark);
   read_switches(argc, argv);
-  if (!terminal_open()) return 1;
+  read_environment();
+  TerminalOptions terminal;
+  terminal.mouse = switches.mouse != 0;
+  terminal.colour = switches.colour != 0;
+  if (!terminal_open(terminal)) return 1;
   run_menu_loop();
   terminal_close();
   return 0;

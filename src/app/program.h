@@ -13,6 +13,9 @@ inline MainMenu mainmenu;
 
 // Reads the switches into the global flags (first character of each argument).
 void read_switches(int argc, char** argv);
+// What the environment asks for: NO_COLOR (set, not empty) no colours and the
+// monochrome attributes; PRICEDESK_MOUSE=0 no mouse, as the switch "n".
+void read_environment();
 // The main menu; returns the chosen entry 0..5, or 10 for Ctrl-F10.
 int16_t operchoice();
 // Start-up, menu loop and shutdown on whatever screen backend and key source

@@ -1,11 +1,13 @@
 #include "catalogue/makescreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "catalogue/modelload.h"
 #include "catalogue/state.h"
+#include "platform/mouse.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
 
@@ -70,7 +72,9 @@ bool choose_makefile(int n) {
     chgchoice(on ? 'R' : 'N', static_cast<int16_t>(top + 1 + e), 27, config.makelst[e].title);
   };
   redraw(opt, true);
-  return menu_keys(opt, static_cast<int16_t>(n), redraw, {key::Enter, key::Esc}) == key::Enter;
+  MenuPlace place{static_cast<int16_t>(top + 1), 26, 54,
+                  [](int16_t e) { return config.makelst[e].title; }};
+  return menu_keys(opt, static_cast<int16_t>(n), redraw, {key::Enter, key::Esc}, place) == key::Enter;
 }
 
 // ---- make and model boxes ------------------------------------------------
@@ -184,17 +188,76 @@ void redraw_after_model() {
   model_highlight();
 }
 
-void move_make(int delta) {
-  int16_t m = make_count();
-  if (m == 0) return;
+void move_make_to(int next) {
   disp_setattr(colours.selectatr);
   chgchoice('N', static_cast<int16_t>(catalogue.mktop + catalogue.makexr), kMakeColumn,
             current_make().make);
+  catalogue.makexr = static_cast<int16_t>(next);
+  hilitemake();
+}
+
+void move_make(int delta) {
+  int16_t m = make_count();
+  if (m == 0) return;
   int next = catalogue.makexr + delta;
   if (next < 0) next = m - 1;
   if (next >= m) next = 0;
-  catalogue.makexr = static_cast<int16_t>(next);
-  hilitemake();
+  move_make_to(next);
+}
+
+void move_times(void (*move)(int), int delta, int times) {
+  for (int i = 0; i < times; ++i) move(delta);
+}
+
+void move_model_by(int delta) { move_model(catalogue.ln + delta); }
+
+// One input on the make list: a letter goes to the next make starting with
+// it; the mouse as lists take it.  Returns Enter or Esc when it leaves the
+// list, else 0.
+int16_t make_input(int16_t k) {
+  switch (k) {
+    case key::Up: move_make(-1); return 0;
+    case key::Down: move_make(1); return 0;
+    case key::Right:
+    case key::Enter: return key::Enter;
+    case key::Backspace:
+    case key::Esc: return key::Esc;
+    default: break;
+  }
+  int16_t m = make_count();
+  if (m == 0) return 0;
+  auto name = [](int16_t e) { return static_cast<const char*>(catalogue.makelist[e].make); };
+  if (int16_t e = entry_by_letter(k, catalogue.makexr, m, name); e >= 0) move_make_to(e);
+  ListMouse mouse = list_mouse(k, catalogue.mktop, catalogue.mktop + m - 1, 11, 29);
+  switch (mouse.act) {
+    case ListMouse::Up: move_times(move_make, -1, kWheelRows); break;
+    case ListMouse::Down: move_times(move_make, 1, kWheelRows); break;
+    case ListMouse::Highlight: move_make_to(mouse.row - catalogue.mktop); break;
+    case ListMouse::Choose: move_make_to(mouse.row - catalogue.mktop); return key::Enter;
+    default: break;
+  }
+  return 0;
+}
+
+// The letters and the mouse on the model list; true when the input asks
+// for the highlighted model to be priced (a double click).
+bool model_pointer_input(int16_t k) {
+  int16_t cnt = catalogue.modelcnt;
+  int16_t first = current_make().modxr;
+  auto name = [first](int16_t e) { return static_cast<const char*>(catalogue.models[first + e].model); };
+  if (int16_t e = entry_by_letter(k, catalogue.ln, cnt, name); e >= 0) move_model(e);
+  int16_t page = page_first(catalogue.ln);
+  int16_t shown = static_cast<int16_t>(std::min<int>(box_lines(cnt), cnt - page));
+  ListMouse mouse = list_mouse(k, catalogue.modtop, catalogue.modtop + shown - 1, kModelColumn,
+                               kModelColumn + kModelLineWidth - 1);
+  switch (mouse.act) {
+    case ListMouse::Up: move_times(move_model_by, -1, kWheelRows); return false;
+    case ListMouse::Down: move_times(move_model_by, 1, kWheelRows); return false;
+    case ListMouse::Highlight:
+    case ListMouse::Choose: move_model(page + mouse.row - catalogue.modtop); break;
+    default: return false;
+  }
+  return mouse.act == ListMouse::Choose;
 }
 
 }  // namespace
@@ -290,20 +353,21 @@ void chgmodchoice(char opt, int16_t line, int16_t lside, int16_t modxr) {
 int16_t selmake() {
   disp_setattr(colours.backatr);
   put_at(24, 10, kMakeHelp);
+  int16_t pending = 0;  // a mouse event met while keys were thrown away
   for (;;) {
-    if (!kb_hit()) dispmodel();
-    int16_t k = getkey();
+    if (!pending && !kb_hit()) dispmodel();
+    int16_t k = pending ? pending : getinput();
+    pending = 0;
     // A held-down key moves one make per pass; the preview waits for a pause.
-    while (kb_hit()) getkey();
-    switch (k) {
-      case key::Up: move_make(-1); break;
-      case key::Down: move_make(1); break;
-      case key::Right:
-      case key::Enter: return key::Enter;
-      case key::Backspace:
-      case key::Esc: return key::Esc;
-      default: break;
+    // The mouse is not held down: its events are kept.
+    while (kb_hit()) {
+      int16_t more = getinput();
+      if (mouse::is_event(more)) {
+        pending = more;
+        break;
+      }
     }
+    if (int16_t leave = make_input(k)) return leave;
   }
 }
 
@@ -314,7 +378,8 @@ int16_t selmodel() {
   catalogue.ln = static_cast<int16_t>(catalogue.modelxr - current_make().modxr);
   model_highlight();
   for (;;) {
-    int16_t k = getkey();
+    int16_t k = getinput();
+    if (model_pointer_input(k)) k = key::Enter;
     switch (k) {
       case key::Up: move_model(catalogue.ln - 1); break;
       case key::Down: move_model(catalogue.ln + 1); break;

@@ -123,7 +123,10 @@ bool notes_wanted(char srchtype, int16_t outtype) {
 int16_t run_menu() {
   int16_t entry = 0;  // the menu's lines count from 1
   auto redraw = [](int16_t e, bool on) { priceline(on ? 1 : 0, static_cast<int16_t>(e + 1)); };
-  int16_t k = menu_keys(entry, kMenuLines, redraw, {key::Enter, key::F12, key::Esc, key::Backspace});
+  MenuPlace place{kMenuTop + 1, kMenuLeft + 1, kMenuRight - 1,
+                  [](int16_t e) { return kMenuText[e]; }};
+  int16_t k = menu_keys(entry, kMenuLines, redraw, {key::Enter, key::F12, key::Esc, key::Backspace},
+                        place);
   return k == key::Enter || k == key::F12 ? static_cast<int16_t>(entry + 1) : kExitLine;
 }
 

@@ -184,8 +184,11 @@ Sequence read_sequence(const char32_t* input, size_t n, size_t start) {
   return seq;
 }
 
-KeyParse key(int code, size_t used) { return {KeyParse::Key, code, used}; }
-KeyParse need_more() { return {KeyParse::NeedMore, 0, 0}; }
+KeyParse key(int code, size_t used) { return {KeyParse::Key, code, used, {}}; }
+KeyParse need_more() { return {KeyParse::NeedMore, 0, 0, {}}; }
+KeyParse mouse_report(const MouseReport& report, size_t used) {
+  return {KeyParse::Key, 0, used, report};
+}
 
 int csi_key(const Sequence& seq) {
   long first = seq.params[0];
@@ -217,6 +220,8 @@ int ss3_key(const Sequence& seq) {
 // "ESC [" or "ESC O" followed by a sequence.
 KeyParse parse_introduced(const char32_t* input, size_t n, bool at_end) {
   bool csi = input[1] == '[';
+  if (MouseParse m = parse_mouse_report(input, n, at_end); m.status != MouseParse::NotMouse)
+    return m.status == MouseParse::NeedMore ? need_more() : mouse_report(m.report, m.used);
   if (csi && n >= 3 && input[2] == '[') {  // Linux console F1..F5: "ESC [ [ A".."E"
     if (n == 3) return at_end ? key(27, 1) : need_more();
     char32_t c = input[3];

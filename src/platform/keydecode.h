@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "platform/mouse.h"
+
 namespace pricedesk {
 
 // A key curses reported, by its keyname(): "KEY_F(32)", "KEY_DOWN", or a
@@ -21,11 +23,13 @@ struct KeyParse {
   enum Status { Key, NeedMore } status;
   int key;      // with Key: the key code, 0 when the input means no key
   size_t used;  // with Key: how many characters of the input it took
+  MouseReport mouse = {};  // with Key 0: what a mouse report said, if the input was one
 };
 
 // Decodes the first key of the input: a plain character, an escape sequence
 // (CSI and SS3 forms with xterm modifiers, the Linux console's function
-// keys, rxvt's), or Esc followed by a letter or digit (an Alt key).  When
+// keys, rxvt's), a mouse report (see parse_mouse_report), or Esc followed
+// by a letter or digit (an Alt key).  When
 // the input may be the start of a longer sequence, NeedMore, unless at_end
 // says nothing more is on its way: then a lone Esc is Esc.
 KeyParse parse_key_input(const char32_t* input, size_t n, bool at_end);

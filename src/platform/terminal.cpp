@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
+#include "platform/mouse.h"
 #include "platform/screen.h"
 
 namespace pricedesk {
@@ -43,6 +45,11 @@ constexpr int kEscapeDelayMs = 25;
 // its start over.
 constexpr int kSequenceWaitMs = 10;
 constexpr int kResizeWaitMs = 200;
+constexpr int kRedrawKey = 12;  // Ctrl-L
+// SGR reports carry any coordinate; terminals that do not know the mode
+// keep to the older form that curses asks for.
+constexpr char kSgrMouseOn[] = "\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1006l\033[?1000l";
 
 // ---------------------------------------------------------------------------
 // Giving the terminal back from a signal handler.  Curses cannot be called
@@ -109,8 +116,9 @@ void write_text(const char* text) {
   (void)ignored;
 }
 
-void prepare_signal_restore(bool meta_escape) {
+void prepare_signal_restore(bool meta_escape, bool mouse) {
   saved.reset_length = 0;
+  if (mouse) append_text(kMouseOff);
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
   if (meta_escape) append_text(kMetaEscapeBack);
 }
@@ -148,6 +156,13 @@ void keep_keypad_numeric() {
   *out = 0;
 }
 
+
+long now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 void restore_from_signal(int sig) {
   if (saved.active) {
     saved.active = false;
@@ -180,7 +195,7 @@ void remove_signal_handlers() {
 
 class Terminal final : public ScreenBackend, public KeySource {
  public:
-  bool open();
+  bool open(const TerminalOptions& options);
   void shut();
   bool is_open() const { return screen_ != nullptr; }
 
@@ -196,6 +211,7 @@ class Terminal final : public ScreenBackend, public KeySource {
   struct Input {
     bool named;  // a key curses recognised, by its code; else a character
     int code;
+    MouseReport mouse = {};  // with KEY_MOUSE: what curses reported
   };
 
   bool start_curses();
@@ -205,6 +221,11 @@ class Terminal final : public ScreenBackend, public KeySource {
   void cell_to_cchar(cell_t cell, bool lines_by_acs, cchar_t& out) const;
   void draw();
   bool fits() const { return LINES >= kScreenRows && COLS >= kScreenCols; }
+  void place_screen();
+  void start_mouse();
+  Input mouse_input();
+  void take_key(int k);
+  void take_mouse(const MouseReport& report);
   void ask_for_size();
   void show_size_note();
   void wait_until_fits();
@@ -230,12 +251,18 @@ class Terminal final : public ScreenBackend, public KeySource {
   bool drawn_by_acs_ = false;
   std::deque<Input> input_;
   std::deque<int> keys_;
+  TerminalOptions options_;
+  bool mouse_on_ = false;
+  ClickTracker clicks_;
+  // Where the screen's top left cell stands on a larger terminal.
+  int origin_row_ = 0, origin_col_ = 0;
 };
 
 Terminal terminal;
 
-bool Terminal::open() {
+bool Terminal::open(const TerminalOptions& options) {
   if (screen_) return true;
+  options_ = options;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "pricedesk: standard input and output must be a terminal\n");
     return false;
@@ -246,12 +273,13 @@ bool Terminal::open() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   save_terminal_modes(STDOUT_FILENO);
   if (!start_curses()) return false;
-  set_up_colours();
+  if (options_.colour) set_up_colours();
   choose_glyphs();
+  if (options_.mouse) start_mouse();
 
   meta_escape_ = speaks_xterm_modes();
   if (meta_escape_) write_text(kMetaEscapeOn);
-  prepare_signal_restore(meta_escape_);
+  prepare_signal_restore(meta_escape_, mouse_on_);
   saved.active = true;
   install_signal_handlers();
 
@@ -295,6 +323,11 @@ void Terminal::shut() {
   if (!screen_) return;
   saved.active = false;
   remove_signal_handlers();
+  if (mouse_on_) {
+    mousemask(0, nullptr);
+    write_text(kMouseOff);
+    mouse_on_ = false;
+  }
   curs_set(1);
   if (meta_escape_) write_text(kMetaEscapeBack);
   meta_escape_ = false;
@@ -370,26 +403,37 @@ void Terminal::cell_to_cchar(cell_t cell, bool lines_by_acs, cchar_t& out) const
   setcchar(&out, text, attrs, pair, nullptr);
 }
 
+// A terminal larger than the screen shows it in the middle, the rest blank.
+void Terminal::place_screen() {
+  int row = (LINES - kScreenRows) / 2, col = (COLS - kScreenCols) / 2;
+  if (row == origin_row_ && col == origin_col_) return;
+  origin_row_ = row;
+  origin_col_ = col;
+  werase(stdscr);
+  drawn_valid_ = false;
+}
+
 void Terminal::draw() {
   if (!fits()) {
     show_size_note();
     return;
   }
+  place_screen();
   bool lines_by_acs = last_.usebios || !utf8_;
   bool every_row = !drawn_valid_ || drawn_by_acs_ != lines_by_acs;
   cchar_t row[kScreenCols];
   for (int r = 0; r < kScreenRows; ++r) {
     if (!every_row && std::memcmp(drawn_[r], last_.cells[r], sizeof drawn_[r]) == 0) continue;
     for (int c = 0; c < kScreenCols; ++c) cell_to_cchar(last_.cells[r][c], lines_by_acs, row[c]);
-    mvwadd_wchnstr(stdscr, r, 0, row, kScreenCols);
+    mvwadd_wchnstr(stdscr, origin_row_ + r, origin_col_, row, kScreenCols);
     std::memcpy(drawn_[r], last_.cells[r], sizeof drawn_[r]);
   }
   drawn_valid_ = true;
   drawn_by_acs_ = lines_by_acs;
   if (last_.hidden == 0) {
     curs_set(1);
-    wmove(stdscr, std::clamp(last_.row, 0, kScreenRows - 1),
-          std::clamp(last_.col, 0, kScreenCols - 1));
+    wmove(stdscr, origin_row_ + std::clamp(last_.row, 0, kScreenRows - 1),
+          origin_col_ + std::clamp(last_.col, 0, kScreenCols - 1));
   } else {
     curs_set(0);
   }
@@ -425,10 +469,14 @@ void Terminal::ask_for_size() {
 }
 
 void Terminal::show_size_note() {
-  static const char kNote[] = "Please make the terminal at least 80 columns by 25 lines.";
+  char needed[80], now[80];
+  std::snprintf(needed, sizeof needed, "Please make the terminal at least %d columns by %d lines.",
+                kScreenCols, kScreenRows);
+  std::snprintf(now, sizeof now, "It is %d columns by %d lines now.", COLS, LINES);
   werase(stdscr);
   drawn_valid_ = false;
-  mvwaddnstr(stdscr, 0, 0, kNote, std::max(COLS, 1));
+  mvwaddnstr(stdscr, 0, 0, needed, std::max(COLS, 1));
+  if (LINES > 1) mvwaddnstr(stdscr, 1, 0, now, std::max(COLS, 1));
   curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
@@ -457,7 +505,52 @@ void Terminal::repaint() {
   }
 }
 
-// --- Keyboard --------------------------------------------------------------
+// --- Keyboard and mouse ----------------------------------------------------
+
+// Curses turns the terminal's mouse reports on and decodes the form its
+// terminfo entry describes; presses and releases are taken as they come
+// (no click interval of curses'), and ClickTracker makes the clicks.
+void Terminal::start_mouse() {
+  mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+  if (mousemask(wanted, nullptr) == 0) return;
+  mouseinterval(0);
+  mouse_on_ = true;
+  write_text(kSgrMouseOn);
+}
+
+Terminal::Input Terminal::mouse_input() {
+  Input in{true, KEY_MOUSE, {}};
+  MEVENT event{};
+  if (getmouse(&event) != OK) return in;
+  in.mouse.row = event.y;
+  in.mouse.col = event.x;
+  if (event.bstate & BUTTON1_PRESSED) {
+    in.mouse.kind = MouseReport::Press;
+    in.mouse.button = 1;
+  } else if (event.bstate & BUTTON4_PRESSED) {
+    in.mouse.kind = MouseReport::WheelUp;
+  } else if (event.bstate & BUTTON5_PRESSED) {
+    in.mouse.kind = MouseReport::WheelDown;
+  } else if (event.bstate & BUTTON1_RELEASED) {
+    in.mouse.kind = MouseReport::Release;
+  }
+  return in;
+}
+
+// Ctrl-L is no key of any screen: it draws the terminal anew, wherever it comes.
+void Terminal::take_key(int k) {
+  if (k == kRedrawKey)
+    repaint();
+  else if (k)
+    keys_.push_back(k);
+}
+
+// A report outside the screen (on the blank margin of a larger terminal) is no event.
+void Terminal::take_mouse(const MouseReport& report) {
+  int row = report.row - origin_row_, col = report.col - origin_col_;
+  if (!mouse_on_ || row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return;
+  if (int code = clicks_.event_code(report, row, col, now_ms())) keys_.push_back(code);
+}
 
 // Reads one thing from the terminal, waiting up to timeout_ms (-1: until
 // there is something).  False when nothing came.
@@ -467,6 +560,10 @@ bool Terminal::read_input(int timeout_ms) {
   if (!(utf8_ ? read_wide(in) : read_byte(in))) return false;
   if (in.named && in.code == KEY_RESIZE) {
     repaint();
+    return true;
+  }
+  if (in.named && in.code == KEY_MOUSE) {
+    input_.push_back(mouse_input());
     return true;
   }
   input_.push_back(in);
@@ -500,7 +597,10 @@ void Terminal::read_available() {
 void Terminal::decode() {
   while (!input_.empty()) {
     if (input_.front().named) {
-      if (int k = key_from_curses_name(keyname(input_.front().code))) keys_.push_back(k);
+      if (input_.front().code == KEY_MOUSE)
+        take_mouse(input_.front().mouse);
+      else
+        take_key(key_from_curses_name(keyname(input_.front().code)));
       input_.pop_front();
       continue;
     }
@@ -520,7 +620,10 @@ void Terminal::decode() {
       }
       parsed = parse_key_input(text, n, true);
     }
-    if (parsed.key) keys_.push_back(parsed.key);
+    if (parsed.mouse.kind != MouseReport::None)
+      take_mouse(parsed.mouse);
+    else
+      take_key(parsed.key);
     input_.erase(input_.begin(), input_.begin() + static_cast<long>(parsed.used));
   }
 }
@@ -557,9 +660,9 @@ void close_at_exit() { terminal_close(); }
 
 }  // namespace
 
-bool terminal_open() {
+bool terminal_open(const TerminalOptions& options) {
   if (terminal.is_open()) return true;
-  if (!terminal.open()) return false;
+  if (!terminal.open(options)) return false;
   static bool exit_handler = false;
   if (!exit_handler) exit_handler = std::atexit(close_at_exit) == 0;
   screen_set_backend(&terminal);

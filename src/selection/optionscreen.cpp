@@ -7,6 +7,7 @@
 #include "output/dump.h"
 #include "output/infoviewer.h"
 #include "output/printout.h"
+#include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
 #include "selection/optionprices.h"
@@ -205,6 +206,12 @@ struct ListWindow {
     page_to(listed_from(optcnt - kPage));
   }
 
+  // The record drawn on a row of the window, or -1 when the row is empty.
+  int16_t record_on(int16_t row) const {
+    int16_t i = listed_from(topentry);
+    for (int16_t r = kTop; r < row && i < optcnt; ++r) i = listed_from(i + 1);
+    return i < optcnt ? i : int16_t{-1};
+  }
   // The row on which listed record `to` is drawn, or -1 when it is not in the window.
   int16_t row_of(int16_t to) const {
     int16_t row = kTop;
@@ -293,6 +300,23 @@ bool record_key(ListWindow& w, int16_t k) {
   }
 }
 
+// A click highlights the record under it, a double click also acts as
+// Enter, the wheel moves as Up and Down; true when the input was the mouse's.
+bool mouse_input(ListWindow& w, int16_t k) {
+  ListMouse m = list_mouse(k, kTop, kBottom, 1, 78);
+  switch (m.act) {
+    case ListMouse::None: return mouse::is_event(k);
+    case ListMouse::Up: for (int i = 0; i < kWheelRows; ++i) w.up(); return true;
+    case ListMouse::Down: for (int i = 0; i < kWheelRows; ++i) w.down(); return true;
+    default: break;
+  }
+  int16_t rec = w.record_on(m.row);
+  if (rec < 0) return true;
+  w.jump_to(rec);
+  if (m.act == ListMouse::Choose) record_key(w, key::Enter);
+  return true;
+}
+
 }  // namespace
 
 long summary_list_total(int16_t stxr) {
@@ -375,7 +399,8 @@ int16_t selopt() {
   // read ahead.  Keys waiting for getkey are not part of it and stay queued,
   // so keys typed quickly (Down, Down, Enter) all act, in order.
   for (;;) {
-    int16_t k = getkey();
+    int16_t k = getinput();
+    if (mouse_input(w, k)) continue;
     if (dump_key(k) || (w.has_entry() && record_key(w, k))) continue;
     if (int16_t found = search_key(k, SearchList::Options, w.entry); found >= 0) {
       w.jump_to(found);

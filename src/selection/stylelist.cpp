@@ -1,10 +1,12 @@
 #include "selection/stylelist.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "output/codes.h"
 #include "output/dump.h"
 #include "output/infoviewer.h"
+#include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
 #include "selection/listsearch.h"
@@ -87,6 +89,25 @@ void jump_to_style(int16_t to) {
   selection.entry = to;
   selection.line = static_cast<int16_t>(kTopRow + (to - first));
   displaysline('R', selection.line, selection.entry);
+}
+
+int16_t choose_style();
+
+// A click highlights the style under it, a double click also chooses it,
+// the wheel moves as Up and Down.  1 when a style was chosen (and its
+// options screen left), 0 when not, -1 when the input was no mouse event.
+int16_t style_mouse(int16_t k) {
+  int16_t first = window_first();
+  int16_t shown = static_cast<int16_t>(std::min<int>(kRows, style_count() - first));
+  ListMouse m = list_mouse(k, kTopRow, kTopRow + shown - 1, 1, 78);
+  switch (m.act) {
+    case ListMouse::None: return mouse::is_event(k) ? 0 : -1;
+    case ListMouse::Up: for (int i = 0; i < kWheelRows; ++i) move_up(); return 0;
+    case ListMouse::Down: for (int i = 0; i < kWheelRows; ++i) move_down(); return 0;
+    default: break;
+  }
+  jump_to_style(static_cast<int16_t>(first + m.row - kTopRow));
+  return m.act == ListMouse::Choose ? choose_style() : 0;
 }
 
 int16_t choose_style() {
@@ -173,7 +194,12 @@ int16_t selectstyle() {
     displaysline('R', selection.line, selection.entry);
   }
   for (;;) {
-    int16_t k = getkey();
+    int16_t k = getinput();
+    if (!has_styles && mouse::is_event(k)) continue;
+    if (int16_t chosen = has_styles ? style_mouse(k) : -1; chosen >= 0) {
+      if (chosen) return chosen;
+      continue;
+    }
     if (dump_key(k)) continue;
     switch (k) {
       case key::Esc:

@@ -4,16 +4,56 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/mouse.h"
 #include "platform/printer.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
 
-int16_t getkey() {
+int16_t getinput() {
   int k = kb_getch();
   if (k == 0) return static_cast<int16_t>(kb_getch() + 300);
   return static_cast<int16_t>(k);
+}
+
+int16_t getkey() {
+  for (;;) {
+    int16_t k = getinput();
+    if (!mouse::is_event(k)) return k;
+  }
+}
+
+ListMouse list_mouse(int16_t input, int top, int bottom, int left, int right) {
+  if (!mouse::is_event(input)) return {};
+  mouse::Event e = mouse::event_of(input);
+  switch (e.action) {
+    case mouse::Action::WheelUp: return {ListMouse::Up, -1};
+    case mouse::Action::WheelDown: return {ListMouse::Down, -1};
+    default: break;
+  }
+  if (e.row < top || e.row > bottom || e.col < left || e.col > right) return {};
+  auto act = e.action == mouse::Action::DoubleClick ? ListMouse::Choose : ListMouse::Highlight;
+  return {act, static_cast<int16_t>(e.row)};
+}
+
+namespace {
+char folded(int c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c); }
+bool is_letter_or_digit(int k) {
+  return (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9');
+}
+}  // namespace
+
+int16_t entry_by_letter(int16_t k, int16_t current, int16_t count,
+                        const std::function<const char*(int16_t entry)>& text) {
+  if (!is_letter_or_digit(k) || !text || count <= 0) return -1;
+  for (int16_t step = 1; step <= count; ++step) {
+    int16_t e = static_cast<int16_t>((current + step) % count);
+    const char* t = text(e);
+    while (t && *t == ' ') ++t;
+    if (t && *t && folded(static_cast<unsigned char>(*t)) == folded(k)) return e;
+  }
+  return -1;
 }
 
 int16_t dispmsg(const char* line1, const char* line2) {
@@ -35,18 +75,27 @@ int16_t dispmsg(const char* line1, const char* line2) {
 
 int16_t menu_keys(int16_t& current, int16_t count,
                   const std::function<void(int16_t entry, bool highlighted)>& redraw,
-                  std::initializer_list<int16_t> ends) {
+                  std::initializer_list<int16_t> ends, const MenuPlace& place) {
+  auto clamp = [count](int e) { return static_cast<int16_t>(e < 0 ? 0 : e >= count ? count - 1 : e); };
   for (;;) {
-    int16_t k = getkey();
+    int16_t k = getinput();
     for (int16_t end : ends)
       if (k == end) return k;
     int16_t next = current;
     if (k == key::Up && current > 0) next = static_cast<int16_t>(current - 1);
     if (k == key::Down && current < count - 1) next = static_cast<int16_t>(current + 1);
-    if (next == current) continue;
-    redraw(current, false);
-    current = next;
-    redraw(current, true);
+    if (int16_t e = entry_by_letter(k, current, count, place.text); e >= 0) next = e;
+    ListMouse m = list_mouse(k, place.first_row, place.first_row + count - 1, place.left, place.right);
+    if (m.act == ListMouse::Up) next = clamp(current - kWheelRows);
+    if (m.act == ListMouse::Down) next = clamp(current + kWheelRows);
+    if (m.act == ListMouse::Highlight || m.act == ListMouse::Choose)
+      next = static_cast<int16_t>(m.row - place.first_row);
+    if (next != current) {
+      redraw(current, false);
+      current = next;
+      redraw(current, true);
+    }
+    if (m.act == ListMouse::Choose) return key::Enter;
   }
 }
 

@@ -15,6 +15,8 @@ struct Switches {
   int16_t meminfo = 0;  // "s": size and memory figures
   uint8_t List = 0;     // "l": list prices only
   uint8_t Quit = 1;     // 0 with "q": Quit shows the title, only Ctrl-F10 ends
+  int16_t mouse = 1;    // 0 with "n" or PRICEDESK_MOUSE=0: the mouse left to the terminal
+  int16_t colour = 1;   // 0 with NO_COLOR: the terminal's colours unused (mono is 1 too)
 };
 inline Switches switches;
 

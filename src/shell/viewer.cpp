@@ -165,9 +165,12 @@ void page_text(const TextWindow& w) {
   show_position(w.linecnt, newtop);
   kb_flush();
   for (;;) {
-    int16_t k = getkey();
+    int16_t k = getinput();
     int lines = 0;
     if (k == key::Esc || k == key::Backspace) return;
+    ListMouse wheel = list_mouse(k, 0, -1, 0, -1);  // no rows to click: the wheel only
+    if (wheel.act == ListMouse::Up) lines = -kWheelRows;
+    if (wheel.act == ListMouse::Down) lines = kWheelRows;
     switch (k) {
       case key::Up: lines = -1; break;
       case key::Down: lines = 1; break;

@@ -9,6 +9,7 @@ e2e_copy_data
 # Started in too small a window: the note until the window is big enough.
 E2E_COLS=70 E2E_ROWS=20 e2e_start
 e2e_wait_for "Please make the terminal at least 80 columns by 25 lines."
+e2e_expect_at 1 0 "It is 70 columns by 20 lines now."
 e2e_tmux resize-window -x 80 -y 25
 e2e_wait_for_one_of "Enter Your/Company Name" "Hit any key to continue."
 e2e_tmux kill-server
@@ -24,20 +25,30 @@ e2e_wait_for "SELECT OPTION"
 e2e_expect_at 6 30 " Users Guide  "
 lit=$(e2e_sgr_at 6 31)
 [ "$lit" != "$(e2e_sgr_at 7 31)" ] || e2e_fail "the Down typed into the note reached the menu"
-# A larger window: the 80x25 screen at the top left, nothing beyond it.
-e2e_tmux resize-window -x 100 -y 30
-e2e_wait_at 24 0 "╚══"
-e2e_expect_at 0 0 "╔══"
-e2e_expect_at 0 79 "╗"
-row=0
-while IFS= read -r line; do
-  if [ $row -lt 25 ]; then beyond=${line:80}; else beyond=$line; fi
-  [ -z "${beyond// /}" ] || e2e_fail "text outside the 80x25 screen on row $row: \"$beyond\""
-  row=$((row + 1))
-done < <(e2e_screen)
-[ $row -eq 30 ] || e2e_fail "the window has $row rows, not 30"
+# A larger window: the 80x25 screen in the middle, nothing beyond it; a
+# resize keeps it there.
+for size in 100x30 91x28; do
+  cols=${size%x*} rows=${size#*x}
+  top=$(((rows - 25) / 2)) left=$(((cols - 80) / 2))
+  e2e_tmux resize-window -x "$cols" -y "$rows"
+  e2e_wait_at $((top + 24)) "$left" "╚══"
+  e2e_expect_at "$top" "$left" "╔══"
+  e2e_expect_at "$top" $((left + 79)) "╗"
+  e2e_expect_at $((top + 6)) $((left + 30)) " Users Guide  "
+  row=0
+  while IFS= read -r line; do
+    if [ $row -ge "$top" ] && [ $row -lt $((top + 25)) ]; then
+      beyond="${line:0:$left}${line:$((left + 80))}"
+    else
+      beyond=$line
+    fi
+    [ -z "${beyond// /}" ] || e2e_fail "$size: text outside the 80x25 screen on row $row: \"$beyond\""
+    row=$((row + 1))
+  done < <(e2e_screen)
+  [ $row -eq "$rows" ] || e2e_fail "the window has $row rows, not $rows"
+done
 e2e_tmux resize-window -x 80 -y 25
-e2e_wait_for "SELECT OPTION"
+e2e_wait_at 24 0 "╚══"
 
 kill -TERM "$(e2e_program_pid)"
 e2e_wait_ended
