@@ -1,7 +1,9 @@
 // The main menu, the switches and the program's start-up, loop and end.
+#include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
@@ -79,6 +81,33 @@ TEST_F(MenuTest, KeysMoveTheHighlightWithoutWrapping) {
   }
 }
 
+TEST_F(MenuTest, LettersAndTheMouseMoveTheHighlight) {
+  using mouse::Action;
+  const int click_loan = mouse::code(Action::Click, 8, 40);
+  struct Case { const char* what; std::vector<int> keys; int16_t result; };
+  for (const Case& c : {
+           Case{"a letter", {'l', key::Enter}, 2},
+           Case{"in either case", {'Q', key::Enter}, 3},
+           Case{"the next one starting with it", {'r', 'o', key::Enter}, 4},
+           Case{"a letter no entry starts with", {'z', key::Enter}, 0},
+           Case{"a click on an entry", {click_loan, key::Enter}, 2},
+           Case{"anywhere inside the box", {mouse::code(Action::Click, 8, 26), key::Enter}, 2},
+           Case{"a click beside the box", {mouse::code(Action::Click, 8, 60), key::Enter}, 0},
+           Case{"a click on the frame", {mouse::code(Action::Click, 12, 40), key::Enter}, 0},
+           Case{"a double click chooses", {click_loan, mouse::code(Action::DoubleClick, 8, 40)}, 2},
+           Case{"a double click alone", {mouse::code(Action::DoubleClick, 10, 30)}, 4},
+           Case{"the wheel: three a notch", {mouse::code(Action::WheelDown, 0, 0), key::Enter}, 3},
+           Case{"and not past the end", {mouse::code(Action::WheelDown, 0, 0),
+                                          mouse::code(Action::WheelDown, 0, 0),
+                                          mouse::code(Action::WheelUp, 0, 0), key::Enter}, 2},
+       }) {
+    mainmenu = MainMenu{};
+    for (int k : c.keys) watch.push(k);
+    EXPECT_EQ(operchoice(), c.result) << c.what;
+    EXPECT_EQ(attr_at(6 + c.result, 30), revatr(static_cast<uint8_t>(colours.selectatr))) << c.what;
+  }
+}
+
 TEST_F(MenuTest, HighlightIsKeptBetweenCalls) {
   push({key::Down, key::Down, key::Enter});
   EXPECT_EQ(operchoice(), 2);
@@ -110,6 +139,8 @@ TEST(SwitchesTest, FirstCharacterOfEachArgument) {
            SwitchCase{{"size"}, with([](Switches& s) { s.meminfo = 1; })},
            SwitchCase{{"l", "L"}, with([](Switches& s) { s.List = 1; })},
            SwitchCase{{"q"}, with([](Switches& s) { s.Quit = 0; })},
+           SwitchCase{{"n"}, with([](Switches& s) { s.mouse = 0; })},
+           SwitchCase{{"NoMouse"}, with([](Switches& s) { s.mouse = 0; })},
            SwitchCase{{"l", "q", "d"}, with([](Switches& s) { s.List = 1, s.Quit = 0, s.debug = 1; })},
        }) {
     switches = Switches{};
@@ -122,7 +153,45 @@ TEST(SwitchesTest, FirstCharacterOfEachArgument) {
     EXPECT_EQ(switches.meminfo, c.expected.meminfo);
     EXPECT_EQ(switches.List, c.expected.List);
     EXPECT_EQ(switches.Quit, c.expected.Quit);
+    EXPECT_EQ(switches.mouse, c.expected.mouse);
   }
+  switches = Switches{};
+}
+
+TEST(SwitchesTest, TheEnvironment) {
+  struct Case {
+    const char* no_color;  // nullptr: not set
+    const char* mouse;
+    int16_t colour, mono, mouse_on;
+  } cases[] = {
+      {nullptr, nullptr, 1, 0, 1},
+      {"1", nullptr, 0, 1, 1},
+      {"no", nullptr, 0, 1, 1},  // any value
+      {"", nullptr, 1, 0, 1},    // empty counts as not set
+      {nullptr, "0", 1, 0, 0},
+      {nullptr, "1", 1, 0, 1},
+      {nullptr, "", 1, 0, 1},
+      {"yes", "0", 0, 1, 0},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    switches = Switches{};
+    set("NO_COLOR", c.no_color);
+    set("PRICEDESK_MOUSE", c.mouse);
+    read_environment();
+    std::string label = std::string("NO_COLOR=") + (c.no_color ? c.no_color : "(unset)") +
+                        " PRICEDESK_MOUSE=" + (c.mouse ? c.mouse : "(unset)");
+    EXPECT_EQ(switches.colour, c.colour) << label;
+    EXPECT_EQ(switches.mono, c.mono) << label;
+    EXPECT_EQ(switches.mouse, c.mouse_on) << label;
+  }
+  ::unsetenv("NO_COLOR");
+  ::unsetenv("PRICEDESK_MOUSE");
   switches = Switches{};
 }
 

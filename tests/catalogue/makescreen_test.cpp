@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue_scenario.h"
 #include "catalogue/state.h"
+#include "platform/mouse.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -292,14 +293,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, MakeListKeys,
                                            MoveCase{"DownOnLastGoesToFirst", 2, {key::Down}, 0},
                                            MoveCase{"DownOnce", 0, {key::Down}, 1},
                                            MoveCase{"DownTwiceUpOnce", 0, {key::Down, key::Down, key::Up}, 1},
-                                           MoveCase{"OtherKeysIgnored", 0, {'a', key::PgDn}, 0}),
+                                           MoveCase{"OtherKeysIgnored", 0, {'a', key::PgDn}, 0},
+                                           MoveCase{"LetterGoesToTheMakeStartingWithIt", 0, {'b'}, 2},
+                                           MoveCase{"LetterInEitherCase", 0, {'E'}, 1},
+                                           // the make box's rows are 11 to 13, its inside columns 11 to 29
+                                           MoveCase{"ClickHighlights", 0, {mouse::code(mouse::Action::Click, 13, 20)}, 2},
+                                           MoveCase{"ClickOutsideDoesNothing", 0, {mouse::code(mouse::Action::Click, 13, 40)}, 0},
+                                           MoveCase{"WheelMovesThreeAndWraps", 1, {mouse::code(mouse::Action::WheelDown, 5, 5)}, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MakeScreen, MakeListLeavesWithTheKeysOfTheHelpLine) {
   three_makes();
   draw_screen();
-  const std::pair<int, int16_t> cases[] = {
-      {key::Enter, 13}, {key::Right, 13}, {key::Esc, 27}, {key::Backspace, 27}};
+  const std::pair<int, int16_t> cases[] = {{key::Enter, 13},
+                                           {key::Right, 13},
+                                           {key::Esc, 27},
+                                           {key::Backspace, 27},
+                                           {mouse::code(mouse::Action::DoubleClick, 12, 15), 13}};
   for (auto [k, result] : cases) {
     keys({k});
     EXPECT_EQ(selmake(), result) << k;
@@ -346,7 +356,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, ModelListKeys,
                                            MoveCase{"DownOnLastGoesToFirst", 0,
                                                     {key::Down, key::Down, key::Down}, 0},
                                            MoveCase{"DownOnce", 0, {key::Down}, 1},
-                                           MoveCase{"OtherKeysIgnored", 0, {key::Right, 'x'}, 0}),
+                                           MoveCase{"OtherKeysIgnored", 0, {key::Right, 'x'}, 0},
+                                           MoveCase{"LetterGoesToTheModelStartingWithIt", 0, {'r'}, 2},
+                                           MoveCase{"LetterAgainGoesToTheNextOne", 0, {'c', 's'}, 0},
+                                           // the model lines are rows 11 to 13, columns 46 to 69
+                                           MoveCase{"ClickHighlights", 0, {mouse::code(mouse::Action::Click, 12, 69)}, 1},
+                                           MoveCase{"ClickOnTheFrameDoesNothing", 0, {mouse::code(mouse::Action::Click, 12, 70)}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MakeScreen, ModelListOfTheSecondMakeCountsFromItsFirstModel) {

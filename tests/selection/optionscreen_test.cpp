@@ -6,6 +6,7 @@
 
 #include "catalogue/state.h"
 #include "output/screen_fixture.h"
+#include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionscreen.h"
 #include "selection/state.h"
@@ -223,6 +224,45 @@ TEST_F(OptionScreenTest, SelectionKeysAndTheirActions) {
     run(c.keys);
     EXPECT_EQ(rec(c.code).stat, c.stat) << c.code;
   }
+}
+
+TEST_F(OptionScreenTest, TheMouseHighlightsSelectsAndScrolls) {
+  load("sedan.sty");
+  using mouse::Action;
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    int row;           // of the highlight
+    const char* code;  // a record whose status is looked at, or nullptr
+    char stat;
+  } cases[] = {
+      {"a click on a record", {mouse::code(Action::Click, 13, 50)}, 13, nullptr, 0},
+      {"a click on the frame", {mouse::code(Action::Click, 13, 0)}, 10, nullptr, 0},
+      {"a click on the headings", {mouse::code(Action::Click, 9, 30)}, 10, nullptr, 0},
+      {"a double click selects", {mouse::code(Action::DoubleClick, 11, 20)}, 11, "PKG", 'S'},
+      {"and again deselects",
+       {mouse::code(Action::DoubleClick, 11, 20), mouse::code(Action::DoubleClick, 11, 20)}, 11, "PKG", 'O'},
+      {"the wheel: three a notch", {mouse::code(Action::WheelDown, 3, 3)}, 13, nullptr, 0},
+      {"a blank row is a record's too", {mouse::code(Action::Click, 17, 5)}, 17, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    refresh_working_pricebook();
+    run(c.keys);
+    EXPECT_EQ(highlighted_row(), c.row) << c.what;
+    if (c.code) {
+      EXPECT_EQ(rec(c.code).stat, c.stat) << c.what;
+    }
+  }
+}
+
+TEST_F(OptionScreenTest, TheWheelScrollsTheListAsDownDoes) {
+  load("long.sty");
+  run({mouse::code(mouse::Action::WheelDown, 12, 12), mouse::code(mouse::Action::WheelDown, 12, 12),
+       mouse::code(mouse::Action::WheelDown, 12, 12), mouse::code(mouse::Action::WheelDown, 12, 12),
+       mouse::code(mouse::Action::WheelDown, 12, 12)});  // 15 rows down: 13 to row 23, 2 scrolled
+  EXPECT_EQ(highlighted_row(), 23);
+  EXPECT_EQ(row(10), long_row(3));
+  EXPECT_EQ(row(23), long_row(16));
 }
 
 TEST_F(OptionScreenTest, DeselectingWhatIsNotSelectedSaysSo) {

@@ -4,6 +4,7 @@
 
 #include "catalogue/state.h"
 #include "output/screen_fixture.h"
+#include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/state.h"
 #include "selection/stylelist.h"
@@ -172,6 +173,37 @@ TEST_F(StyleListTest, PriceOverrideShowsTheNewPricesWithTheMark) {
   EXPECT_EQ(book.base->options[0].list, 18000);
   EXPECT_EQ(book.base->options[0].cost, 15894);
   EXPECT_TRUE(rect_has_attr(12, 20, 14, 60, kListAtr));  // the dialog is gone
+}
+
+TEST_F(StyleListTest, TheMouseHighlightsChoosesAndScrolls) {
+  using mouse::Action;
+  struct Case {
+    const char* what;
+    std::initializer_list<int> keys;
+    int16_t entry, line;
+  } cases[] = {
+      {"a click on a style", {mouse::code(Action::Click, 6, 40)}, 2, 6},
+      {"a click on the frame", {mouse::code(Action::Click, 6, 0)}, 0, 4},
+      {"a click on the heading", {mouse::code(Action::Click, 3, 40)}, 0, 4},
+      {"the wheel: three a notch", {mouse::code(Action::WheelDown, 0, 0)}, 3, 7},
+      {"and back", {mouse::code(Action::WheelDown, 0, 0), mouse::code(Action::WheelUp, 9, 9)}, 0, 4},
+  };
+  for (const Case& c : cases) {
+    selection = SelectionState{};
+    load("styles.sty");
+    EXPECT_EQ(run(c.keys), 0) << c.what;
+    EXPECT_EQ(selection.entry, c.entry) << c.what;
+    EXPECT_EQ(selection.line, c.line) << c.what;
+    EXPECT_EQ(highlighted_row(), c.line) << c.what;
+  }
+}
+
+TEST_F(StyleListTest, ADoubleClickChoosesTheStyle) {
+  load("styles.sty");
+  keys({mouse::code(mouse::Action::DoubleClick, 5, 10)});
+  EXPECT_THROW(selectstyle(), KeysExhausted);  // in the options screen of style 1
+  EXPECT_EQ(book.base->selstyxr, 1);
+  EXPECT_EQ(text_at(8, 30, 14), "SELECT OPTIONS");
 }
 
 TEST_F(StyleListTest, MoreThanTwentyStylesScroll) {

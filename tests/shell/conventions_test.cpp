@@ -1,5 +1,7 @@
 // Key codes, the message box, the error report, highlights and choice lines.
 #include "shell/conventions.h"
+
+#include "platform/mouse.h"
 #include "shell/state.h"
 #include "support/harness.h"
 
@@ -20,6 +22,16 @@ TEST(RevatrTest, SwapsTheHalvesAndDropsIntensityAndBlink) {
 TEST_F(ConventionsTest, GetkeyGivesCharactersAndExtendedKeys) {
   keys({key::F1, key::Down, key::CtrlF10, key::Esc, 'a', 255});
   for (int expected : {359, 380, 403, 27, int('a'), 255}) EXPECT_EQ(getkey(), expected);
+}
+
+// Screens that take no mouse never see it: getkey passes its events over.
+TEST_F(ConventionsTest, GetkeyPassesMouseEventsOverAndGetinputGivesThem) {
+  const int click = mouse::code(mouse::Action::Click, 24, 79);
+  const int wheel = mouse::code(mouse::Action::WheelUp, 0, 0);
+  keys({click, wheel, key::Esc, click, 'a'});
+  EXPECT_EQ(dispmsg("a message", nullptr), key::Esc);
+  EXPECT_EQ(getinput(), click);
+  EXPECT_EQ(getinput(), 'a');
 }
 
 TEST_F(ConventionsTest, MessageBoxRestoresRowsAndTakesAttributeOfCell23x3) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/mouse.h"
 #include "shell/config.h"
 #include "shell/state.h"
 #include "shell/viewer.h"
@@ -88,6 +89,17 @@ TEST_F(ViewerTest, HundredLines) {
     }
     EXPECT_EQ(s.text(24, 66, 11), e.position) << "snapshot " << e.at;
   }
+}
+
+TEST_F(ViewerTest, TheWheelScrollsThreeLinesANotchAndClicksDoNothing) {
+  using mouse::Action;
+  view(numbered(1, 100), {Flush, mouse::code(Action::WheelDown, 12, 40),
+                          mouse::code(Action::WheelDown, 0, 0), mouse::code(Action::WheelUp, 5, 5),
+                          mouse::code(Action::Click, 3, 10), mouse::code(Action::DoubleClick, 3, 10),
+                          key::Esc});
+  const int tops[] = {1, 4, 7, 4, 4, 4};
+  for (size_t i = 0; i < std::size(tops); ++i)
+    EXPECT_EQ(page_line(watch.at(i), 1), "line " + std::to_string(tops[i])) << "snapshot " << i;
 }
 
 TEST_F(ViewerTest, MovesStopAtTheEnds) {
