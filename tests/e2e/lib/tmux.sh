@@ -45,7 +45,8 @@ e2e_copy_data() {
   cp -R "$from/." "$E2E_DATA/"
 }
 
-# Starts the program with the given switches.  The pane runs it under sh and,
+# Starts the program with the given switches (and the environment settings
+# of E2E_ENV, "NAME=value ...").  The pane runs it under sh and,
 # once it has ended, records its exit status and the terminal's modes, then
 # shows a marker line and stays open.
 e2e_start() {
@@ -76,7 +77,7 @@ _e2e_write_run_script() {
     # program to report on it.  A trap, unlike an ignored signal, is not
     # passed on to the program.
     echo "trap : INT"
-    echo "'$E2E_BIN'$args"
+    echo "${E2E_ENV:+env $E2E_ENV }'$E2E_BIN'$args"
     echo "echo \$? > '$E2E_AFTER.status'"
     echo "stty -a > '$E2E_AFTER.stty' 2>&1"
     echo "echo 'E2E PROGRAM ENDED'"
