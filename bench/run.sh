@@ -23,4 +23,5 @@ bench "saved quotes (bench_quotes)" "$build/bench/bench_quotes"
 bench "quote per call (bench_quote)" "$build/bench/bench_quote" "$build/pricedesk-data" "$build/bench/bench_hello" "$data"
 bench "terminal (bench_terminal)" "$build/bench/bench_terminal" "$build" "$data"
 bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
+bench "search (bench_search)" "$build/bench/bench_search" "$build/pricedesk"
 exit $status

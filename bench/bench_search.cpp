@@ -1,0 +1,171 @@
+// Search on the options screen of a full price book:
+//   - the time of one search over all its records (in process), goal < 50 us;
+//   - the bytes the real program sends to a terminal for a search jump within
+//     the window, against the same move made with Down, goal <= 1.3x.
+//   bench_search PATH-TO-PRICEDESK
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bigstyle.h"
+#include "catalogue/univfile.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "pricebook/pricebook.h"
+#include "selection/listsearch.h"
+#include "support/loadmodel.h"
+
+using namespace pricedesk;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+volatile int sink;
+
+// The fastest of several batches: the machine is shared, and only slower
+// runs are noise.
+template <class F>
+double fastest_micros(F&& f, int calls) {
+  double best = 1e9;
+  for (int batch = 0; batch < 9; ++batch) {
+    auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) f();
+    std::chrono::duration<double, std::micro> d = Clock::now() - start;
+    best = std::min(best, d.count() / calls);
+  }
+  return best;
+}
+
+void search_time() {
+  // The full book says twice that its tables are full: a key each.
+  ScriptedKeys keys({key::Esc, key::Esc, key::Esc, key::Esc});
+  keyboard_set_source(&keys);
+  disp_open();
+  load_univfile();
+  if (!test::load_style_file("FULLS")) return;
+  test::choose_style(0);
+  const int16_t first = book.base->stylecnt;
+  std::printf("full book: %d records, %d options\n", book.base->optcnt, book.base->optcnt - first);
+  // Nothing matches: every record's code and description is looked at.
+  double miss = fastest_micros([first] { sink = find_option(first, "no such text").index; }, 20000);
+  // The last record matches: the same walk, ending in a find.
+  double last = fastest_micros([first] { sink = find_option(first, "opt 189").index; }, 20000);
+  std::printf("search, no match (every record)   %8.2f us   goal < 50 us  %s\n", miss,
+              miss < 50 ? "met" : "MISSED");
+  std::printf("search, the last record matches   %8.2f us\n", last);
+  keyboard_set_source(nullptr);
+}
+
+// The program in a pseudo-terminal as xterm in keypad mode.
+struct Pty {
+  int fd = -1;
+  pid_t pid = -1;
+};
+
+Pty start(const std::string& program, const std::string& dir) {
+  Pty p;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  p.pid = forkpty(&p.fd, nullptr, nullptr, &ws);
+  if (p.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return p;
+}
+
+// Sends the bytes and returns what came back until the terminal was quiet.
+std::string send(const Pty& p, const std::string& bytes, int quiet_ms = 200) {
+  if (!bytes.empty() && write(p.fd, bytes.data(), bytes.size()) < 0) return {};
+  std::string got;
+  char buf[4096];
+  pollfd poll_fd{p.fd, POLLIN, 0};
+  while (poll(&poll_fd, 1, quiet_ms) > 0) {
+    ssize_t n = read(p.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+std::string repeat(const char* bytes, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += bytes;
+  return s;
+}
+
+void verdict(const char* what, size_t jump, size_t down) {
+  double ratio = down ? static_cast<double>(jump) / static_cast<double>(down) : 0;
+  std::printf("%-48s %4zu / %4zu bytes = %.2fx  goal <= 1.3x  %s\n", what, jump, down, ratio,
+              ratio <= 1.3 ? "met" : "MISSED");
+}
+
+void jump_bytes(const std::string& program, const std::string& dir) {
+  const char kDown[] = "\x1bOB", kUp[] = "\x1bOA";
+  Pty p = start(program, dir);
+  std::string seen = send(p, "", 1000);  // the title
+  seen += send(p, " ");
+  seen += send(p, kDown);
+  // Price Auto, the make, the model; the two table-full messages; the style.
+  for (int i = 0; i < 8 && seen.find("SELECT OPTIONS") == std::string::npos; ++i)
+    seen += send(p, "\r", 400);
+  if (seen.find("SELECT OPTIONS") == std::string::npos) {
+    std::printf("bytes: the options screen was not reached\n");
+  } else {
+    // The highlight is on the first option; options are "Opt 000" on.
+    send(p, "/o00\r");                   // a search, to have one for "n": one row down
+    size_t jump1 = send(p, "n").size();  // the next match, one row further
+    size_t down1 = send(p, kDown).size();
+    send(p, repeat(kUp, 3));
+    send(p, "/5\r");                     // "5": Opt 005 from Opt 000, five rows down
+    send(p, repeat(kUp, 5));
+    size_t jump5 = send(p, "n").size();
+    send(p, repeat(kUp, 5));
+    size_t down5 = send(p, repeat(kDown, 5)).size();
+    send(p, repeat(kUp, 5));
+    size_t prompt5 = send(p, "/").size();
+    prompt5 += send(p, "5").size();
+    prompt5 += send(p, "\r").size();
+    std::printf("bytes: n one row %zu, Down %zu; n five rows %zu, five Downs %zu; "
+                "'/' '5' Enter five rows %zu\n", jump1, down1, jump5, down5, prompt5);
+    verdict("search jump of one row (n) / Down", jump1, down1);
+    verdict("search jump of five rows (n) / five Downs", jump5, down5);
+    verdict("search jump of five rows (n) / one Down", jump5, down1);
+    std::printf("%-48s %4zu / %4zu bytes = %.2fx\n", "'/', '5', Enter (prompt shown and gone) / five Downs",
+                prompt5, down5, down5 ? static_cast<double>(prompt5) / static_cast<double>(down5) : 0);
+  }
+  kill(p.pid, SIGTERM);
+  waitpid(p.pid, nullptr, 0);
+  close(p.fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_search PATH-TO-PRICEDESK\n");
+    return 2;
+  }
+  std::string program = std::filesystem::absolute(argv[1]).string();
+  char tmpl[] = "/tmp/pricedesk-bench-search-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  std::filesystem::current_path(tmpl);
+  bench::write_full_catalogue(".");
+  search_time();
+  jump_bytes(program, tmpl);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(tmpl);
+  return 0;
+}
