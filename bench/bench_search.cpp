@@ -17,10 +17,10 @@
 
 #include "bigstyle.h"
 #include "catalogue/univfile.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "selection/listsearch.h"
+#include "shell/notices.h"
 #include "support/loadmodel.h"
 
 using namespace pricedesk;
@@ -45,9 +45,11 @@ double fastest_micros(F&& f, int calls) {
 }
 
 void search_time() {
-  // The full book says twice that its tables are full: a key each.
-  ScriptedKeys keys({key::Esc, key::Esc, key::Esc, key::Esc});
-  keyboard_set_source(&keys);
+  // The full book says that its tables are full; nothing waits for a key.
+  struct Quiet : NoticeSink {
+    void take(const Notice&) override {}
+  } quiet;
+  set_notice_sink(&quiet);
   disp_open();
   load_univfile();
   if (!test::load_style_file("FULLS")) return;
@@ -61,7 +63,7 @@ void search_time() {
   std::printf("search, no match (every record)   %8.2f us   goal < 50 us  %s\n", miss,
               miss < 50 ? "met" : "MISSED");
   std::printf("search, the last record matches   %8.2f us\n", last);
-  keyboard_set_source(nullptr);
+  set_notice_sink(nullptr);
 }
 
 // The program in a pseudo-terminal as xterm in keypad mode.

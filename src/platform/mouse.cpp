@@ -51,7 +51,7 @@ MouseParse parse_sgr(const char32_t* input, size_t n, bool at_end) {
       return {MouseParse::Report, {}, i + 1};  // damaged: dropped up to here
     }
   }
-  if (n >= kLongestReport) return {MouseParse::Report, {}, n};
+  if (n >= kLongestReport) return {MouseParse::Report, {}, kLongestReport};  // endless: cut off
   return at_end ? MouseParse{MouseParse::Report, {}, n} : need_more();
 }
 
