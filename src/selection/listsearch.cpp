@@ -92,13 +92,14 @@ SearchFind find_in(SearchList list, int16_t from, const char* text) {
   return list == SearchList::Options ? find_option(from, text) : find_style(from, text);
 }
 
+// Each message fits the box's 77 columns with the longest text.
 void report_miss(SearchFind found, const char* text) {
   switch (found.where) {
     case SearchFind::HiddenByF3:
-      dispmsgf("\"%s\" is in the standard equipment, hidden now: F3 shows it.", text);
+      dispmsgf("\"%s\" is hidden standard equipment: F3 shows it.", text);
       break;
     case SearchFind::HiddenByAltL:
-      dispmsgf("\"%s\" is in an option not listed now: Alt-L shows it.", text);
+      dispmsgf("\"%s\" is in an unlisted option: Alt-L shows it.", text);
       break;
     default:
       dispmsgf("Nothing matches \"%s\".", text);

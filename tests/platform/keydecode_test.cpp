@@ -296,6 +296,7 @@ TEST(MouseReports, WhatIsNoReportIsNoEvent) {
       {"ESC [ M at the end", "\x1b[M", 0, 3},
       // A damaged report is dropped whole, up to the character that broke it.
       {"SGR with a letter inside", "\x1b[<0;4x;5M", 0, 7},
+      {"SGR without an end", "\x1b[<0;" + std::string(40, '1'), 0, 32},
   };
   for (const Case& c : cases) {
     std::u32string in = chars(c.bytes);

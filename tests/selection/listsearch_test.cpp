@@ -201,8 +201,8 @@ TEST_F(SearchTest, MessagesWhenNothingListedMatches) {
     std::vector<int> keys;
     const char* message;
   } cases[] = {
-      {then({key::F3}, find("radio")), "\"radio\" is in the standard equipment, hidden now: F3 shows it."},
-      {find("Not avail"), "\"Not avail\" is in an option not listed now: Alt-L shows it."},
+      {then({key::F3}, find("radio")), "\"radio\" is hidden standard equipment: F3 shows it."},
+      {find("Not avail"), "\"Not avail\" is in an unlisted option: Alt-L shows it."},
       {find("zzz"), "Nothing matches \"zzz\"."},
   };
   for (const Case& c : cases) {
