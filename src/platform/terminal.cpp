@@ -223,7 +223,8 @@ class Terminal final : public ScreenBackend, public KeySource {
   bool fits() const { return LINES >= kScreenRows && COLS >= kScreenCols; }
   void place_screen();
   void start_mouse();
-  Input mouse_input();
+  Input mouse_input(const MEVENT& event);
+  void read_mouse_events();
   void take_key(int k);
   void take_mouse(const MouseReport& report);
   void ask_for_size();
@@ -518,10 +519,8 @@ void Terminal::start_mouse() {
   write_text(kSgrMouseOn);
 }
 
-Terminal::Input Terminal::mouse_input() {
+Terminal::Input Terminal::mouse_input(const MEVENT& event) {
   Input in{true, KEY_MOUSE, {}};
-  MEVENT event{};
-  if (getmouse(&event) != OK) return in;
   in.mouse.row = event.y;
   in.mouse.col = event.x;
   if (event.bstate & BUTTON1_PRESSED) {
@@ -535,6 +534,18 @@ Terminal::Input Terminal::mouse_input() {
     in.mouse.kind = MouseReport::Release;
   }
   return in;
+}
+
+// Curses may hold several reports for one KEY_MOUSE (a double click comes
+// at once) and gives them back newest first.
+void Terminal::read_mouse_events() {
+  MEVENT events[16];
+  size_t n = 0;
+  MEVENT event{};
+  while (getmouse(&event) == OK) {
+    if (n < std::size(events)) events[n++] = event;
+  }
+  while (n > 0) input_.push_back(mouse_input(events[--n]));
 }
 
 // Ctrl-L is no key of any screen: it draws the terminal anew, wherever it comes.
@@ -563,7 +574,7 @@ bool Terminal::read_input(int timeout_ms) {
     return true;
   }
   if (in.named && in.code == KEY_MOUSE) {
-    input_.push_back(mouse_input());
+    read_mouse_events();
     return true;
   }
   input_.push_back(in);

@@ -78,6 +78,14 @@ for size in 80x25 100x30; do
   expect_at 23 7 "AC26   S"
 done
 
+# With TERM=xterm-256color curses decodes the reports itself, and gives a
+# double click's four at once.
+e2e_tmux kill-server > /dev/null 2>&1
+TOP=0 LEFT=0
+E2E_ENV="TERM=xterm-256color" e2e_start_at_menu
+double_click 8 34
+e2e_wait_for "Enter Loan Amount"
+
 # The switch n and PRICEDESK_MOUSE=0 leave the mouse to the terminal.
 for how in switch environment; do
   e2e_tmux kill-server > /dev/null 2>&1
