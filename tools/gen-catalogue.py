@@ -1312,6 +1312,9 @@ Up/Down move, typing replaces, Enter accepts; there
 F2 shows the schedule and F8 prints the deal sheet.
 Whole cents, rounded half up; the payment
 P r / (1 - (1 + r)^-n) is exact to the cent.
+/ finds an option by code or description, n the
+next one.  Mouse: a click moves the bar, a double
+click is Enter, the wheel moves.  Ctrl-L redraws.
 
 STATUS LETTERS (column S)
  O  optional: Ins selects it
