@@ -18,7 +18,7 @@ namespace {
 using test::ProgramTest;
 using test::ScreenShotKeys;
 
-constexpr int kPages = 6;
+constexpr int kPages = 7;
 
 class BundledHelp : public ProgramTest {
  protected:
