@@ -7,6 +7,7 @@
 
 #include "catalogue/pricedriver.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/screen.h"
 #include "quotes/lookup.h"
 #include "quotes/replay.h"
@@ -214,6 +215,21 @@ void delete_current(QuoteList& list) {
   list.reload();
 }
 
+// The mouse on the list: a click highlights the quote under it, a double
+// click opens it as Enter does, the wheel moves three rows a notch.  The
+// key the event stands for, or 0.
+int mouse_key(QuoteList& list, int16_t input) {
+  int rows = std::min(QuoteList::kRows, static_cast<int>(list.shown.size()) - list.first);
+  ListMouse m = list_mouse(input, QuoteList::kTop, QuoteList::kTop + rows - 1, 1, 78);
+  switch (m.act) {
+    case ListMouse::Up: list.move_to(list.entry - kWheelRows); return 0;
+    case ListMouse::Down: list.move_to(list.entry + kWheelRows); return 0;
+    case ListMouse::Highlight: list.move_to(list.first + m.row - QuoteList::kTop); return 0;
+    case ListMouse::Choose: list.move_to(list.first + m.row - QuoteList::kTop); return key::Enter;
+    default: return 0;
+  }
+}
+
 // One key of the list; false when the list is left.
 bool list_key(QuoteList& list, int k) {
   switch (k) {
@@ -323,9 +339,11 @@ void saved_quotes_screen() {
   QuoteList list;
   draw_list_frame();
   list.reload();
+  int16_t k = 0;
   do {
     list.draw();
-  } while (list_key(list, getkey()));
+    k = getinput();
+  } while (list_key(list, mouse::is_event(k) ? mouse_key(list, k) : k));
 }
 
 }  // namespace pricedesk

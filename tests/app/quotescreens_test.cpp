@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/quotescreens.h"
+#include "platform/mouse.h"
 #include "quotes/store.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
@@ -102,6 +103,37 @@ TEST_F(QuoteScreensTest, TheListDeletesOnYesOnlyAndPrintsTheSavedPrintout) {
   std::string crlf;
   for (char c : printout) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(printed(), crlf);
+}
+
+TEST_F(QuoteScreensTest, TheMouseHighlightsAQuoteOnTheList) {
+  keep_unsaved_build();
+  type("Ann");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  ASSERT_EQ(stored().size(), 2u);
+  std::string why;
+  std::string printouts[2];
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string printout = quote_store()->get(stored()[i].id, why)->printout;
+    for (char c : printout) printouts[i] += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  using mouse::Action;
+  struct Case {
+    const char* what;
+    int input;
+    size_t printed;  // the quote F8 prints afterwards
+  } cases[] = {
+      {"a click on the second row", mouse::code(Action::Click, 5, 30), 1},
+      {"a click below the last quote", mouse::code(Action::Click, 6, 30), 0},
+      {"a click on the heading", mouse::code(Action::Click, 3, 30), 0},
+      {"the wheel, not past the end", mouse::code(Action::WheelDown, 0, 0), 1},
+  };
+  for (const Case& c : cases) {
+    clear_printed();
+    keys({c.input, key::F8, key::Esc});
+    saved_quotes_screen();
+    EXPECT_EQ(printed(), printouts[c.printed]) << c.what;
+  }
 }
 
 TEST_F(QuoteScreensTest, AFileThatIsNotOursIsReportedOnceAndNothingIsSaved) {
