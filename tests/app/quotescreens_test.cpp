@@ -46,6 +46,14 @@ class QuoteScreensTest : public QuotesTest {
     std::string why;
     return quote_store()->list(why);
   }
+  // Two quotes on the list: the last unsaved build, then Ann's.
+  void keep_a_build_and_save_one_for_ann() {
+    keep_unsaved_build();
+    type("Ann");
+    keys({key::Enter, key::Enter, ' '});
+    save_quote_dialog();
+    ASSERT_EQ(stored().size(), 2u);
+  }
   WatchedKeys watched_{keys_};
 };
 
@@ -87,11 +95,7 @@ TEST_F(QuoteScreensTest, EscInEitherFieldSavesNothing) {
 }
 
 TEST_F(QuoteScreensTest, TheListDeletesOnYesOnlyAndPrintsTheSavedPrintout) {
-  keep_unsaved_build();
-  type("Ann");
-  keys({key::Enter, key::Enter, ' '});
-  save_quote_dialog();
-  ASSERT_EQ(stored().size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(keep_a_build_and_save_one_for_ann());
   std::string why;
   const std::string printout = quote_store()->get(stored()[1].id, why)->printout;
 
@@ -106,11 +110,7 @@ TEST_F(QuoteScreensTest, TheListDeletesOnYesOnlyAndPrintsTheSavedPrintout) {
 }
 
 TEST_F(QuoteScreensTest, TheMouseHighlightsAQuoteOnTheList) {
-  keep_unsaved_build();
-  type("Ann");
-  keys({key::Enter, key::Enter, ' '});
-  save_quote_dialog();
-  ASSERT_EQ(stored().size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(keep_a_build_and_save_one_for_ann());
   std::string why;
   std::string printouts[2];
   for (size_t i = 0; i < 2; ++i) {
