@@ -9,13 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "bigstyle.h"
+#include "measure.h"
+#include "timing.h"
 #include "catalogue/univfile.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
@@ -24,27 +24,14 @@
 #include "support/loadmodel.h"
 
 using namespace pricedesk;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 volatile int sink;
 
-// The fastest of several batches: the machine is shared, and only slower
-// runs are noise.
-template <class F>
-double fastest_micros(F&& f, int calls) {
-  double best = 1e9;
-  for (int batch = 0; batch < 9; ++batch) {
-    auto start = Clock::now();
-    for (int i = 0; i < calls; ++i) f();
-    std::chrono::duration<double, std::micro> d = Clock::now() - start;
-    best = std::min(best, d.count() / calls);
-  }
-  return best;
-}
-
-void search_time() {
+// The search's goal is a time of its own, not a ratio: the fastest batch,
+// the least noise a shared machine adds.  False when it is missed.
+bool search_time() {
   // The full book says that its tables are full; nothing waits for a key.
   struct Quiet : NoticeSink {
     void take(const Notice&) override {}
@@ -52,18 +39,23 @@ void search_time() {
   set_notice_sink(&quiet);
   disp_open();
   load_univfile();
-  if (!test::load_style_file("FULLS")) return;
+  if (!test::load_style_file("FULLS")) return false;
   test::choose_style(0);
   const int16_t first = book.base->stylecnt;
   std::printf("full book: %d records, %d options\n", book.base->optcnt, book.base->optcnt - first);
+  const int rounds = bench::rounds_wanted(9);
   // Nothing matches: every record's code and description is looked at.
-  double miss = fastest_micros([first] { sink = find_option(first, "no such text").index; }, 20000);
+  bench::Spread miss = bench::spread_of(bench::micros_per_call_each(
+      [first] { sink = find_option(first, "no such text").index; }, 20000, rounds));
   // The last record matches: the same walk, ending in a find.
-  double last = fastest_micros([first] { sink = find_option(first, "opt 189").index; }, 20000);
-  std::printf("search, no match (every record)   %8.2f us   goal < 50 us  %s\n", miss,
-              miss < 50 ? "met" : "MISSED");
-  std::printf("search, the last record matches   %8.2f us\n", last);
+  bench::Spread last = bench::spread_of(bench::micros_per_call_each(
+      [first] { sink = find_option(first, "opt 189").index; }, 20000, rounds));
+  std::printf("search, no match (every record)   min %6.2f us  median %6.2f us   goal < 50 us  %s\n",
+              miss.min, miss.median, miss.min < 50 ? "met" : "MISSED");
+  std::printf("search, the last record matches   min %6.2f us  median %6.2f us\n", last.min,
+              last.median);
   set_notice_sink(nullptr);
+  return miss.min < 50;
 }
 
 // The program in a pseudo-terminal as xterm in keypad mode.
@@ -108,13 +100,14 @@ std::string repeat(const char* bytes, int times) {
   return s;
 }
 
-void verdict(const char* what, size_t jump, size_t down) {
-  double ratio = down ? static_cast<double>(jump) / static_cast<double>(down) : 0;
-  std::printf("%-48s %4zu / %4zu bytes = %.2fx  goal <= 1.3x  %s\n", what, jump, down, ratio,
-              ratio <= 1.3 ? "met" : "MISSED");
+// Byte counts do not vary from run to run: one round each.
+void verdict(bench::Report& report, const char* what, size_t jump, const char* reference,
+             size_t down, double goal) {
+  report.figure(what, "bytes", {static_cast<double>(jump)}, reference,
+                {static_cast<double>(down)}, goal);
 }
 
-void jump_bytes(const std::string& program, const std::string& dir) {
+void jump_bytes(bench::Report& report, const std::string& program, const std::string& dir) {
   const char kDown[] = "\x1bOB", kUp[] = "\x1bOA";
   Pty p = start(program, dir);
   std::string seen = send(p, "", 1000);  // the title
@@ -125,6 +118,7 @@ void jump_bytes(const std::string& program, const std::string& dir) {
     seen += send(p, "\r", 400);
   if (seen.find("SELECT OPTIONS") == std::string::npos) {
     std::printf("bytes: the options screen was not reached\n");
+    report.figure("bytes of a search jump", "bytes", {1}, "nothing", {0}, 1.3);
   } else {
     // The highlight is on the first option; options are "Opt 000" on.
     send(p, "/o00\r");                   // a search, to have one for "n": one row down
@@ -142,11 +136,11 @@ void jump_bytes(const std::string& program, const std::string& dir) {
     prompt5 += send(p, "\r").size();
     std::printf("bytes: n one row %zu, Down %zu; n five rows %zu, five Downs %zu; "
                 "'/' '5' Enter five rows %zu\n", jump1, down1, jump5, down5, prompt5);
-    verdict("search jump of one row (n) / Down", jump1, down1);
-    verdict("search jump of five rows (n) / five Downs", jump5, down5);
-    verdict("search jump of five rows (n) / one Down", jump5, down1);
-    std::printf("%-48s %4zu / %4zu bytes = %.2fx\n", "'/', '5', Enter (prompt shown and gone) / five Downs",
-                prompt5, down5, down5 ? static_cast<double>(prompt5) / static_cast<double>(down5) : 0);
+    verdict(report, "search jump of one row (n)", jump1, "one Down", down1, 1.3);
+    verdict(report, "search jump of five rows (n)", jump5, "one Down", down1, 1.3);
+    verdict(report, "search jump of five rows (n)", jump5, "five Downs, the same move", down5, 0);
+    verdict(report, "'/', '5', Enter: the prompt shown and gone, five rows", prompt5,
+            "five Downs, the same move", down5, 0);
   }
   kill(p.pid, SIGTERM);
   waitpid(p.pid, nullptr, 0);
@@ -165,9 +159,12 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   std::filesystem::current_path(tmpl);
   bench::write_full_catalogue(".");
-  search_time();
-  jump_bytes(program, tmpl);
+  bool time_met = search_time();
+  bench::Report report;
+  jump_bytes(report, program, tmpl);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(tmpl);
-  return 0;
+  int missed = report.finish();
+  if (!time_met) std::printf("MISSED: search over the full book under 50 us\n");
+  return time_met ? missed : 1;
 }
