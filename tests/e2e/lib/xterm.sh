@@ -38,14 +38,31 @@ xt_init() {
   XT_LOG=$XT_TMP/xterm.log
   XT_XVFB="" XT_XTERM=""
   trap _xt_cleanup EXIT
-  # Xvfb picks a free display number and writes it to fd 3.
+  # Two of these scripts starting at once can race for one display number,
+  # and the loser's server goes away after naming it: a display is taken
+  # only once a client has talked to it, else a new server is started.
+  local attempt
+  for attempt in 1 2 3; do
+    _xt_start_xvfb && return 0
+    kill "$XT_XVFB" 2> /dev/null
+    wait "$XT_XVFB" 2> /dev/null
+  done
+  echo "$(basename "$0" .sh): SKIPPED: Xvfb could not start: $(tail -3 "$XT_TMP/xvfb.err")"
+  exit 77
+}
+
+# Xvfb picks a free display number and writes it to fd 3.
+_xt_start_xvfb() {
+  rm -f "$XT_TMP/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$XT_TMP/display" 2> "$XT_TMP/xvfb.err" &
   XT_XVFB=$!
-  if ! xt_wait_until test -s "$XT_TMP/display"; then
-    echo "$(basename "$0" .sh): SKIPPED: Xvfb could not start: $(tail -3 "$XT_TMP/xvfb.err")"
-    exit 77
-  fi
+  xt_wait_until test -s "$XT_TMP/display" || return 1
   export DISPLAY=":$(head -1 "$XT_TMP/display")"
+  local deadline=$((SECONDS + XT_TIMEOUT))
+  until xdotool getdisplaygeometry > /dev/null 2>&1; do
+    kill -0 "$XT_XVFB" 2> /dev/null && [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
 }
 
 _xt_cleanup() {
