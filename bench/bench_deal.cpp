@@ -62,8 +62,15 @@ int main() {
   } cases[] = {{"60 months at 6.9%", 6'900, 60},
                {"60 months at 0%", 0, 60},
                {"96 months at 29.99%", 29'990, 96}};
+  constexpr double kGoalMicros = 50;
   std::printf("full recomputation of the worksheet (schedule, APR check, grid of 15, lease):\n");
-  for (const Case& c : cases)
-    std::printf("  %-22s %6.2f us   (goal < 50 us)\n", c.what, micros_per_call(typical_deal(c.apr, c.term), 2000));
-  return 0;
+  int status = 0;
+  for (const Case& c : cases) {
+    double micros = micros_per_call(typical_deal(c.apr, c.term), 2000);
+    bool met = micros < kGoalMicros;
+    std::printf("  %-22s %6.2f us   (goal < %.0f us)  %s\n", c.what, micros, kGoalMicros,
+                met ? "met" : "MISSED");
+    if (!met) status = 1;
+  }
+  return status;
 }

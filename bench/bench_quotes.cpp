@@ -123,10 +123,11 @@ int main() {
   std::printf("reopen: read, load, replay        %9.1f us   goal < 5000 us  %s\n", reopen,
               reopen < 5000 ? "met" : "MISSED");
   std::printf("reopen / load                     %9.2fx\n", reopen / load);
+  const int status = reopen < 5000 ? 0 : 1;
 
   end_pricing_run();
   store.reset();
   fs::current_path("/");
   fs::remove_all(tmpl);
-  return 0;
+  return status;
 }

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     std::printf("%7d  %8zu  %7.2f  %10.0f  %6.2f  %6.2f  %8ld\n", clients, n, l.seconds,
                 static_cast<double>(n) / l.seconds, l.latencies_ms[n / 2], l.latencies_ms[n * 99 / 100],
                 l.failures);
+    if (l.failures > 0) status = 1;  // a request the server did not answer as it should
   }
   server.stop();
   serving.join();

@@ -24,4 +24,7 @@ bench "quote per call (bench_quote)" "$build/bench/bench_quote" "$build/pricedes
 bench "terminal (bench_terminal)" "$build/bench/bench_terminal" "$build" "$data"
 bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
 bench "search (bench_search)" "$build/bench/bench_search" "$build/pricedesk"
+# Both enter the data folder, so they are given whole paths.
+bench "quote --batch (bench_batch)" "$build/bench/bench_batch" "$build/pricedesk-data" "$data" 10000
+bench "serve under load (bench_serve)" "$build/bench/bench_serve" "$data" 20000 20
 exit $status
