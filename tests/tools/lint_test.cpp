@@ -37,8 +37,12 @@ TEST_F(LintTest, EachKindOfFindingWithItsChain) {
       "styles/CARS:13: option ORPHAN can never be ordered",
       "styles/CARS:20: option CONTRA can never be ordered",
       "styles/CARS:28: option PARTB can never be ordered",
+      "styles/CARS:38: option LONELY can never be ordered",
       "styles/CARS:14: requirement of WANTCAP points at a caption",
       "styles/CARS:17: relation of TODST aimed at a destination charge",
+      "styles/CARS:38: requirement of LONELY points at a caption",
+      "styles/CARS:38: one-of class '1' of LONELY has no member",
+      "styles/CARS:40: one-of class '2' of NOTHERE has no member in any style",
       "styles/CARS:32: price change & of COMBO can never apply",
   };
   EXPECT_EQ(headlines(r.out), expected) << r.out;
@@ -49,6 +53,7 @@ TEST_F(LintTest, EachKindOfFindingWithItsChain) {
            "    style B1: it is not available with this style (status 'E') (no option includes, selects or opens it)\n",
            "      after BLOCK: it is excluded by a selected option (status 'e') (BLOCK relation e)\n",
            "    PACK relation e -> PARTB as well\n",
+           "    NOTHERE relation 2 -> NOWHERE\n    every member has status 'E' in every style\n",
        })
     EXPECT_NE(r.out.find(step), std::string::npos) << step;
 }

@@ -64,6 +64,7 @@ class ModelLint {
                           "option " + code_of(rec) + " can never be ordered", why_not[static_cast<size_t>(i)]});
     }
     static_checks(findings);
+    check_classes(findings);
   }
 
  private:
@@ -214,6 +215,42 @@ class ModelLint {
                               {rel, code_of(*t) + " is a destination charge (status 'd')"}});
       }
     }
+  }
+
+  // One-of classes with no member: a class requirement none of whose
+  // targets is an option, or whose options no style makes available, so
+  // that it never asks for anything (or, with a caption, never lets the
+  // owner in).
+  void check_classes(std::vector<Finding>& findings) {
+    for (int i = loaded_.stylecnt; i < records_in_use(loaded_); ++i)
+      for (char letter : {'n', '1', '2'}) {
+        std::vector<std::string> chain;
+        std::vector<int> members;
+        for (const iedata& r : relations(i)) {
+          if (r.type != letter) continue;
+          const option* t = target(r.ref);
+          chain.push_back(code_of(loaded_.options[i]) + " relation " + std::string(1, letter) + " -> " +
+                          (t ? code_of(*t) : "#" + std::to_string(r.ref + 1) + ", no record"));
+          if (t && !never_ordered_by_design(t->orgstat)) members.push_back(r.ref);
+        }
+        if (chain.empty()) continue;
+        std::string what = "one-of class '" + std::string(1, letter) + "' of " + code_of(loaded_.options[i]);
+        if (members.empty()) {
+          findings.push_back({where_[static_cast<size_t>(i)], what + " has no member", chain});
+        } else if (unavailable_everywhere(members)) {
+          chain.push_back("every member has status 'E' in every style");
+          findings.push_back({where_[static_cast<size_t>(i)], what + " has no member in any style", chain});
+        }
+      }
+  }
+
+  bool unavailable_everywhere(const std::vector<int>& members) {
+    for (int s = 0; s < loaded_.stylecnt; ++s) {
+      choose(s);
+      for (int m : members)
+        if (book.base->options[m].stat != status::kUnavailable) return false;
+    }
+    return true;
   }
 
   // A package selected in style s that leaves some of its own contents
