@@ -1,7 +1,9 @@
 #include "selection/optionscreen.h"
 
 #include <cstdio>
+#include <string>
 
+#include "loan/deal.h"
 #include "loan/loantable.h"
 #include "output/codes.h"
 #include "output/dump.h"
@@ -240,8 +242,15 @@ struct ListWindow {
   }
 };
 
+// What is typed on the worksheet belongs to the build as its steps do:
+// leaving the screen with it unsaved keeps the build as the last unsaved one.
 void open_worksheet(DealVisit& deal) {
-  run_worksheet(deal, {static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100, print_summary_box});
+  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100,
+                                 print_summary_box};
+  follow_list_total(deal, vehicle.list_total);
+  const std::string before = deal_inputs_text(deal.inputs);
+  run_worksheet(deal, vehicle);
+  if (deal_inputs_text(deal.inputs) != before) buildlog.unsaved = true;
 }
 
 // A step the user takes on the highlighted record: carried out, priced

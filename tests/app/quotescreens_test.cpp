@@ -193,5 +193,25 @@ TEST_F(QuoteScreensTest, TheWorksheetOfTheVisitIsSavedAndReopenedWithTheQuote) {
   EXPECT_EQ(deal_inputs_text(buildlog.deal.inputs), deal_inputs_text(q->deal->inputs));
 }
 
+TEST_F(QuoteScreensTest, WorksheetEditsAloneAreKeptAsTheLastUnsavedBuild) {
+  install_quote_hooks();
+  buildlog.unsaved = false;  // as right after a save
+  keys({key::AltD, Flush, key::Esc, key::Esc});  // looked at, nothing changed
+  resume_options(book.base->selstyxr);
+  EXPECT_TRUE(stored().empty());
+
+  keys({key::AltD, Flush});
+  for (int k = 0; k < 7; ++k) keys({key::Down});  // to the cash down
+  type("2345");
+  keys({key::Enter, key::Esc, key::Esc});
+  resume_options(book.base->selstyxr);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_TRUE(stored()[0].unsaved_build);
+  std::string why;
+  std::optional<SavedQuote> q = quote_store()->get(stored()[0].id, why);
+  ASSERT_TRUE(q && q->deal) << why;
+  EXPECT_EQ(q->deal->inputs.down, 234'500);
+}
+
 }  // namespace
 }  // namespace pricedesk::test
