@@ -42,7 +42,7 @@ deps:
 # so that nothing of it stays on the screen.
 run: deps $(BUILD)/Makefile
 	@echo "Building pricedesk..."
-	@cmake --build $(BUILD) -j$(JOBS) $(PROGRAMS) > $(BUILD)/build.log 2>&1 || \
+	@cmake --build $(BUILD) -j$(JOBS) --target pricedesk > $(BUILD)/build.log 2>&1 || \
 	  { cat $(BUILD)/build.log; exit 1; }
 	@sh tools/refresh-work.sh data $(WORK)
 	@cd $(WORK) && PRICEDESK_PRINTER="$(PRINT_FILE)" ../pricedesk $(ARGS); \
