@@ -109,7 +109,7 @@ std::optional<Refusal> select_option(int xr) {
   std::optional<TakenNotice> failure = requirement_failure(take_notices());
   priceopt();
   if (refused) {
-    if (before == 'O' || before == 'o' || before == 'd') return requirement_refusal(failure);
+    if (is_selectable(before)) return requirement_refusal(failure);
     return Refusal{std::string(status_meaning(before)) + " (status '" + before + "')", "", 0};
   }
   if (rec.stat != status::kSelected && rec.stat != status::kDestination)
