@@ -76,16 +76,6 @@ void print_option_heading(FILE* out) {
   fprintf(out, "  CODE    %-50s  %7s  LIST\n", "DESCRIPTION", list_prices_only() ? blanks : "INVOICE");
 }
 
-// Where a record is printed, by its status: 0 in no section.
-char section_of(char stat) {
-  switch (stat) {
-    case status::kSelected: case status::kSelectedWith: return status::kSelected;
-    case status::kStandard: return status::kStandard;
-    case status::kOptional: case status::kOptionalWith: return status::kOptional;
-    default: return 0;
-  }
-}
-
 bool shown_in_every_section(char stat, bool show_all) {
   return show_all &&
          (stat == status::kCaption || stat == status::kNote || stat == status::kUnavailable);
@@ -139,6 +129,16 @@ void draw_menu() {
 }
 
 }  // namespace
+
+// Where a record is printed, by its status: 0 in no section.
+char section_of(char stat) {
+  switch (stat) {
+    case status::kSelected: case status::kSelectedWith: return status::kSelected;
+    case status::kStandard: return status::kStandard;
+    case status::kOptional: case status::kOptionalWith: return status::kOptional;
+    default: return 0;
+  }
+}
 
 void priceline(int16_t mode, int16_t line) {
   if (line < 1 || line > kMenuLines) return;

@@ -19,6 +19,9 @@ void priceline(int16_t mode, int16_t line);
 // 'I' standard (without invoice figures), 'O' optional, with the notes form
 // outtype asks for; show_all as for printprice.
 void printopt(char srchtype, int16_t outtype, FILE* prn, bool show_all);
+// The section of print forms 1..3 a record of status stat is printed in:
+// 'S' selected, 'I' standard, 'O' optional, 0 none.
+char section_of(char stat);
 // Prints the targets of opt's relations of type statcode that are on offer,
 // the first one headed by comment.
 void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment);

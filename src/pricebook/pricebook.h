@@ -93,6 +93,10 @@ constexpr bool is_unchosen(char stat) {
   return stat == status::kPackageOnly || stat == status::kOptional ||
          stat == status::kOptionalWith;
 }
+// A destination charge, chosen or not.
+constexpr bool is_destination(char stat) {
+  return stat == status::kDestination || stat == status::kDestinationFree;
+}
 // Drawn in the included colour on the options screen.
 constexpr bool is_drawn_included(char stat) {
   return is_present(stat) || stat == status::kDestination;

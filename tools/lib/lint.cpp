@@ -33,9 +33,13 @@ struct Finding {
 };
 
 // Records no dealer orders by design: captions, hidden and print-hidden lines.
-bool never_ordered_by_design(char stat) { return stat == 'C' || stat == 'P' || stat == 'c'; }
+bool never_ordered_by_design(char stat) {
+  return stat == status::kCaption || stat == status::kHidden || stat == status::kNote;
+}
 bool is_requirement(char kind) { return kind == 'N' || kind == 'n' || kind == '1' || kind == '2'; }
 bool brings_in(char kind) { return kind == 'i' || kind == 's' || kind == 'o'; }
+// Relations that put their target on the vehicle.
+bool includes_or_selects(char kind) { return kind == 'i' || kind == 's'; }
 
 std::string code_of(const option& rec) {
   std::string code = json_text(rec.id, sizeof rec.id - 1);
@@ -77,7 +81,7 @@ class ModelLint {
   bool present(int i) const { return is_present(book.base->options[i].stat); }
   void mark_present(std::vector<bool>& obtainable) const {
     for (int i = loaded_.stylecnt; i < records_in_use(loaded_); ++i)
-      if (present(i) || book.base->options[i].stat == 'D') obtainable[static_cast<size_t>(i)] = true;
+      if (present(i) || book.base->options[i].stat == status::kDestination) obtainable[static_cast<size_t>(i)] = true;
   }
 
   void study_style(int s, std::vector<bool>& obtainable, std::vector<std::vector<std::string>>& why_not) {
@@ -114,7 +118,7 @@ class ModelLint {
     if (!then) return;
     const option& rec = book.base->options[i];
     int by = rec.refline - 1;
-    std::string rule = by >= 0 && by < records_in_use(loaded_) && rec.stat != 'O'
+    std::string rule = by >= 0 && by < records_in_use(loaded_) && rec.stat != status::kOptional
                            ? " (" + code_of(loaded_.options[by]) + " relation " + std::string(1, rec.stat) + ")"
                            : "";
     chain.push_back(prefix + then->reason + rule);
@@ -131,11 +135,11 @@ class ModelLint {
   std::vector<int> helpers(int i) const {
     std::vector<int> found;
     char stat = book.base->options[i].stat;
-    if (stat == 'p' || stat == 'E') {
+    if (stat == status::kPackageOnly || stat == status::kUnavailable) {
       for (int q = loaded_.stylecnt; q < records_in_use(loaded_); ++q)
         for (const iedata& r : relations(q))
           if (brings_in(r.type) && r.ref == i) found.push_back(q);
-    } else if (stat == 'O' || stat == 'o') {
+    } else if (stat == status::kOptional || stat == status::kOptionalWith) {
       for (const iedata& r : relations(i))
         if (is_requirement(r.type) && r.ref < records_in_use(loaded_)) found.push_back(r.ref);
     }
@@ -168,7 +172,7 @@ class ModelLint {
       if (r.ref == i && r.type != 'U')
         return " (the style's relation " + std::string(1, r.type) + ", " + where_[static_cast<size_t>(s)] + ")";
     char stat = loaded_.options[i].orgstat;
-    if (stat == 'p') {
+    if (stat == status::kPackageOnly) {
       std::string packages = packages_of(i);
       return packages.empty() ? " (no option includes, selects or opens it)"
                               : " (brought in only by " + packages + ")";
@@ -186,7 +190,7 @@ class ModelLint {
 
   bool brings_any(int i) const {
     for (const iedata& r : relations(i))
-      if (r.type == 'i' || r.type == 's') return true;
+      if (includes_or_selects(r.type)) return true;
     return false;
   }
 
@@ -206,11 +210,11 @@ class ModelLint {
         const option* t = target(r.ref);
         if (!t) continue;
         std::string rel = code_of(owner) + " relation " + std::string(1, r.type) + " -> " + code_of(*t);
-        if (is_requirement(r.type) && (t->orgstat == 'C' || t->orgstat == 'P'))
+        if (is_requirement(r.type) && (t->orgstat == status::kCaption || t->orgstat == status::kHidden))
           findings.push_back({where, "requirement of " + code_of(owner) + " points at a " +
-                                         (t->orgstat == 'C' ? "caption" : "hidden record"),
+                                         (t->orgstat == status::kCaption ? "caption" : "hidden record"),
                               {rel, code_of(*t) + " has status '" + std::string(1, t->orgstat) + "'"}});
-        if (r.type != 'd' && r.type != 'D' && (t->orgstat == 'd' || t->orgstat == 'D'))
+        if (!is_destination(r.type) && is_destination(t->orgstat))
           findings.push_back({where, "relation of " + code_of(owner) + " aimed at a destination charge",
                               {rel, code_of(*t) + " is a destination charge (status 'd')"}});
       }
@@ -262,7 +266,7 @@ class ModelLint {
     if (select_option(package)) return;
     for (const iedata& r : relations(package)) {
       const option* t = target(r.ref);
-      if (!t || (r.type != 'i' && r.type != 's') || book.base->options[r.ref].stat != 'e') continue;
+      if (!t || !includes_or_selects(r.type) || book.base->options[r.ref].stat != status::kExcluded) continue;
       int by = book.base->options[r.ref].refline - 1;
       std::string excluder = by >= 0 && by < records_in_use(loaded_) ? code_of(loaded_.options[by]) : "?";
       findings.push_back({where_[static_cast<size_t>(package)],

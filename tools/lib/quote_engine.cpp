@@ -50,7 +50,9 @@ void clear_stores() {
   std::memset(book.infoxrtbl, 0, sizeof book.infoxrtbl);
 }
 
-bool is_selection(char stat) { return stat == 'S' || stat == 's' || stat == 'D'; }
+bool is_selection(char stat) {
+  return stat == status::kSelected || stat == status::kSelectedWith || stat == status::kDestination;
+}
 
 std::string stored_text(const char* text, size_t size) {
   std::string t(text, strnlen(text, size));

@@ -33,10 +33,12 @@ void append_utf8(std::string& out, char32_t c) {
 
 // Where the printout lists a record: the three sections of form 3.
 const char* printed_section(char stat) {
-  if (stat == 'S' || stat == 's') return "selected";
-  if (stat == 'I') return "standard";
-  if (stat == 'O' || stat == 'o') return "other";
-  return "none";
+  switch (section_of(stat)) {
+    case status::kSelected: return "selected";
+    case status::kStandard: return "standard";
+    case status::kOptional: return "other";
+    default: return "none";
+  }
 }
 
 // An invoice figure, which list-prices-only mode leaves blank.
