@@ -1,6 +1,6 @@
 # pricedesk build entry points.
 #   make        build build/pricedesk, build/pricedesk-data and build/pricedesk-data-serve
-#   make run    build those two quietly and start the program on the bundled data
+#   make run    build build/pricedesk alone, quietly, and start it on the bundled data
 #   make test   build everything else and run every test, normal build and sanitizer build
 #               (make test WERROR=ON: and fail on any compiler warning, as CI does)
 #   make fuzz   build the libFuzzer targets with clang++ and run each 5 minutes

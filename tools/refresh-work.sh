@@ -2,10 +2,12 @@
 # Keeps the work folder of `make run` a copy of the bundled data:
 #   refresh-work.sh DATA WORK
 # When DATA has changed since WORK was copied from it (or WORK is missing),
-# WORK is copied afresh.  What the program wrote there survives the copy:
-# the owner line of each configuration file (put where the program puts it:
-# in place of the last 'X' line, else before a "*eof" line, else at the
-# end) and the print file printer.txt.
+# DATA's files are copied over WORK's afresh, and the files of the last copy
+# that DATA no longer has are removed.  Nothing else in WORK is touched, so
+# what the program wrote there survives: the saved quotes (quotes.db and its
+# journal), the print file, and the owner line of each configuration file
+# (put back where the program puts it: in place of the last 'X' line, else
+# before a "*eof" line, else at the end).
 set -e
 data=$1
 work=$2
@@ -17,13 +19,18 @@ if [ -d "$work" ] && [ "$(cat "$work/.data-stamp" 2> /dev/null)" = "$stamp" ]; t
 
 kept=$(mktemp -d "${TMPDIR:-/tmp}/pricedesk-work.XXXXXX")
 trap 'rm -rf "$kept"' EXIT
+(cd "$data" && find . -type f | sort) > "$kept/files"
 if [ -d "$work" ]; then
   for conf in "$work"/config.*; do
     [ -f "$conf" ] || continue
     grep -a '^U;' "$conf" | tail -1 > "$kept/$(basename "$conf").owner" || true
   done
-  [ -f "$work/printer.txt" ] && cp "$work/printer.txt" "$kept/printer.txt"
-  rm -rf "$work"
+  # The files of the last copy that the data no longer has.
+  if [ -f "$work/.data-files" ]; then
+    sort "$work/.data-files" | comm -23 - "$kept/files" | while IFS= read -r f; do
+      rm -f "$work/$f"
+    done
+  fi
 fi
 mkdir -p "$work"
 cp -R "$data/." "$work/"
@@ -48,5 +55,5 @@ for owner in "$kept"/*.owner; do
   conf="$work/$(basename "$owner" .owner)"
   [ -f "$conf" ] && put_owner "$owner" "$conf"
 done
-[ -f "$kept/printer.txt" ] && cp "$kept/printer.txt" "$work/printer.txt"
+cp "$kept/files" "$work/.data-files"
 echo "$stamp" > "$work/.data-stamp"

@@ -1,6 +1,7 @@
 # make run's work folder (tools/refresh-work.sh): made from the data folder,
 # left alone while the data has not changed, made afresh when it has, and
-# the owner line the program wrote and the print file survive that.
+# what the program wrote there (the owner line, the print file, the saved
+# quotes) survives that.
 set -u
 SRC=$(realpath "$2")
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/pricedesk-refresh.XXXXXX")
@@ -11,6 +12,7 @@ refresh() { sh "$SRC/tools/refresh-work.sh" "$TMP/data" "$TMP/work" || fail "ref
 mkdir "$TMP/data"
 printf 'Y;93\nM;Cars;cars;\nX\n*eof\nafter the end\n' > "$TMP/data/config.93"
 printf 'ACME;\n' > "$TMP/data/cars.93"
+printf 'OLD;\n' > "$TMP/data/old.93"
 refresh
 cmp -s "$TMP/data/config.93" "$TMP/work/config.93" || fail "the first copy differs from the data"
 
@@ -18,16 +20,22 @@ cmp -s "$TMP/data/config.93" "$TMP/work/config.93" || fail "the first copy diffe
 owner=$(printf 'U; 5;\351\350\347')
 printf 'Y;93\nM;Cars;cars;\n%s\n*eof\nafter the end\n' "$owner" > "$TMP/work/config.93"
 printf 'a printout\f' > "$TMP/work/printer.txt"
-touch "$TMP/work/left-alone"
+printf 'saved quotes' > "$TMP/work/quotes.db"
+printf 'their journal' > "$TMP/work/quotes.db-wal"
+printf 'edited in the work folder\n' >> "$TMP/work/cars.93"
 refresh
-[ -e "$TMP/work/left-alone" ] || fail "the work folder was copied again though the data did not change"
+grep -q 'edited' "$TMP/work/cars.93" || fail "the work folder was copied again though the data did not change"
 
 # The data changes: a fresh copy with the owner line and the print file kept.
 printf 'Y;93\nM;Cars;cars;\nM;Vans;vans;\nX\n*eof\nafter the end\n' > "$TMP/data/config.93"
 printf 'ACME 2;\n' > "$TMP/data/cars.93"
+rm "$TMP/data/old.93"
 refresh
-[ ! -e "$TMP/work/left-alone" ] || fail "the work folder was not copied afresh after the data changed"
-grep -q 'ACME 2' "$TMP/work/cars.93" || fail "the changed make file did not reach the work folder"
+[ "$(cat "$TMP/work/cars.93")" = "ACME 2;" ] || fail "the changed make file did not reach the work folder"
+[ ! -e "$TMP/work/old.93" ] || fail "a file the data no longer has was left in the work folder"
+[ "$(cat "$TMP/work/quotes.db")" = "$(printf 'saved quotes')" ] &&
+  [ "$(cat "$TMP/work/quotes.db-wal")" = "$(printf 'their journal')" ] ||
+  fail "the saved quotes were lost"
 expected=$(printf 'Y;93\nM;Cars;cars;\nM;Vans;vans;\n%s\n*eof\nafter the end\n' "$owner")
 [ "$(cat "$TMP/work/config.93")" = "$expected" ] ||
   fail "configuration after the refresh: $(cat -A "$TMP/work/config.93")"
