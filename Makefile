@@ -16,7 +16,7 @@ ASAN_BUILD := build-asan
 WORK := $(BUILD)/work
 PRINT_FILE := $(abspath $(WORK))/printer.txt
 
-.PHONY: all run test test-normal test-asan deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
+.PHONY: all run test test-normal test-asan deps test-deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
 
 PROGRAMS := --target pricedesk --target pricedesk-data --target pricedesk-data-serve
 
@@ -35,6 +35,9 @@ $(ASAN_BUILD)/Makefile:
 deps:
 	@sh tools/ensure-deps.sh
 
+test-deps:
+	@sh tools/ensure-deps.sh test
+
 # The program runs on a copy of the bundled data in build/work, so data/ is
 # never written to; the copy is made afresh whenever data/ has changed,
 # keeping the owner name typed on the first start and the print file.  The
@@ -50,12 +53,12 @@ run: deps $(BUILD)/Makefile
 
 test: test-normal test-asan
 
-test-normal: deps $(BUILD)/Makefile
+test-normal: test-deps $(BUILD)/Makefile
 	$(if $(WERROR),cmake -S . -B $(BUILD) $(WERROR_ARG) >/dev/null)
 	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-test-asan: deps $(ASAN_BUILD)/Makefile
+test-asan: test-deps $(ASAN_BUILD)/Makefile
 	$(if $(WERROR),cmake -S . -B $(ASAN_BUILD) $(WERROR_ARG) >/dev/null)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Checks for the tools the build needs and installs what is missing
 # (apt-get, when run as root), or names the packages to install.
-#   ensure-deps.sh        what the program, the data tool and the tests need
-#   ensure-deps.sh fuzz   clang and its fuzzing runtime, for make fuzz
+#   ensure-deps.sh        what the build of the program and the data tool needs
+#   ensure-deps.sh test   that, and what the tests run: tmux, a real xterm under
+#                         a virtual X display, a JSON Schema validator
+#   ensure-deps.sh fuzz   that, and clang with its fuzzing runtime, for make fuzz
 missing=""
 have() { command -v "$1" >/dev/null 2>&1; }
 if [ "${1:-}" = fuzz ]; then
@@ -12,7 +14,6 @@ if [ "${1:-}" = fuzz ]; then
 fi
 have cmake || missing="$missing cmake"
 have g++ || have clang++ || missing="$missing g++"
-have tmux || missing="$missing tmux"
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || missing="$missing libncurses-dev"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 # Saved quotes (SQLite), JSON and HTTP in the data tool.
@@ -21,12 +22,15 @@ have tmux || missing="$missing tmux"
 [ -f /usr/include/httplib.h ] || missing="$missing libcpp-httplib-dev"
 # Debian builds cpp-httplib as a library; CMake finds it with pkg-config.
 have pkg-config || missing="$missing pkg-config"
-# For the tests only: a real xterm under a virtual X display, and a JSON
-# Schema validator for the catalogue export.
-have Xvfb || missing="$missing xvfb"
-have xterm || missing="$missing xterm"
-have xdotool || missing="$missing xdotool"
-/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1 || missing="$missing python3-jsonschema"
+# For the tests only: tmux, a real xterm under a virtual X display, and a
+# JSON Schema validator for the catalogue export.
+if [ "${1:-}" = test ]; then
+  have tmux || missing="$missing tmux"
+  have Xvfb || missing="$missing xvfb"
+  have xterm || missing="$missing xterm"
+  have xdotool || missing="$missing xdotool"
+  /usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1 || missing="$missing python3-jsonschema"
+fi
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && have apt-get; then
   echo "Installing:$missing"
