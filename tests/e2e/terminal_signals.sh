@@ -1,5 +1,5 @@
 # A window too small at the start or later shows a note until it is big
-# enough; a larger one shows the screen at its top left.  The terminal is
+# enough; a larger one shows the screen centred.  The terminal is
 # given back sane when the program is ended by a signal on the main menu;
 # Ctrl-Z followed by "fg" brings the screen back whole.
 . "$(dirname "$0")/lib/tmux.sh"

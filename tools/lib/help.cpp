@@ -191,6 +191,8 @@ const char kLintHelp[] =
     "  options that no style and no such sequence make selected or included\n"
     "  (not available in any style, a requirement nothing can meet or that\n"
     "  excludes the option, package-only with no package that brings it in);\n"
+    "  one-of classes with no member, or whose members no style makes\n"
+    "  available;\n"
     "  requirements pointing at captions or hidden records;\n"
     "  relations of options aimed at destination charges;\n"
     "  '&' and '|' price changes whose conditions can never hold together\n"
