@@ -1,9 +1,11 @@
 #include "quotes/store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -74,6 +76,36 @@ bool file_has_bytes(const std::string& path) {
 
 std::string refused(const std::string& path, const std::string& what) {
   return path + ": " + what + "; saved quotes are off";
+}
+
+// The file's path in a file: URI, every byte but the plain ones escaped.
+std::string uri_path(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (plain || (c != 0 && std::strchr("/._-~", c))) {
+      out += c;
+    } else {
+      auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    }
+  }
+  return out;
+}
+
+// A WAL database is read through a shared-memory file made beside it, which
+// a folder nobody may write to cannot hold: SQLite then cannot even read it.
+// Such a file, with no journal left beside it, cannot change under us, so it
+// is read as it stands (saving then says it is read-only).
+bool read_only_in_place(const Database& db, const std::string& path) {
+  int code = db.error_code() & 0xff;
+  if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN) return false;
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return ::access(folder.c_str(), W_OK) != 0 && !file_has_bytes(path + "-wal");
 }
 
 // Why a file that exists could not be read: SQLite's own word for it.
@@ -182,6 +214,11 @@ Problem QuoteStore::prepare() {
     return refused(path_, "cannot be opened (" + db_.error() + ")");
   }
   sqlite3_busy_timeout(db_.handle(), kBusyMillis);
+  if (existing && db_.query_int("PRAGMA application_id", -1) < 0 && read_only_in_place(db_, path_) &&
+      !db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
+                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) {
+    return refused(path_, "cannot be opened (" + db_.error() + ")");
+  }
   if (existing) {
     int64_t app = db_.query_int("PRAGMA application_id", -1);
     int64_t version = db_.query_int("PRAGMA user_version", -1);

@@ -223,14 +223,19 @@ TEST_P(RefusedFileTest, IsReportedNamingTheFileAndLeftAsItWas) {
   EXPECT_FALSE(file_exists("quotes.db-wal")) << c.what;
 }
 
-void ours(const std::string& path) {
+// One quote saved, the file closed as the program leaves it (in WAL mode).
+void saved_by_the_program(const std::string& path) {
   std::string why;
   auto store = QuoteStore::open(path, why);
   SavedQuote q = sample("Somebody");
   ASSERT_TRUE(store) << why;
-    ASSERT_EQ(store->save(q), std::nullopt);
+  ASSERT_EQ(store->save(q), std::nullopt);
   store->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  store.reset();
+}
+
+// The same, in the rollback journal mode that lets raw SQL edit it alone.
+void ours(const std::string& path) {
+  saved_by_the_program(path);
   raw_sql(path, "PRAGMA journal_mode = DELETE");
 }
 
@@ -297,7 +302,7 @@ TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
 }
 
 TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
-  ours("quotes.db");
+  saved_by_the_program("quotes.db");
   ASSERT_EQ(::chmod("quotes.db", 0444), 0);
   ASSERT_EQ(::chmod(dir().c_str(), 0555), 0);
   int rc = in_child(
@@ -314,9 +319,9 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
       true);
   ::chmod(dir().c_str(), 0755);
   ::chmod("quotes.db", 0644);
-  // Either the file cannot even be opened for reading (said, naming it) or
-  // it can and the save is refused; never is a quote lost or added.
-  EXPECT_TRUE(rc == 0 || rc == 10) << rc;
+  // The quotes are listed as they stand and the save is refused; never is
+  // a quote lost or added.
+  EXPECT_EQ(rc, 0);
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
