@@ -109,6 +109,7 @@ void reopen(const SavedQuote& listed) {
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {
         buildlog.kept_as = q->unsaved_build ? 0 : q->id;
+        buildlog.reopened_unsaved = q->unsaved_build ? q->id : 0;
         resume_options(r.style);
       }
     }
@@ -312,11 +313,12 @@ void save_quote_dialog() {
     }
   }
   if (!ask_customer_and_note(q.customer, q.note)) return;
-  if (Problem cannot = store->save(q)) {
+  if (Problem cannot = store->save(q, buildlog.reopened_unsaved)) {
     dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
     return;
   }
   buildlog.kept_as = q.id;
+  buildlog.reopened_unsaved = 0;
   buildlog.unsaved = false;
   dispmsgf("Quote saved for %.40s", shown_safely(q.customer).c_str());
 }

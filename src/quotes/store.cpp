@@ -313,7 +313,7 @@ Problem QuoteStore::read_deal(SavedQuote& q) {
   return std::nullopt;
 }
 
-Problem QuoteStore::write(SavedQuote& q) {
+Problem QuoteStore::write(SavedQuote& q, int64_t replacing_unsaved) {
   q.changed = utc_now();
   if (q.created.empty()) q.created = q.changed;
   Transaction tx(db_);
@@ -322,6 +322,10 @@ Problem QuoteStore::write(SavedQuote& q) {
     Statement drop(db_, "DELETE FROM quotes WHERE unsaved_build = 1");
     if (drop.step() != SQLITE_DONE) return db_.error();
     q.id = 0;
+  } else if (replacing_unsaved != 0) {
+    Statement drop(db_, "DELETE FROM quotes WHERE id = ?1 AND unsaved_build = 1");
+    drop.bind(1, replacing_unsaved);
+    if (drop.step() != SQLITE_DONE) return db_.error();
   }
   if (Problem cannot = store_row(q)) return cannot;
   Statement clear(db_, "DELETE FROM quote_actions WHERE quote_id = ?1");
@@ -343,17 +347,19 @@ Problem QuoteStore::write(SavedQuote& q) {
 }
 
 // q takes its id and times only once it is stored.
-Problem QuoteStore::write_as(SavedQuote& q, bool unsaved_build) {
+Problem QuoteStore::write_as(SavedQuote& q, bool unsaved_build, int64_t replacing_unsaved) {
   SavedQuote kept = q;
   kept.unsaved_build = unsaved_build;
-  if (Problem cannot = write(kept)) return cannot;
+  if (Problem cannot = write(kept, replacing_unsaved)) return cannot;
   q = kept;
   return std::nullopt;
 }
 
-Problem QuoteStore::save(SavedQuote& q) { return write_as(q, false); }
+Problem QuoteStore::save(SavedQuote& q, int64_t replacing_unsaved) {
+  return write_as(q, false, replacing_unsaved);
+}
 
-Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true); }
+Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true, 0); }
 
 std::string no_such_quote(int64_t id) { return "no quote " + std::to_string(id); }
 

@@ -69,8 +69,10 @@ class QuoteStore {
 
   // Stores q (a new quote when q.id is 0, else replaces quote q.id), in
   // one transaction; sets q.id and its times.  Why not, when the file
-  // refused it; nothing of it is then stored.
-  Problem save(SavedQuote& q);
+  // refused it; nothing of it is then stored.  replacing_unsaved: the id of
+  // the last unsaved build q was reopened from, deleted in the same
+  // transaction while it is still the last unsaved build (0: none).
+  Problem save(SavedQuote& q, int64_t replacing_unsaved = 0);
   // Keeps q as the one last unsaved build, replacing the one before.
   Problem keep_unsaved_build(SavedQuote& q);
   // Deletes quote id; "no quote ID" when there is none (no_such_quote).
@@ -90,8 +92,8 @@ class QuoteStore {
 
  private:
   Problem prepare();
-  Problem write_as(SavedQuote& q, bool unsaved_build);
-  Problem write(SavedQuote& q);
+  Problem write_as(SavedQuote& q, bool unsaved_build, int64_t replacing_unsaved);
+  Problem write(SavedQuote& q, int64_t replacing_unsaved);
   Problem store_row(SavedQuote& q);
   Problem write_deal(const SavedQuote& q);
   Problem read_deal(SavedQuote& q);

@@ -77,6 +77,7 @@ void start_build_log() {
   buildlog.actions.clear();
   buildlog.unsaved = false;
   buildlog.kept_as = 0;
+  buildlog.reopened_unsaved = 0;
   buildlog.deal = {};
 }
 

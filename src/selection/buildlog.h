@@ -57,6 +57,9 @@ struct BuildLog {
   // The saved quote this build was reopened from or saved as (0 none); a
   // handle of the keeper's, which only it reads.
   int64_t kept_as = 0;
+  // The last unsaved build this build was reopened from (0 none): saving
+  // the build as a quote takes that entry off the list.
+  int64_t reopened_unsaved = 0;
   // The deal worksheet of this visit to the options screen.
   DealVisit deal;
   BuildHooks hooks;

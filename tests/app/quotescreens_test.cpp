@@ -193,6 +193,21 @@ TEST_F(QuoteScreensTest, TheWorksheetOfTheVisitIsSavedAndReopenedWithTheQuote) {
   EXPECT_EQ(deal_inputs_text(buildlog.deal.inputs), deal_inputs_text(q->deal->inputs));
 }
 
+TEST_F(QuoteScreensTest, ALastUnsavedBuildSavedForACustomerLeavesTheList) {
+  install_quote_hooks();
+  keep_unsaved_build();
+  ASSERT_EQ(stored().size(), 1u);
+  end_run();
+  keys({key::Enter, key::F7});  // reopen the last unsaved build, save it
+  type("Cy");
+  keys({key::Enter, key::Enter, ' ', key::Esc, key::Esc});
+  saved_quotes_screen();
+  EXPECT_EQ(keys_left(), 0u);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_FALSE(stored()[0].unsaved_build);
+  EXPECT_EQ(stored()[0].customer, "Cy");
+}
+
 TEST_F(QuoteScreensTest, WorksheetEditsAloneAreKeptAsTheLastUnsavedBuild) {
   install_quote_hooks();
   buildlog.unsaved = false;  // as right after a save
