@@ -34,9 +34,11 @@ for dir in src/*/; do
     status=1
     continue
   fi
-  # '#include "folder/..."' lines, with the file and line they stand on
-  grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]*/' "$dir"* 2>/dev/null |
-    sed 's/^\([^:]*:[0-9]*\):[^"]*"\([^"/]*\)\/.*/\1 \2/' > "${TMPDIR:-/tmp}/layers.$$" || true
+  # '#include "folder/..."' lines (or <folder/...>, or "../folder/..."),
+  # with the file and line they stand on
+  grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$dir"* 2>/dev/null |
+    sed -n 's/^\([^:]*:[0-9]*\):[^"<]*["<]\(\.\.\/\)*\([^"<>/]*\)\/.*/\1 \3/p' \
+      > "${TMPDIR:-/tmp}/layers.$$" || true
   while read -r where target; do
     to=$(rank "$target")
     [ "$to" -lt 0 ] && continue  # not a folder of src/

@@ -37,6 +37,8 @@ MAP
 cases=(
   'in order||0|'
   'lower includes higher|printf "#pragma once\n  #include \"high/h.h\"\n" > src/low/l.h|1|src/low/l.h:2: low includes high'
+  'angle brackets|printf "#include <high/h.h>\n" > src/mid/m2.cpp|1|src/mid/m2.cpp:1: mid includes high'
+  'a path up and over|printf "#include \"../high/h.h\"\n" > src/low/l2.cpp|1|src/low/l2.cpp:1: low includes high'
   'folder not in the table|mkdir src/stray && : > src/stray/s.cpp|1|src/stray is not in the order'
   'map without the table|printf "# Map\n" > docs/ARCHITECTURE.md|1|no folder order found'
 )
