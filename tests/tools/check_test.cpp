@@ -72,6 +72,16 @@ TEST_F(CheckTest, RecordsRefusedForCapacityAreReportedAtTheirLine) {
   EXPECT_EQ(r.out.rfind("BIGS:203: Record table full (200)", 0), 0u) << r.out;
 }
 
+TEST_F(CheckTest, AMakeFileLineWithANulByteCountsAsOneLine) {
+  write_file("config.93", "M;Cars;cars;\n");
+  write_file("option.93", "#1;Text\n");
+  const char make_file[] = "ACME;\n Note\0here;\n Ghost;GHOSTS;1;0;\n";
+  write_file("cars.93", std::string(make_file, sizeof make_file - 1));
+  ToolResult r = check(".");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("cars.93:3: NO INFORMATION FOR THIS MODEL Ghost", 0), 0u) << r.out;
+}
+
 TEST_F(CheckTest, RelationsPastTheTableAreReportedAtTheirLine) {
   write_file("config.93", "M;Big;big;\n");
   write_file("option.93", "#1;Text\n");
