@@ -29,9 +29,9 @@ struct modellist {
 };
 
 struct CatalogueState {
-  makeinfo makelist[kMaxMakes] = {};
-  int16_t makecnt = 0;
-  modellist models[kMaxModels] = {};
+  makeinfo makelist[kMaxMakes] = {};  // the makes of the chosen make file, in its order
+  int16_t makecnt = 0;                 // entries of makelist in use
+  modellist models[kMaxModels] = {};   // every make's models, each make's run together
   int32_t modelpos[kMaxModels] = {};  // each model's line in the make file, for reports
   DosFile* makesfp = nullptr;  // the open make file (models' data may be in it)
   int16_t nofile = 0;          // 1 when the make file was missing (its "b" twin tried)

@@ -134,8 +134,8 @@ struct pchange {
   uint8_t ref;    // kNoRecord when unused
   int16_t ocost;  // invoice price it gives
   int16_t olist;  // list price it gives
-  uint8_t ref1;
-  uint8_t ref2;
+  uint8_t ref1;   // '&' / '|': the second and third records named
+  uint8_t ref2;   // (kNoRecord when unused)
 };
 
 // One model's price book, one block so that a copy is one assignment.

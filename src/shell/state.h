@@ -47,10 +47,10 @@ struct Config {
                                       // on the model list change only autoyear
   char conffile[12] = "config.YR ";   // the configuration file's name
   char stylefilepfx[18] = "";         // style file name prefix ("L" line)
-  makeentry makelst[5] = {};
-  int16_t makefilecnt = 0;
-  msgbuf mmmsg[4] = {};
-  int16_t mmmsgcnt = 0;
+  makeentry makelst[5] = {};          // the make-file menu's entries ("M" lines)
+  int16_t makefilecnt = 0;            // entries of makelst in use
+  msgbuf mmmsg[4] = {};               // the make screen's messages ("m" lines)
+  int16_t mmmsgcnt = 0;               // entries of mmmsg in use
   char userid[60] = "";               // the owner line's text
 };
 inline Config config;
