@@ -133,9 +133,9 @@ TEST_F(ToolSafetyTest, FilesTooLargeOrNotRegularAreRefusedByName) {
     const char* message;
   };
   const Case cases[] = {
-      {"index", {"big.93"}, "big.93: larger than 16 MB"},
-      {"scramble", {"big.93"}, "big.93: larger than 16 MB"},
-      {"unscramble", {"big.93"}, "big.93: larger than 16 MB"},
+      {"index", {"big.93"}, "big.93: larger than 16 MiB"},
+      {"scramble", {"big.93"}, "big.93: larger than 16 MiB"},
+      {"unscramble", {"big.93"}, "big.93: larger than 16 MiB"},
       {"index", {"/dev/zero"}, "/dev/zero: not a regular file"},
       {"scramble", {"/dev/zero"}, "/dev/zero: not a regular file"},
   };

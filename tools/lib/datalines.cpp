@@ -44,7 +44,7 @@ bool read_bounded_file(const std::string& path, std::string& out) {
       ::close(fd);
       out.clear();
       throw DataFileRefused(path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
-                            " MB, more than any data file holds; not read");
+                            " MiB, more than any data file holds; not read");
     }
     out.append(chunk, static_cast<size_t>(n));
   }
