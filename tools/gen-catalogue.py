@@ -1308,7 +1308,7 @@ until another option's rule sets it.
 Esc or Backspace returns to the style list.
 Alt-D opens the deal worksheet: price, trade-in,
 tax, loan payment and schedule, payment grid, lease.
-Up/Down move, typing replaces, Enter accepts; there
+In it Up/Down move, typing replaces, Enter accepts,
 F2 shows the schedule and F8 prints the deal sheet.
 Whole cents, rounded half up; the payment
 P r / (1 - (1 + r)^-n) is exact to the cent.
