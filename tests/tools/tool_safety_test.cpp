@@ -55,6 +55,8 @@ TEST_F(ToolSafetyTest, EveryCommandRefusesAnArgumentItDoesNotTake) {
       {"index", {"--bogus", "test.93"}, "pricedesk-data index: unknown option --bogus (see --help)\n"},
       {"index", {}, "pricedesk-data index: no make file given (see --help)\n"},
       {"quote", {".", "extra"}, "pricedesk-data quote: unexpected argument extra (see --help)\n"},
+      {"quotes", {"--bogus"}, "pricedesk-data quotes: unknown option --bogus (see --help)\n"},
+      {"quotes", {".", "list", "--json"}, "pricedesk-data quotes: unknown option --json (see --help)\n"},
       {"scramble", {"data.txt", "--lines"},
        "pricedesk-data scramble: --lines needs a line list (see --help)\n"},
       {"unscramble", {"--bogus", "data.txt"},
