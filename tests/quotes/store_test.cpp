@@ -1,9 +1,11 @@
 // The quotes file: what is stored comes back byte for byte, older files are
 // brought forward, files that are not ours are never written, and faults
-// (a lock held too long, a read-only file, a kill in the middle of a save)
+// (a lock held too long, a read-only file, a full disk, a kill in the
+// middle of a save)
 // leave every quote that was there.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -326,6 +328,41 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
   EXPECT_EQ(store->list(why).size(), 1u);
+}
+
+// A disk that fills in the middle of a save (the file size limit stands in
+// for it): the save says why, and every quote saved before is there.
+TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    for (int k = 0; k < 3; ++k) {
+      SavedQuote q = sample("Before " + std::to_string(k));
+      ASSERT_EQ(store->save(q), std::nullopt);
+    }
+  }
+  int rc = in_child(
+      [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit{64 * 1024, 64 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+        std::string why;
+        auto store = QuoteStore::open("quotes.db", why);
+        if (!store) return 1;
+        SavedQuote q = sample("Too Big");
+        q.printout.assign(300000, 'x');
+        Problem refused = store->save(q);
+        return refused && !refused->empty() ? 0 : 2;
+      },
+      false);
+  EXPECT_EQ(rc, 0);
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  EXPECT_EQ(store->database().query_text("PRAGMA integrity_check"), "ok");
+  std::vector<SavedQuote> kept = store->list(why);
+  ASSERT_EQ(kept.size(), 3u) << why;
+  for (const SavedQuote& listed : kept) EXPECT_EQ(listed.customer.rfind("Before ", 0), 0u);
 }
 
 TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
