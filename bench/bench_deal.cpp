@@ -2,9 +2,7 @@
 // screen runs it: taxes, the 60-month payment and its schedule, the APR
 // worked back from the schedule, the 15 payments of the grid and the lease.
 //   bench_deal                 prints the figures, min and median of nine batches
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "loan/deal.h"
 #include "timing.h"
@@ -15,17 +13,15 @@ namespace {
 
 volatile int64_t sink;
 
-// The time of one recomputation in each of nine batches, sorted.
-std::vector<double> micros_per_call(const DealInputs& in, int calls) {
+// The time of one recomputation over nine batches.
+bench::Spread recomputation_micros(const DealInputs& in, int calls) {
   DealFigures f;
-  std::vector<double> t = bench::micros_per_call_each(
+  return bench::micros_spread(
       [&] {
         compute_deal(in, f);
         sink = f.loan.payment + f.lease.monthly_payment;
       },
       calls, 9);
-  std::sort(t.begin(), t.end());
-  return t;
 }
 
 DealInputs typical_deal(millipct_t apr, int32_t term) {
@@ -62,11 +58,11 @@ int main() {
   std::printf("full recomputation of the worksheet (schedule, APR check, grid of 15, lease):\n");
   int status = 0;
   for (const Case& c : cases) {
-    std::vector<double> t = micros_per_call(typical_deal(c.apr, c.term), 2000);
+    bench::Spread t = recomputation_micros(typical_deal(c.apr, c.term), 2000);
     // Judged on the least time, the least a shared machine adds to it.
-    bool met = t.front() < kGoalMicros;
-    std::printf("  %-22s %6.2f / %6.2f us min / median   (goal < %.0f us)  %s\n", c.what,
-                t.front(), t[t.size() / 2], kGoalMicros, met ? "met" : "MISSED");
+    bool met = t.min < kGoalMicros;
+    std::printf("  %-22s %6.2f / %6.2f us min / median   (goal < %.0f us)  %s\n", c.what, t.min,
+                t.median, kGoalMicros, met ? "met" : "MISSED");
     if (!met) status = 1;
   }
   return status;

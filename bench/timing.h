@@ -1,5 +1,5 @@
 // The benchmarks' clock: the time of one call in each of several batches,
-// or the median of those, in microseconds.
+// their least and median, or the median alone, in microseconds.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,19 @@ std::vector<double> micros_per_call_each(F&& f, int calls, int batches) {
     t.push_back(d.count() / calls);
   }
   return t;
+}
+
+// The least and the median time of one call over the batches.
+struct Spread {
+  double min;
+  double median;
+};
+
+template <class F>
+Spread micros_spread(F&& f, int calls, int batches = 7) {
+  std::vector<double> t = micros_per_call_each(f, calls, batches);
+  std::sort(t.begin(), t.end());
+  return {t.front(), t[t.size() / 2]};
 }
 
 template <class F>
