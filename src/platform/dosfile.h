@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +17,21 @@ namespace pricedesk {
 // is refused like a file that is not there (errno EFBIG).
 constexpr size_t kDosFileMaxBytes = size_t{16} << 20;
 
+// Where the last search of a file's bytes for one byte value started and
+// what it found (the size of the bytes when nothing): it answers for every
+// position from its start up to what it found.
+struct ByteSearch {
+  size_t from = 0, at = 0;
+  bool done = false;
+};
+
+// Tells apart two files that are opened one after the other at the same
+// address.
+inline uint64_t new_file_serial() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 struct DosFile {
   FILE* fp = nullptr;  // files opened for writing only
   bool ctrlz = false;  // a Ctrl-Z was met: the file has ended
@@ -23,6 +39,10 @@ struct DosFile {
   std::string bytes;   // a file opened for reading, as it was at open
   long pos = 0;        // the reading position, a raw offset into bytes
   bool reading = false;
+  // The next carriage return and Ctrl-Z, so that a line is searched for
+  // them only when the last search did not already reach past it.
+  ByteSearch next_cr, next_ctrlz;
+  uint64_t serial = new_file_serial();
 };
 
 // The name as it is to be opened: backslashes become '/', and when the exact
@@ -41,7 +61,12 @@ using DosFileOwner = std::unique_ptr<DosFile, DosFileCloser>;
 // fgets in DOS text mode: at most n-1 bytes, stops after '\n', drops '\r',
 // Ctrl-Z ends the file.  Returns nullptr when nothing could be read.
 char* dos_gets(char* buffer, int n, DosFile* file);
-long dos_tell(DosFile* file);  // byte position of the next read
+// Byte position of the next read.
+inline long dos_tell(DosFile* file) {
+  if (!file) return -1;
+  if (file->reading) return file->pos;
+  return file->fp ? std::ftell(file->fp) : -1;
+}
 int dos_seek(DosFile* file, long position);  // 0 on success
 
 // Whole files, for the few places that rewrite one.  Paths are as opened
