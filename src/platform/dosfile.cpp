@@ -88,8 +88,6 @@ std::string dos_resolve(const char* name) {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 bool is_plain_read(const std::string& mode) {
   return mode[0] == 'r' && mode.find('+') == std::string::npos;
 }
@@ -145,60 +143,6 @@ DosFile* open_for_reading(const std::string& path, const char* name) {
   return file;
 }
 
-// The position of the next byte c at or after from in the file's bytes,
-// their size when there is none; searched for only when the last search for
-// it does not answer for from.
-size_t search_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
-  const void* hit =
-      from < bytes.size() ? std::memchr(bytes.data() + from, c, bytes.size() - from) : nullptr;
-  last.from = from;
-  last.at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : bytes.size();
-  last.done = true;
-  return last.at;
-}
-
-inline size_t next_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
-  if (last.done && last.from <= from && from <= last.at) return last.at;
-  return search_byte(bytes, c, from, last);
-}
-
-// Appends the count bytes at `at`, a stretch that holds no newline and no
-// Ctrl-Z, less their carriage returns.
-size_t append_dropping_cr(DosFile& file, size_t at, size_t count, char* to) {
-  size_t out = 0;
-  while (count > 0) {
-    size_t keep = std::min(next_byte(file.bytes, '\r', at, file.next_cr) - at, count);
-    std::memcpy(to + out, file.bytes.data() + at, keep);
-    out += keep;
-    size_t used = keep < count ? keep + 1 : keep;
-    at += used;
-    count -= used;
-  }
-  return out;
-}
-
-// The usual line: its newline within room bytes, and before it no Ctrl-Z
-// and no carriage return but one right before the newline.  Such a line is
-// copied in one piece and the reading position moved past it; the length
-// given, or 0 (nothing done) for any other line.
-size_t take_plain_line(DosFile& file, size_t room, char* buffer) {
-  const std::string& bytes = file.bytes;
-  size_t at = static_cast<size_t>(file.pos);
-  if (at >= bytes.size()) return 0;
-  const void* nl = std::memchr(bytes.data() + at, '\n', std::min(bytes.size() - at, room));
-  if (!nl) return 0;
-  size_t end = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data());
-  if (next_byte(bytes, kCtrlZ, at, file.next_ctrlz) < end) return 0;
-  size_t cr = next_byte(bytes, '\r', at, file.next_cr);
-  if (cr + 1 < end) return 0;
-  size_t text = (cr + 1 == end ? cr : end) - at;
-  std::memcpy(buffer, bytes.data() + at, text);
-  buffer[text] = '\n';
-  buffer[text + 1] = 0;
-  file.pos = static_cast<long>(end + 1);
-  return text + 1;
-}
-
 }  // namespace
 
 DosFile* dos_open(const char* name, const char* mode) {
@@ -225,27 +169,54 @@ void dos_close(DosFile* file) {
   delete file;
 }
 
+namespace dosfile_lines {
+
+size_t search_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
+  const void* hit =
+      from < bytes.size() ? std::memchr(bytes.data() + from, c, bytes.size() - from) : nullptr;
+  last.from = from;
+  last.at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : bytes.size();
+  last.done = true;
+  return last.at;
+}
+
+namespace {
+
+// Appends the count bytes at `at`, a stretch that holds no newline and no
+// Ctrl-Z, less their carriage returns.
+size_t append_dropping_cr(DosFile& file, size_t at, size_t count, char* to) {
+  size_t out = 0;
+  while (count > 0) {
+    size_t keep = std::min(next_byte(file.bytes, '\r', at, file.next_cr) - at, count);
+    std::memcpy(to + out, file.bytes.data() + at, keep);
+    out += keep;
+    size_t used = keep < count ? keep + 1 : keep;
+    at += used;
+    count -= used;
+  }
+  return out;
+}
+
+}  // namespace
+
 // Served from the bytes read at open, a stretch at a time: the stretch ends
 // at the newline, a Ctrl-Z or where the buffer would be full, and carriage
 // returns inside it are dropped without taking room.
-char* dos_gets(char* buffer, int n, DosFile* file) {
-  if (!file || !file->reading || n <= 0 || file->ctrlz) return nullptr;
-  size_t room = static_cast<size_t>(n - 1), len = 0;
-  if (take_plain_line(*file, room, buffer) > 0) return buffer;
-  const std::string& bytes = file->bytes;
-  size_t at = static_cast<size_t>(file->pos);
+char* take_any_line(char* buffer, size_t room, DosFile& file) {
+  const std::string& bytes = file.bytes;
+  size_t at = static_cast<size_t>(file.pos), len = 0;
   while (len < room && at < bytes.size()) {
     const char* from = bytes.data() + at;
     size_t scan = std::min(bytes.size() - at, room - len);
     const void* nl = std::memchr(from, '\n', scan);
     size_t stretch = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) : scan;
-    size_t ctrlz_at = next_byte(bytes, kCtrlZ, at, file->next_ctrlz);
+    size_t ctrlz_at = next_byte(bytes, kCtrlZ, at, file.next_ctrlz);
     bool ctrlz = ctrlz_at < at + stretch;
     if (ctrlz) stretch = ctrlz_at - at;
-    len += append_dropping_cr(*file, at, stretch, buffer + len);
+    len += append_dropping_cr(file, at, stretch, buffer + len);
     at += stretch;
     if (ctrlz) {
-      file->ctrlz = true;
+      file.ctrlz = true;
       ++at;
       break;
     }
@@ -255,11 +226,13 @@ char* dos_gets(char* buffer, int n, DosFile* file) {
       break;
     }
   }
-  file->pos = static_cast<long>(at);
+  file.pos = static_cast<long>(at);
   if (len == 0) return nullptr;
   buffer[len] = 0;
   return buffer;
 }
+
+}  // namespace dosfile_lines
 
 int dos_seek(DosFile* file, long position) {
   if (!file) return -1;
