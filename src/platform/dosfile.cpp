@@ -60,12 +60,18 @@ void sync_directory(const std::string& dir) {
   ::close(fd);
 }
 
-}  // namespace
-
-std::string dos_resolve(const char* name) {
+// The name with its backslashes made '/'.
+std::string with_slashes(const char* name) {
   std::string path(name ? name : "");
   for (char& c : path)
     if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace
+
+std::string dos_resolve(const char* name) {
+  std::string path = with_slashes(name);
   if (path.empty() || exists(path)) return path;
   // Walk the components, correcting the case of each one that is missing.
   std::string result = path[0] == '/' ? "/" : "";
@@ -124,8 +130,20 @@ bool read_bounded(int fd, off_t size_hint, std::string& out) {
   return true;
 }
 
-DosFile* open_for_reading(const std::string& path, const char* name) {
+// The file named, opened for reading: by its name as given first, since
+// most names are exact, and only when that fails by the path dos_resolve
+// finds, which costs a stat at least.  -1 (errno from the last try) when
+// neither opens.
+int open_by_name(const char* name) {
+  std::string path = with_slashes(name);
+  if (path.empty()) return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  return ::open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+DosFile* open_for_reading(const char* name) {
+  int fd = open_by_name(name);
   if (fd < 0) return nullptr;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -146,20 +164,16 @@ DosFile* open_for_reading(const std::string& path, const char* name) {
 }  // namespace
 
 DosFile* dos_open(const char* name, const char* mode) {
+  std::string m(mode);
+  if (is_plain_read(m)) return open_for_reading(name);
   std::string path = dos_resolve(name);
   if (path.empty()) return nullptr;
-  std::string m(mode);
-  DosFile* file = nullptr;
-  if (is_plain_read(m)) {
-    file = open_for_reading(path, name);
-  } else {
-    if (m.find('b') == std::string::npos) m += 'b';
-    if (FILE* fp = std::fopen(path.c_str(), m.c_str())) {
-      file = new DosFile;
-      file->fp = fp;
-      file->name = name;
-    }
-  }
+  if (m.find('b') == std::string::npos) m += 'b';
+  FILE* fp = std::fopen(path.c_str(), m.c_str());
+  if (!fp) return nullptr;
+  auto* file = new DosFile;
+  file->fp = fp;
+  file->name = name;
   return file;
 }
 
