@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,9 +29,9 @@ struct ByteSearch {
 };
 
 // Tells apart two files that are opened one after the other at the same
-// address.
+// address (from any thread).
 inline uint64_t new_file_serial() {
-  static uint64_t last = 0;
+  static std::atomic<uint64_t> last{0};
   return ++last;
 }
 
