@@ -60,12 +60,18 @@ void sync_directory(const std::string& dir) {
   ::close(fd);
 }
 
-}  // namespace
-
-std::string dos_resolve(const char* name) {
+// The name with its backslashes made '/'.
+std::string with_slashes(const char* name) {
   std::string path(name ? name : "");
   for (char& c : path)
     if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace
+
+std::string dos_resolve(const char* name) {
+  std::string path = with_slashes(name);
   if (path.empty() || exists(path)) return path;
   // Walk the components, correcting the case of each one that is missing.
   std::string result = path[0] == '/' ? "/" : "";
@@ -87,8 +93,6 @@ std::string dos_resolve(const char* name) {
 }
 
 namespace {
-
-constexpr char kCtrlZ = 26;
 
 bool is_plain_read(const std::string& mode) {
   return mode[0] == 'r' && mode.find('+') == std::string::npos;
@@ -126,8 +130,20 @@ bool read_bounded(int fd, off_t size_hint, std::string& out) {
   return true;
 }
 
-DosFile* open_for_reading(const std::string& path, const char* name) {
+// The file named, opened for reading: by its name as given first, since
+// most names are exact, and only when that fails by the path dos_resolve
+// finds, which costs a stat at least.  -1 (errno from the last try) when
+// neither opens.
+int open_by_name(const char* name) {
+  std::string path = with_slashes(name);
+  if (path.empty()) return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  return ::open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+DosFile* open_for_reading(const char* name) {
+  int fd = open_by_name(name);
   if (fd < 0) return nullptr;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -145,39 +161,19 @@ DosFile* open_for_reading(const std::string& path, const char* name) {
   return file;
 }
 
-// Appends the bytes of a stretch that holds no newline and no Ctrl-Z, less
-// its carriage returns.
-size_t append_dropping_cr(const char* from, size_t count, char* to) {
-  size_t out = 0;
-  while (count > 0) {
-    const void* cr = std::memchr(from, '\r', count);
-    size_t keep = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : count;
-    std::memcpy(to + out, from, keep);
-    out += keep;
-    size_t used = cr ? keep + 1 : keep;
-    from += used;
-    count -= used;
-  }
-  return out;
-}
-
 }  // namespace
 
 DosFile* dos_open(const char* name, const char* mode) {
+  std::string m(mode);
+  if (is_plain_read(m)) return open_for_reading(name);
   std::string path = dos_resolve(name);
   if (path.empty()) return nullptr;
-  std::string m(mode);
-  DosFile* file = nullptr;
-  if (is_plain_read(m)) {
-    file = open_for_reading(path, name);
-  } else {
-    if (m.find('b') == std::string::npos) m += 'b';
-    if (FILE* fp = std::fopen(path.c_str(), m.c_str())) {
-      file = new DosFile;
-      file->fp = fp;
-      file->name = name;
-    }
-  }
+  if (m.find('b') == std::string::npos) m += 'b';
+  FILE* fp = std::fopen(path.c_str(), m.c_str());
+  if (!fp) return nullptr;
+  auto* file = new DosFile;
+  file->fp = fp;
+  file->name = name;
   return file;
 }
 
@@ -187,25 +183,54 @@ void dos_close(DosFile* file) {
   delete file;
 }
 
+namespace dosfile_lines {
+
+size_t search_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
+  const void* hit =
+      from < bytes.size() ? std::memchr(bytes.data() + from, c, bytes.size() - from) : nullptr;
+  last.from = from;
+  last.at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : bytes.size();
+  last.done = true;
+  return last.at;
+}
+
+namespace {
+
+// Appends the count bytes at `at`, a stretch that holds no newline and no
+// Ctrl-Z, less their carriage returns.
+size_t append_dropping_cr(DosFile& file, size_t at, size_t count, char* to) {
+  size_t out = 0;
+  while (count > 0) {
+    size_t keep = std::min(next_byte(file.bytes, '\r', at, file.next_cr) - at, count);
+    std::memcpy(to + out, file.bytes.data() + at, keep);
+    out += keep;
+    size_t used = keep < count ? keep + 1 : keep;
+    at += used;
+    count -= used;
+  }
+  return out;
+}
+
+}  // namespace
+
 // Served from the bytes read at open, a stretch at a time: the stretch ends
 // at the newline, a Ctrl-Z or where the buffer would be full, and carriage
 // returns inside it are dropped without taking room.
-char* dos_gets(char* buffer, int n, DosFile* file) {
-  if (!file || !file->reading || n <= 0 || file->ctrlz) return nullptr;
-  const std::string& bytes = file->bytes;
-  size_t at = static_cast<size_t>(file->pos);
-  size_t room = static_cast<size_t>(n - 1), len = 0;
+char* take_any_line(char* buffer, size_t room, DosFile& file) {
+  const std::string& bytes = file.bytes;
+  size_t at = static_cast<size_t>(file.pos), len = 0;
   while (len < room && at < bytes.size()) {
     const char* from = bytes.data() + at;
     size_t scan = std::min(bytes.size() - at, room - len);
     const void* nl = std::memchr(from, '\n', scan);
     size_t stretch = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) : scan;
-    const void* ctrlz = std::memchr(from, kCtrlZ, stretch);
-    if (ctrlz) stretch = static_cast<size_t>(static_cast<const char*>(ctrlz) - from);
-    len += append_dropping_cr(from, stretch, buffer + len);
+    size_t ctrlz_at = next_byte(bytes, kCtrlZ, at, file.next_ctrlz);
+    bool ctrlz = ctrlz_at < at + stretch;
+    if (ctrlz) stretch = ctrlz_at - at;
+    len += append_dropping_cr(file, at, stretch, buffer + len);
     at += stretch;
     if (ctrlz) {
-      file->ctrlz = true;
+      file.ctrlz = true;
       ++at;
       break;
     }
@@ -215,17 +240,13 @@ char* dos_gets(char* buffer, int n, DosFile* file) {
       break;
     }
   }
-  file->pos = static_cast<long>(at);
+  file.pos = static_cast<long>(at);
   if (len == 0) return nullptr;
   buffer[len] = 0;
   return buffer;
 }
 
-long dos_tell(DosFile* file) {
-  if (!file) return -1;
-  if (file->reading) return file->pos;
-  return file->fp ? std::ftell(file->fp) : -1;
-}
+}  // namespace dosfile_lines
 
 int dos_seek(DosFile* file, long position) {
   if (!file) return -1;

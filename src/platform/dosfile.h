@@ -3,8 +3,12 @@
 // file) and positions that are raw byte offsets of the file.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +20,21 @@ namespace pricedesk {
 // is refused like a file that is not there (errno EFBIG).
 constexpr size_t kDosFileMaxBytes = size_t{16} << 20;
 
+// Where the last search of a file's bytes for one byte value started and
+// what it found (the size of the bytes when nothing): it answers for every
+// position from its start up to what it found.
+struct ByteSearch {
+  size_t from = 0, at = 0;
+  bool done = false;
+};
+
+// Tells apart two files that are opened one after the other at the same
+// address (from any thread).
+inline uint64_t new_file_serial() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 struct DosFile {
   FILE* fp = nullptr;  // files opened for writing only
   bool ctrlz = false;  // a Ctrl-Z was met: the file has ended
@@ -23,6 +42,10 @@ struct DosFile {
   std::string bytes;   // a file opened for reading, as it was at open
   long pos = 0;        // the reading position, a raw offset into bytes
   bool reading = false;
+  // The next carriage return and Ctrl-Z, so that a line is searched for
+  // them only when the last search did not already reach past it.
+  ByteSearch next_cr, next_ctrlz;
+  uint64_t serial = new_file_serial();
 };
 
 // The name as it is to be opened: backslashes become '/', and when the exact
@@ -38,10 +61,62 @@ struct DosFileCloser {
   void operator()(DosFile* file) const { dos_close(file); }
 };
 using DosFileOwner = std::unique_ptr<DosFile, DosFileCloser>;
+// The line reader's parts: the usual line is served inline, since every
+// data line of every file comes this way.
+namespace dosfile_lines {
+
+constexpr char kCtrlZ = 26;
+
+// The position of the next byte c at or after from in the file's bytes,
+// their size when there is none; searched for only when the last search for
+// it does not answer for from.
+size_t search_byte(const std::string& bytes, char c, size_t from, ByteSearch& last);
+inline size_t next_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
+  if (last.done && last.from <= from && from <= last.at) return last.at;
+  return search_byte(bytes, c, from, last);
+}
+
+// The usual line: its newline within room bytes, and before it no Ctrl-Z
+// and no carriage return but one right before the newline.  Such a line is
+// copied in one piece and the reading position moved past it; false (and
+// nothing done) for any other line.
+inline bool take_plain_line(DosFile& file, size_t room, char* buffer) {
+  const std::string& bytes = file.bytes;
+  size_t at = static_cast<size_t>(file.pos);
+  if (at >= bytes.size()) return false;
+  const void* nl = std::memchr(bytes.data() + at, '\n', std::min(bytes.size() - at, room));
+  if (!nl) return false;
+  size_t end = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data());
+  if (next_byte(bytes, kCtrlZ, at, file.next_ctrlz) < end) return false;
+  size_t cr = next_byte(bytes, '\r', at, file.next_cr);
+  if (cr + 1 < end) return false;
+  size_t text = (cr + 1 == end ? cr : end) - at;
+  std::memcpy(buffer, bytes.data() + at, text);
+  buffer[text] = '\n';
+  buffer[text + 1] = 0;
+  file.pos = static_cast<long>(end + 1);
+  return true;
+}
+
+// Any other line.
+char* take_any_line(char* buffer, size_t room, DosFile& file);
+
+}  // namespace dosfile_lines
+
 // fgets in DOS text mode: at most n-1 bytes, stops after '\n', drops '\r',
 // Ctrl-Z ends the file.  Returns nullptr when nothing could be read.
-char* dos_gets(char* buffer, int n, DosFile* file);
-long dos_tell(DosFile* file);  // byte position of the next read
+inline char* dos_gets(char* buffer, int n, DosFile* file) {
+  if (!file || !file->reading || n <= 0 || file->ctrlz) return nullptr;
+  size_t room = static_cast<size_t>(n - 1);
+  if (dosfile_lines::take_plain_line(*file, room, buffer)) return buffer;
+  return dosfile_lines::take_any_line(buffer, room, *file);
+}
+// Byte position of the next read.
+inline long dos_tell(DosFile* file) {
+  if (!file) return -1;
+  if (file->reading) return file->pos;
+  return file->fp ? std::ftell(file->fp) : -1;
+}
 int dos_seek(DosFile* file, long position);  // 0 on success
 
 // Whole files, for the few places that rewrite one.  Paths are as opened

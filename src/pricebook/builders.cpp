@@ -46,9 +46,7 @@ int16_t option_description(const Field& f, const char* id) {
     }
     if (switches.debug) data_problem(id, "invalid option number.  Hit any key to continue.");
   }
-  char text[kStyleLineSize];
-  field_copy(f, text, sizeof text - 1);
-  return addtext(text, kOptionTextSize);
+  return addtext(f.p, f.n, kOptionTextSize);
 }
 
 }  // namespace
@@ -76,19 +74,17 @@ RatioUnit style_ratio_unit(int16_t ratio, bool from_invoice) {
 
 int16_t bldsentry(char* line, bool approximate) {
   if (!book.base) return 1;
-  if (semicolons(line) < 3) return 1;
-  bigbuf& b = *book.base;
-  if (records_full(b.stylecnt, line)) return 2;
   FieldReader fields(line);
   Field code = fields.next(), invoice = fields.next(), listf = fields.next(), text = fields.next();
+  if (!listf.ended) return 1;  // fewer than three ";"
+  bigbuf& b = *book.base;
+  if (records_full(b.stylecnt, line)) return 2;
 
   option r{};
   code_of(code, r.id);
   r.cost = data_int32(invoice.p);
   r.list = data_int32(listf.p);
-  char desc[kStyleLineSize];
-  field_copy(text, desc, sizeof desc - 1);
-  r.descriptxr = addtext(desc, kStyleTextSize);
+  r.descriptxr = addtext(text.p, text.n, kStyleTextSize);
   r.aprox = approximate ? '*' : ' ';
   if (r.list != 0) {
     bool from_invoice = r.cost != 0;
@@ -132,12 +128,12 @@ int16_t bldoentry(char* line) {
     int16_t refused = bldoptline(line);
     if (refused) return refused;
   }
-  if (semicolons(line) < 4) return 0;
-  bigbuf& b = *book.base;
-  if (records_full(b.optcnt, line)) return 0;
   FieldReader fields(line);
   Field code = fields.next(), status = fields.next(), invoice = fields.next(),
         listf = fields.next(), text = fields.next();
+  if (!listf.ended) return 0;  // fewer than four ";"
+  bigbuf& b = *book.base;
+  if (records_full(b.optcnt, line)) return 0;
 
   option r{};
   code_of(code, r.id);
@@ -166,11 +162,28 @@ int16_t bldoentry(char* line) {
 }
 
 int16_t bldid(const char* in, char* out) {
-  std::memset(out, ' ', kCodeSize);
-  out[kCodeSize] = 0;
-  while (*in == ' ') ++in;
-  for (size_t n = 0; n < kCodeSize && *in && *in != ' '; ++n) out[n] = *in++;
+  field_id(Field{in, std::strlen(in), false}, out);
   return 0;
+}
+
+void field_id(const Field& f, char* out) {
+  static_assert(kCodeSize == 7);
+  std::memcpy(out, "       ", kCodeSize + 1);  // seven spaces and the zero
+  const char* p = f.p;
+  const char* end = f.p + f.n;
+  while (p < end && *p == ' ') ++p;
+  if (end - p > static_cast<ptrdiff_t>(kCodeSize)) end = p + kCodeSize;
+  for (char* to = out; p < end && *p && *p != ' ';) *to++ = *p++;
+}
+
+int16_t find_code(const char* id) {
+  // Such a code is blank when its first character is; the index answers
+  // for the codes it holds, findopt for the rest, which it reports.
+  if (id[0] != ' ' && book.base && book.codes) {
+    int16_t found = book.codes->find(*book.base, id);
+    if (found >= 0) return found;
+  }
+  return findopt(id, 0);
 }
 
 int16_t findopt(const char* id, int16_t expected) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 
 namespace pricedesk {
@@ -29,6 +30,11 @@ int16_t percent(int16_t high, int32_t cost, int32_t list);
 // The code of a field as records store it: leading blanks skipped, up to 7
 // characters up to a blank, padded with spaces into out (8 bytes).  Returns 0.
 int16_t bldid(const char* in, char* out);
+// bldid of a field's text, read in place.
+void field_id(const Field& f, char* out);
+// findopt(id, 0) for a code as bldid gives it (seven characters, no zero),
+// without findopt's checks of the code's length.
+int16_t find_code(const char* id);
 // The first record of book.base whose code starts with id, or -1 (reported
 // with debug on unless expected is set).
 int16_t findopt(const char* id, int16_t expected);

@@ -14,43 +14,13 @@ namespace {
 constexpr size_t kMessageWidth = 76;
 }  // namespace
 
-const char* line_end(const char* line) {
-  while (*line && *line != '\n') ++line;
-  return line;
-}
-
-int semicolons(const char* line) {
-  int count = 0;
-  for (const char* p = line; *p && *p != '\n'; ++p)
-    if (*p == ';') ++count;
-  return count;
-}
-
-Field FieldReader::next() {
-  const char* e = at_;
-  while (e < end_ && *e != ';') ++e;
-  Field f{at_, static_cast<size_t>(e - at_), e < end_};
-  at_ = f.ended ? e + 1 : e;
-  return f;
-}
+const char* line_end(const char* line) { return strchrnul(line, '\n'); }
 
 int64_t data_number(const char* s) {
   return read_leading_number(s, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Wrap);
 }
 int64_t data_number_held(const char* s) {
   return read_leading_number(s, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Hold);
-}
-
-char field_letter(const Field& f, size_t look) {
-  for (size_t i = 0; i < f.n && i < look; ++i)
-    if (f.p[i] != ' ') return f.p[i];
-  return ' ';
-}
-
-bool field_blank(const Field& f) {
-  for (size_t i = 0; i < f.n; ++i)
-    if (f.p[i] != ' ') return false;
-  return true;
 }
 
 size_t field_copy(const Field& f, char* out, size_t limit) {

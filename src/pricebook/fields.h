@@ -10,10 +10,10 @@ namespace pricedesk {
 
 // A line as handed over by fgetl ends at its newline or its terminating zero.
 const char* line_end(const char* line);
-// Number of ";" in the line, up to its end.
-int semicolons(const char* line);
 
-// One field of a line: [p, p + n), ended says whether a ";" closed it.
+// One field of a line: [p, p + n), ended says whether a ";" closed it.  A
+// field a FieldReader gives holds no zero byte and no newline: the line
+// ends at the first of them.
 struct Field {
   const char* p = "";
   size_t n = 0;
@@ -24,7 +24,14 @@ struct Field {
 class FieldReader {
  public:
   explicit FieldReader(const char* line) : at_(line), end_(line_end(line)) {}
-  Field next();
+  // Inline: the readers split every data line into its fields.
+  Field next() {
+    const char* e = at_;
+    while (e < end_ && *e != ';') ++e;
+    Field f{at_, static_cast<size_t>(e - at_), e < end_};
+    at_ = f.ended ? e + 1 : e;
+    return f;
+  }
   const char* rest() const { return at_; }
 
  private:
@@ -46,9 +53,17 @@ inline int32_t data_int32(const char* s) { return static_cast<int32_t>(data_numb
 
 // The first character of the field that is not a space, looking at no more
 // than its first `look` characters; a space when there is none.
-char field_letter(const Field& f, size_t look);
+inline char field_letter(const Field& f, size_t look) {
+  for (size_t i = 0; i < f.n && i < look; ++i)
+    if (f.p[i] != ' ') return f.p[i];
+  return ' ';
+}
 // True when the field is empty or holds only spaces.
-bool field_blank(const Field& f);
+inline bool field_blank(const Field& f) {
+  for (size_t i = 0; i < f.n; ++i)
+    if (f.p[i] != ' ') return false;
+  return true;
+}
 // Copies at most `limit` characters of the field into out (limit + 1 bytes),
 // stopping at a zero byte, and terminates it.  Returns the length copied.
 size_t field_copy(const Field& f, char* out, size_t limit);

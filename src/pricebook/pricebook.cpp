@@ -1,7 +1,9 @@
 #include "pricebook/pricebook.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "pricebook/fields.h"
 #include "shell/notices.h"
@@ -60,14 +62,15 @@ int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit) {
   return cost;
 }
 
-int16_t addtext(const char* text, size_t limit) {
-  if (!book.stringpt) return kEmptyText;
-  size_t n = strnlen(text, limit);
+namespace {
+
+// Whether the text area has room for n more bytes and their zero.
+bool text_area_has_room(size_t n) {
   if (book.stringxr < kTextAreaFirst) book.stringxr = kTextAreaFirst;
-  if (static_cast<size_t>(book.stringxr) + n + 1 > static_cast<size_t>(kTextAreaSize)) {
-    if (switches.debug) debugline("Model text area full (6000 bytes), text left out:", text);
-    return kEmptyText;
-  }
+  return static_cast<size_t>(book.stringxr) + n + 1 <= static_cast<size_t>(kTextAreaSize);
+}
+
+int16_t append_text(const char* text, size_t n) {
   size_t at = static_cast<size_t>(book.stringxr);
   std::memcpy(book.stringpt + at, text, n);
   book.stringpt[at + n] = 0;
@@ -75,16 +78,25 @@ int16_t addtext(const char* text, size_t limit) {
   return static_cast<int16_t>(at);
 }
 
-namespace {
-uint64_t code_word(const char* id) {
-  uint64_t word = 0;
-  std::memcpy(&word, id, 7);
-  return word;
+int16_t text_left_out(const char* text) {
+  if (switches.debug) debugline("Model text area full (6000 bytes), text left out:", text);
+  return kEmptyText;
 }
-int code_slot(uint64_t word) {
-  return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> 55) & (CodeIndex::kSlots - 1);
-}
+
 }  // namespace
+
+int16_t addtext(const char* text, size_t limit) {
+  if (!book.stringpt) return kEmptyText;
+  size_t n = strnlen(text, limit);
+  return text_area_has_room(n) ? append_text(text, n) : text_left_out(text);
+}
+
+int16_t addtext(const char* text, size_t length, size_t limit) {
+  if (!book.stringpt) return kEmptyText;
+  size_t n = std::min(length, limit);
+  if (text_area_has_room(n)) return append_text(text, n);
+  return text_left_out(std::string(text, length).c_str());
+}
 
 void CodeIndex::build(const bigbuf& b) {
   std::memset(slot, 0, sizeof slot);
@@ -97,13 +109,6 @@ void CodeIndex::build(const bigbuf& b) {
       at = (at + 1) & (kSlots - 1);
     if (slot[at] == 0) slot[at] = static_cast<int16_t>(i + 1);
   }
-}
-
-int16_t CodeIndex::find(const bigbuf& b, const char* id) const {
-  uint64_t word = code_word(id);
-  for (int at = code_slot(word); slot[at] != 0; at = (at + 1) & (kSlots - 1))
-    if (code_word(b.options[slot[at] - 1].id) == word) return static_cast<int16_t>(slot[at] - 1);
-  return -1;
 }
 
 const char* datapt(int16_t xr) {

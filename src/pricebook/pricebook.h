@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -190,7 +191,24 @@ struct CodeIndex {
   // Indexes the records in use of b; b's codes must not change while the
   // index is used.
   void build(const bigbuf& b);
-  int16_t find(const bigbuf& b, const char* id) const;  // -1 when none
+  // -1 when none.  Inline: the second pass asks for every code it reads.
+  int16_t find(const bigbuf& b, const char* id) const {
+    uint64_t word = code_word(id);
+    for (int at = code_slot(word); slot[at] != 0; at = (at + 1) & (kSlots - 1))
+      if (code_word(b.options[slot[at] - 1].id) == word) return static_cast<int16_t>(slot[at] - 1);
+    return -1;
+  }
+
+ private:
+  // A code's seven characters as one word, and the slot its search starts at.
+  static uint64_t code_word(const char* id) {
+    uint64_t word = 0;
+    std::memcpy(&word, id, 7);
+    return word;
+  }
+  static int code_slot(uint64_t word) {
+    return static_cast<int>((word * 0x9E3779B97F4A7C15ull) >> 55) & (kSlots - 1);
+  }
 };
 
 // The stores of one pricing run and the figures the readers keep between
@@ -245,6 +263,10 @@ void release_univdata();
 // the model text area and returns its description index; kEmptyText when
 // the area has no room for it.
 int16_t addtext(const char* text, size_t limit);
+// The same for a text of `length` bytes that holds no zero and need not end
+// in one (a field of a data line, read in place); a report of a full area
+// shows all of it.
+int16_t addtext(const char* text, size_t length, size_t limit);
 
 // Resolves a description index to its text, or nullptr.
 const char* datapt(int16_t xr);

@@ -1,5 +1,6 @@
 #include "pricebook/stylefile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -65,11 +66,8 @@ void add_info_line(FirstPass& p, const char* line, long pos) {
   constexpr const char* kFull = "Information table full (118 lines), line left out:";
   if (table_full(p.infoxr, kInfoLines, kFull, line)) return;
   char text[kStyleLineSize];
-  size_t n = 0;
-  while (line[n] && line[n] != '\n' && line[n] != ';' && n < sizeof text - 1) {
-    text[n] = line[n];
-    ++n;
-  }
+  size_t n = std::min(std::strcspn(line, ";\n"), sizeof text - 1);
+  std::memcpy(text, line, n);
   text[n] = 0;
   const char* hash = std::strchr(text, '#');
   int16_t element = hash ? info_universal(text, hash) : addtext(text, kInfoTextSize);
@@ -219,10 +217,9 @@ void add_price_change(SecondPass& p, const pchange& change) {
 }
 
 int16_t find_field_code(const Field& f) {
-  char text[kStyleLineSize], id[8];
-  field_copy(f, text, sizeof text - 1);
-  bldid(text, id);
-  return findopt(id, 0);
+  char id[8];
+  field_id(f, id);
+  return find_code(id);
 }
 
 // The invoice price of a price change; the ratio rule is the style lines'.

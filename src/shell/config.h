@@ -26,6 +26,7 @@ char* fgetl(char* str, int16_t n, DosFile* fp);
 // when `file` must no longer be followed.
 struct LastLine {
   DosFile* file = nullptr;
+  uint64_t serial = 0;  // the file's, which tells whether name is still its name
   std::string name;
   long pos = 0;  // byte position where that line starts
 };

@@ -14,7 +14,10 @@ char* fgetl(char* str, int16_t n, DosFile* fp) {
   if (!str || n <= 0) return nullptr;
   long start = dos_tell(fp);
   if (!dos_gets(str, n, fp)) return nullptr;
-  if (fgetl_last.file != fp || fgetl_last.name != fp->name) fgetl_last.name = fp->name;
+  if (fgetl_last.file != fp || fgetl_last.serial != fp->serial) {
+    fgetl_last.name = fp->name;
+    fgetl_last.serial = fp->serial;
+  }
   fgetl_last.file = fp;
   fgetl_last.pos = start;
   if (static_cast<unsigned char>(str[0]) >= 128) {
@@ -24,7 +27,7 @@ char* fgetl(char* str, int16_t n, DosFile* fp) {
     if (nl) *nl = 0;
     scramble_bytes(str, std::strlen(str));
   }
-  if (std::strncmp(str, "*eof", 4) == 0) return nullptr;
+  if (str[0] == '*' && std::strncmp(str, "*eof", 4) == 0) return nullptr;
   return str;
 }
 

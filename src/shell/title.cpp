@@ -82,7 +82,10 @@ OwnerPlace find_owner_place(DosFile* fp) {
 // remembered from then would cut whatever now stands there.
 OwnerPlace find_owner_place(const char* name, const std::string& bytes) {
   LastLine saved = fgetl_last;
-  DosFile file{nullptr, false, name, bytes, 0, true};
+  DosFile file;
+  file.name = name;
+  file.bytes = bytes;
+  file.reading = true;
   OwnerPlace place = find_owner_place(&file);
   fgetl_last = saved;
   long size = static_cast<long>(bytes.size());
