@@ -330,18 +330,22 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   EXPECT_EQ(store->list(why).size(), 1u);
 }
 
+// count quotes for "Before 0", "Before 1", ... in quotes.db.
+void save_quotes_before(int count) {
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  for (int k = 0; k < count; ++k) {
+    SavedQuote q = sample("Before " + std::to_string(k));
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+}
+
 // A disk that fills in the middle of a save (the file size limit stands in
 // for it): the save says why, and every quote saved before is there.
 TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before(3));
   std::string why;
-  {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    for (int k = 0; k < 3; ++k) {
-      SavedQuote q = sample("Before " + std::to_string(k));
-      ASSERT_EQ(store->save(q), std::nullopt);
-    }
-  }
   int rc = in_child(
       [] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -366,15 +370,8 @@ TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
 }
 
 TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before(20));
   std::string why;
-  {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    for (int k = 0; k < 20; ++k) {
-      SavedQuote q = sample("Before " + std::to_string(k));
-      ASSERT_EQ(store->save(q), std::nullopt);
-    }
-  }
   size_t saving = 0;
   for (int round = 0; round < 5; ++round) {
     pid_t pid = fork();
