@@ -1,5 +1,5 @@
-# The real program in a real xterm with its stock settings: the spec's Alt
-# keys, the keypad's + and -, its digits and its Enter work on the options
+# The real program in a real xterm with its stock settings: Alt-E/I/S/P/L,
+# the keypad's + and -, its digits and its Enter work on the options
 # screen and in the loan table, as the printouts show.  (Fixture catalogue:
 # AIR 697*/850, RADIO 150*/200 and Tinted Glass 90*/120 follow the caption.)
 . "$(dirname "$0")/lib/xterm.sh"
