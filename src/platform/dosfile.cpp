@@ -279,7 +279,7 @@ std::string replace_file(const std::string& given, const std::string& bytes) {
   std::string path;
   if (!follow_links(given, path)) return failure("cannot follow its link: ");
   size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string dir = folder_of(path);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   remove_stale_temps(dir, base);
   std::string tmp = temp_template(dir, base);

@@ -13,6 +13,12 @@
 
 namespace pricedesk {
 
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // as the kernel allows
@@ -21,12 +27,6 @@ constexpr size_t kTempSuffixChars = 6;  // mkstemp's XXXXXX
 // the age only covers that moment, and file systems without locks.
 constexpr time_t kUnheldAfterSeconds = 60;
 constexpr time_t kUnlockableAfterSeconds = 3600;
-
-std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool is_temp_name(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + kTempSuffixChars || name.compare(0, prefix.size(), prefix))

@@ -7,6 +7,9 @@
 
 namespace pricedesk {
 
+// The folder a file's path names it in: "." for a bare name, "/" at the root.
+std::string folder_of(const std::string& path);
+
 // The file path leads to when its symbolic links are followed; path itself
 // when it is no link (or does not exist yet).  False with errno ELOOP when
 // the links go round in a circle or too deep.

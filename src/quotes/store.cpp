@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/filetarget.h"
+
 namespace pricedesk {
 
 namespace {
@@ -103,9 +105,7 @@ std::string uri_path(const std::string& path) {
 bool read_only_in_place(const Database& db, const std::string& path) {
   int code = db.error_code() & 0xff;
   if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN) return false;
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return ::access(folder.c_str(), W_OK) != 0 && !file_has_bytes(path + "-wal");
+  return ::access(folder_of(path).c_str(), W_OK) != 0 && !file_has_bytes(path + "-wal");
 }
 
 // Why a file that exists could not be read: SQLite's own word for it.
