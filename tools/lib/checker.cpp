@@ -208,10 +208,8 @@ int run_check(const Args& args, FILE* out, FILE* err) {
       verbose = true;
     else if (a == "--json")
       json = true;
-    else if (!a.empty() && a[0] == '-')
-      return usage_error(err, "check", "unknown option " + a);
-    else if (dir_given)
-      return usage_error(err, "check", "unexpected argument " + a);
+    else if ((!a.empty() && a[0] == '-') || dir_given)
+      return usage_error(err, "check", argument_not_taken(a));
     else
       dir = a, dir_given = true;
   }

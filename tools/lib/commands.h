@@ -43,5 +43,8 @@ bool wants_help(const Args& args);
 // argument beyond those the command takes; nothing is done then.  Prints
 // "pricedesk-data COMMAND: WHAT (see --help)" and returns exit status 2.
 int usage_error(FILE* err, const char* command, const std::string& what);
+// What usage_error says of an argument a command does not take: "unknown
+// option A" when it starts with '-', else "unexpected argument A".
+std::string argument_not_taken(const std::string& a);
 
 }  // namespace pricedesk::tools

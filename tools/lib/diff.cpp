@@ -147,10 +147,8 @@ int run_diff(const Args& args, FILE* out, FILE* err) {
   bool json = false;
   for (const std::string& a : args) {
     if (a == "--json") json = true;
-    else if (!a.empty() && a[0] == '-') {
-      std::fprintf(err, "pricedesk-data diff: unknown option %s (see --help)\n", a.c_str());
-      return 2;
-    } else dirs.push_back(a);
+    else if (!a.empty() && a[0] == '-') return usage_error(err, "diff", argument_not_taken(a));
+    else dirs.push_back(a);
   }
   if (dirs.size() != 2) {
     std::fprintf(err, "pricedesk-data diff: give two catalogue folders, OLD and NEW (see --help)\n");

@@ -27,14 +27,7 @@ int run_export(const Args& args, FILE* out, FILE* err) {
   bool dir_given = false;
   for (const std::string& a : args) {
     if (a == "--json") continue;
-    if (!a.empty() && a[0] == '-') {
-      std::fprintf(err, "pricedesk-data export: unknown option %s (see --help)\n", a.c_str());
-      return 2;
-    }
-    if (dir_given) {
-      std::fprintf(err, "pricedesk-data export: unexpected argument %s (see --help)\n", a.c_str());
-      return 2;
-    }
+    if ((!a.empty() && a[0] == '-') || dir_given) return usage_error(err, "export", argument_not_taken(a));
     dir = a;
     dir_given = true;
   }

@@ -306,6 +306,10 @@ int usage_error(FILE* err, const char* command, const std::string& what) {
   return 2;
 }
 
+std::string argument_not_taken(const std::string& a) {
+  return (!a.empty() && a[0] == '-' ? "unknown option " : "unexpected argument ") + a;
+}
+
 bool wants_help(const Args& args) {
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") return true;

@@ -359,11 +359,7 @@ int run_lint(const Args& args, FILE* out, FILE* err) {
   std::string dir = ".";
   bool dir_given = false;
   for (const std::string& a : args) {
-    if ((!a.empty() && a[0] == '-') || dir_given) {
-      std::fprintf(err, "pricedesk-data lint: %s %s (see --help)\n",
-                   a[0] == '-' ? "unknown option" : "unexpected argument", a.c_str());
-      return 2;
-    }
+    if ((!a.empty() && a[0] == '-') || dir_given) return usage_error(err, "lint", argument_not_taken(a));
     dir = a;
     dir_given = true;
   }

@@ -56,13 +56,11 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
       if (a == "--model") q.model = v;
       if (a == "--style") q.style = v;
       if (a == "--select") q.selects.push_back(v);
-    } else if (!a.empty() && a[0] == '-') {
-      return "unknown option " + a;
-    } else if (!dir_given) {
+    } else if ((!a.empty() && a[0] == '-') || dir_given) {
+      return argument_not_taken(a);
+    } else {
       q.dir = a;
       dir_given = true;
-    } else {
-      return "unexpected argument " + a;
     }
   }
   if (q.make_file < 1) return "--make-file N (from 1) is required";

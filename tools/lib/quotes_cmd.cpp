@@ -32,13 +32,9 @@ bool is_action(const std::string& a) {
   return a == "list" || a == "show" || a == "delete" || a == "export" || a == "reprice";
 }
 
-std::string not_taken(const std::string& a) {
-  return (a.size() > 1 && a[0] == '-' ? "unknown option " : "unexpected argument ") + a;
-}
-
 Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
   size_t i = 0;
-  if (i < args.size() && args[i].size() > 1 && args[i][0] == '-') return not_taken(args[i]);
+  if (i < args.size() && args[i].size() > 1 && args[i][0] == '-') return argument_not_taken(args[i]);
   if (i < args.size() && !is_action(args[i])) r.dir = args[i++];
   if (i >= args.size() || !is_action(args[i])) return "list, show, delete, export or reprice expected";
   r.action = args[i++];
@@ -53,7 +49,7 @@ Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
     r.json = true;
     ++i;
   }
-  if (i < args.size()) return not_taken(args[i]);
+  if (i < args.size()) return argument_not_taken(args[i]);
   return std::nullopt;
 }
 

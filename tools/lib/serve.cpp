@@ -253,12 +253,8 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
                      why.empty() ? "--listen needs ADDR:PORT" : why.c_str());
         return 2;
       }
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      std::fprintf(err, "pricedesk-data serve: unknown option %s (see --help)\n", args[i].c_str());
-      return 2;
-    } else if (dir_given) {
-      std::fprintf(err, "pricedesk-data serve: unexpected argument %s (see --help)\n", args[i].c_str());
-      return 2;
+    } else if ((!args[i].empty() && args[i][0] == '-') || dir_given) {
+      return usage_error(err, "serve", argument_not_taken(args[i]));
     } else {
       options.dir = args[i];
       dir_given = true;
