@@ -1,10 +1,11 @@
 // The benchmarks' clock: the time of one call in each of several batches,
-// their least and median, or the median alone, in microseconds.
+// and their least and median, in microseconds.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include "measure.h"
 
 namespace pricedesk::bench {
 
@@ -22,23 +23,9 @@ std::vector<double> micros_per_call_each(F&& f, int calls, int batches) {
 }
 
 // The least and the median time of one call over the batches.
-struct Spread {
-  double min;
-  double median;
-};
-
 template <class F>
 Spread micros_spread(F&& f, int calls, int batches = 7) {
-  std::vector<double> t = micros_per_call_each(f, calls, batches);
-  std::sort(t.begin(), t.end());
-  return {t.front(), t[t.size() / 2]};
-}
-
-template <class F>
-double micros_per_call(F&& f, int calls, int batches = 7) {
-  std::vector<double> t = micros_per_call_each(f, calls, batches);
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return spread_of(micros_per_call_each(f, calls, batches));
 }
 
 }  // namespace pricedesk::bench
