@@ -142,9 +142,11 @@ void jump_bytes(bench::Report& report, const std::string& program, const std::st
     verdict(report, "'/', '5', Enter: the prompt shown and gone, five rows", prompt5,
             "five Downs, the same move", down5, 0);
   }
-  kill(p.pid, SIGTERM);
-  waitpid(p.pid, nullptr, 0);
-  close(p.fd);
+  if (p.pid > 0) {
+    kill(p.pid, SIGTERM);
+    waitpid(p.pid, nullptr, 0);
+  }
+  if (p.fd >= 0) close(p.fd);
 }
 
 }  // namespace

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "lib/commands.h"
+#include "platform/dosfile.h"
 
 namespace pricedesk::tools {
 
-// The largest file the tool reads whole.  Published data files are a few
-// hundred kilobytes at most; a file far beyond that is a mistake (a wrong
-// name, a device), and reading it would only exhaust the memory.
-constexpr long kMaxDataFileBytes = 16L << 20;
+// The largest file the tool reads whole, the program's own bound.  Published
+// data files are a few hundred kilobytes at most; a file far beyond that is
+// a mistake (a wrong name, a device), and reading it would only exhaust the
+// memory.
+constexpr long kMaxDataFileBytes = static_cast<long>(kDosFileMaxBytes);
 
 // A file the tool will not read whole: no regular file, or larger than
 // kMaxDataFileBytes.  The text names the file.

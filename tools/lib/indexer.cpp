@@ -139,8 +139,8 @@ bool index_round(DataFile& file, const std::string& path, FILE* err, int& indexe
 int run_index(const Args& args, FILE* out, FILE* err) {
   std::string path;
   for (const std::string& a : args) {
-    if (!a.empty() && a[0] == '-') return usage_error(err, "index", "unknown option " + a);
-    if (!path.empty()) return usage_error(err, "index", "unexpected argument " + a);
+    if ((!a.empty() && a[0] == '-') || !path.empty())
+      return usage_error(err, "index", argument_not_taken(a));
     path = a;
   }
   if (path.empty()) return usage_error(err, "index", "no make file given");

@@ -115,7 +115,7 @@ int run_line_edit(const Args& args, FILE* out, FILE* err, bool scramble) {
       if (!parse_line_list(args[++i], edit.only))
         return usage_error(err, name, "bad line list " + args[i]);
     } else if (!args[i].empty() && args[i][0] == '-') {
-      return usage_error(err, name, "unknown option " + args[i]);
+      return usage_error(err, name, argument_not_taken(args[i]));
     } else {
       files.push_back(args[i]);
     }
