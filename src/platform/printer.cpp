@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/filetarget.h"
+
 namespace pricedesk {
 
 namespace {
@@ -228,8 +230,7 @@ bool deliver_to_file(const std::string& path, const std::string& data) {
 bool file_writable(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
-  size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string folder = folder_of(path);
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          access(folder.c_str(), W_OK | X_OK) == 0;
 }

@@ -14,7 +14,6 @@ namespace pricedesk {
 
 namespace {
 
-constexpr int16_t kConfigLineLimit = 79;
 constexpr size_t kPrefixChars = 16;
 constexpr size_t kTitleChars = sizeof(makeentry::title) - 1;
 // The make-file name gets the three-character year suffix appended later.

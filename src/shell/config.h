@@ -13,6 +13,9 @@ namespace pricedesk {
 // Start value of the running key of scrambled lines; it decreases by one
 // per byte.  Every scrambled data file is made with it.
 constexpr uint8_t kScrambleKeyStart = 0xE7;
+// The longest line the configuration reader takes at once (fgetl's n): a
+// longer line comes in pieces, each read as a line of its own.
+constexpr int16_t kConfigLineLimit = 79;
 // Scrambles n bytes in place with the running key; the same call
 // unscrambles them.
 void scramble_bytes(char* bytes, size_t n);

@@ -69,7 +69,7 @@ OwnerPlace find_owner_place(DosFile* fp) {
   long linepos = 0;
   for (;;) {
     linepos = dos_tell(fp);
-    if (!fgetl(line, 79, fp)) break;
+    if (!fgetl(line, kConfigLineLimit, fp)) break;
     if (line[0] == 'X') place.xpos = linepos;
   }
   place.data_end = linepos;
