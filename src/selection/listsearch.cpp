@@ -1,6 +1,5 @@
 #include "selection/listsearch.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "selection/optionscreen.h"
@@ -39,6 +38,10 @@ size_t code_length(const option& rec) {
   return n;
 }
 
+// True when the record's code or description contains text (already in
+// lower case), ignoring the case of ASCII letters.  The stored code is
+// looked at whole: the code a list shows is its first characters, so that
+// is looked at too.
 bool matches_lowered(const option& rec, const char* text, size_t text_length) {
   if (contains(rec.id, code_length(rec), text, text_length)) return true;
   const char* description = datatext(rec.descriptxr);
@@ -82,8 +85,6 @@ void each_after(int16_t first, int16_t end, int16_t from, Visit visit) {
   }
 }
 
-const char* lead_of(SearchList) { return "Find: "; }
-
 uint8_t prompt_attr(SearchList list) {
   return static_cast<uint8_t>(list == SearchList::Options ? colours.optfixatr : colours.selectboxatr);
 }
@@ -111,7 +112,7 @@ void report_miss(SearchFind found, const char* text) {
 // empty prompt.  False when there is none.
 bool search_text(int16_t k, SearchList list, char* text) {
   if (k == '/') {
-    if (!prompt_line(24, prompt_attr(list), lead_of(list), "Enter=find  Esc=cancel", text,
+    if (!prompt_line(24, prompt_attr(list), "Find: ", "Enter=find  Esc=cancel", text,
                      kSearchChars))
       return false;
     if (text[0]) {
@@ -124,11 +125,6 @@ bool search_text(int16_t k, SearchList list, char* text) {
 }
 
 }  // namespace
-
-bool record_matches(const option& rec, const char* text) {
-  Needle n = lowered(text);
-  return matches_lowered(rec, n.text, n.length);
-}
 
 SearchFind find_option(int16_t from, const char* text) {
   const bigbuf& b = working_book();

@@ -22,11 +22,6 @@ struct SearchFind {
   int16_t index = -1;
 };
 
-// True when the record's code or description contains text, ignoring the
-// case of ASCII letters.  The stored code is looked at whole: the code a
-// list shows is its first characters, so that is looked at too.
-bool record_matches(const option& rec, const char* text);
-
 // The next option record of the working price book after `from`, wrapping from the last to the first
 // and ending with `from` itself, that matches text and shows on the option
 // list as its display flags stand; when none does, whether one that is
