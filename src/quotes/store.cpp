@@ -214,13 +214,14 @@ Problem QuoteStore::prepare() {
     return refused(path_, "cannot be opened (" + db_.error() + ")");
   }
   sqlite3_busy_timeout(db_.handle(), kBusyMillis);
-  if (existing && db_.query_int("PRAGMA application_id", -1) < 0 && read_only_in_place(db_, path_) &&
-      !db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
-                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) {
-    return refused(path_, "cannot be opened (" + db_.error() + ")");
-  }
   if (existing) {
     int64_t app = db_.query_int("PRAGMA application_id", -1);
+    if (app < 0 && read_only_in_place(db_, path_)) {
+      if (!db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+        return refused(path_, "cannot be opened (" + db_.error() + ")");
+      app = db_.query_int("PRAGMA application_id", -1);
+    }
     int64_t version = db_.query_int("PRAGMA user_version", -1);
     int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
     if (app < 0 || version < 0 || tables < 0) {
