@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "bigstyle.h"
+#include "engine/optionprices.h"
+#include "engine/univfile.h"
 #include "measure.h"
-#include "timing.h"
-#include "catalogue/univfile.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
-#include "selection/optionprices.h"
 #include "shell/notices.h"
 #include "support/loadmodel.h"
+#include "timing.h"
 
 using namespace pricedesk;
 using bench::micros_per_call_each;

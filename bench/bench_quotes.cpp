@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "timing.h"
-#include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
-#include "catalogue/modelload.h"
 #include "catalogue/pricedriver.h"
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
+#include "engine/lookup.h"
+#include "engine/makefile.h"
+#include "engine/modelload.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
-#include "quotes/lookup.h"
 #include "quotes/replay.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
@@ -27,6 +26,7 @@
 #include "shell/config.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "timing.h"
 
 using namespace pricedesk;
 namespace fs = std::filesystem;

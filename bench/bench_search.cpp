@@ -14,14 +14,14 @@
 #include <string>
 
 #include "bigstyle.h"
+#include "engine/univfile.h"
 #include "measure.h"
-#include "timing.h"
-#include "catalogue/univfile.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "selection/listsearch.h"
 #include "shell/notices.h"
 #include "support/loadmodel.h"
+#include "timing.h"
 
 using namespace pricedesk;
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
+#include "engine/makefile.h"
 #include "pricebook/pricebook.h"
 #include "support.h"
 

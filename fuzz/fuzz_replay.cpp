@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "catalogue/state.h"
-#include "catalogue/univfile.h"
+#include "engine/catalogue.h"
+#include "engine/univfile.h"
 #include "pricebook/pricebook.h"
 #include "quotes/replay.h"
 #include "selection/buildlog.h"

@@ -2,8 +2,8 @@
 // keys from the input: selections, hand settings, overrides, the relation
 // displays, help, the information viewer, the printouts and the loan table
 // as a user reaches them.
-#include "catalogue/state.h"
-#include "catalogue/univfile.h"
+#include "engine/catalogue.h"
+#include "engine/univfile.h"
 #include "pricebook/pricebook.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "catalogue/state.h"
-#include "catalogue/univfile.h"
+#include "engine/catalogue.h"
+#include "engine/optionprices.h"
+#include "engine/optionrules.h"
+#include "engine/univfile.h"
 #include "output/dump.h"
 #include "output/printout.h"
 #include "pricebook/pricebook.h"
-#include "selection/optionprices.h"
-#include "selection/optionrules.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/state.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalogue/univfile.h"
+#include "engine/univfile.h"
 #include "pricebook/pricebook.h"
 #include "support.h"
 

@@ -5,6 +5,12 @@
 # anything.  The order is stated once, in the folder table of
 # docs/ARCHITECTURE.md ("The folders, in their order"); this script reads it
 # from there.  An optional argument names another tree to check.
+#
+# It also fails when a file of the headless folders (the engine's, the saved
+# quotes' and the data tool's commands) includes a screen header or calls
+# the screen's drawing or key reading (disp_*, kb_*, getkey).  Both lists
+# are in the map too, as the lines "Headless folders:" and "Screen
+# headers:" of the section "The engine"; a map without them skips this.
 set -e
 cd "${1:-$(dirname "$0")/..}"
 MAP=docs/ARCHITECTURE.md
@@ -48,5 +54,32 @@ for dir in src/*/; do
     fi
   done < "${TMPDIR:-/tmp}/layers.$$"
   rm -f "${TMPDIR:-/tmp}/layers.$$"
+done
+# The headless folders and the screen headers, each a line of `names`.
+listed() {
+  awk -v head="$1" '/^## /{in_engine = ($0 ~ /^## The engine/)}
+    in_engine && index($0, head) == 1 { print }' "$MAP" 2>/dev/null |
+    grep -o '`[^`]*`' | tr -d '`' | tr '\n' ' '
+}
+HEADLESS=$(listed "Headless folders:")
+SCREENS=$(listed "Screen headers:")
+KEPT=$(listed "Kept for now:")
+for dir in $HEADLESS; do
+  [ -d "$dir" ] || continue
+  for file in $(find "$dir" -name '*.cpp' -o -name '*.h' | sort); do
+    for header in $SCREENS; do
+      case " $KEPT " in *" $file>$header "*) continue ;; esac
+      if found=$(grep -Hn "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]\(\.\./\)*$header[\">]" "$file"); then
+        echo "$found" | sed 's|$| (a screen header in a headless folder)|' >&2
+        status=1
+      fi
+    done
+    # a call of the screen: the name, then "(" (comments are not calls)
+    if found=$(sed 's|//.*||' "$file" |
+        grep -nE '(^|[^A-Za-z0-9_])(disp_[A-Za-z0-9_]+|kb_[A-Za-z0-9_]+|getkey)[[:space:]]*\('); then
+      echo "$found" | sed "s|^|$file:|; s|\$| (the screen called from a headless folder)|" >&2
+      status=1
+    fi
+  done
 done
 exit $status

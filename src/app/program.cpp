@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "pricebook/pricebook.h"
+#include "selection/reldisplays.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -143,6 +144,7 @@ void run_menu_loop() {
 int run_program(int argc, char** argv) {
   char stack_mark = 0;
   record_stack_base(&stack_mark);
+  set_requirement_display(show_requirement_box);
   read_switches(argc, argv);
   read_environment();
   TerminalOptions terminal;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "catalogue/pricedriver.h"
+#include "engine/lookup.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/screen.h"
-#include "quotes/lookup.h"
 #include "quotes/replay.h"
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"

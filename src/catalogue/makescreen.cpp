@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "catalogue/modelload.h"
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "platform/mouse.h"
+#include "selection/state.h"
+#include "selection/stylelist.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
 
@@ -15,7 +17,6 @@ namespace pricedesk {
 
 namespace {
 
-constexpr int kMakeFileEntries = static_cast<int>(sizeof config.makelst / sizeof config.makelst[0]);
 constexpr int kMessages = static_cast<int>(sizeof config.mmmsg / sizeof config.mmmsg[0]);
 constexpr int kModelLineWidth = 24;  // the inside of the model box
 constexpr int kMakeColumn = 12;
@@ -262,15 +263,15 @@ bool model_pointer_input(int16_t k) {
 
 }  // namespace
 
-// A name that does not fit is not cut (that would name some other file):
-// it is left empty, and its reading fails as that of a missing file does.
-void build_makefile_name(int16_t entry, char* out, size_t size) {
-  char suffix[sizeof config.autoyear];
-  std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
-  for (size_t n = std::strlen(suffix); n > 0 && suffix[n - 1] == ' '; --n) suffix[n - 1] = '\0';
-  const char* name = entry >= 0 && entry < kMakeFileEntries ? config.makelst[entry].filename : "";
-  int len = std::snprintf(out, size, "%s%s", name, suffix);
-  if (len < 0 || static_cast<size_t>(len) >= size) out[0] = '\0';
+int16_t procmodel(int16_t modelxr) {
+  if (!load_model(modelxr)) return 0;
+  selection.listed_make = catalogue.makexr;
+  selection.listed_model = modelxr;
+  do {
+    refresh_working_pricebook();
+    displaystyle(0);
+  } while (selectstyle() != 0);
+  return 0;
 }
 
 int16_t detmake() {

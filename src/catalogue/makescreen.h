@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/makefile.h"
+
 namespace pricedesk {
 
 // A make with more models than this shows them a box-full at a time: the
@@ -14,9 +16,6 @@ constexpr int kModelBoxLines = 23;
 // sets catalogue.makefile and mmmsgnum to the chosen entry and returns it;
 // -1 when Esc left the menu.
 int16_t detmake();
-// The name of make-file entry `entry` of the configuration: its file name
-// and the year suffix, in out (size bytes).
-void build_makefile_name(int16_t entry, char* out, size_t size);
 // Draws the make and model screen's frame, title, key line and the chosen
 // make file's message.
 void bldmakescr();

@@ -1,21 +1,13 @@
-// Loading one model's price data and running its style list.
+// Loading a model (the engine's, engine/modelload.h) and running its style
+// list.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "catalogue/state.h"
+#include "engine/modelload.h"
 
 namespace pricedesk {
 
-// The name of the style file of a model that has one: the configuration's
-// prefix (at most 16 characters), the list name cut to 12, and "S".
-void build_stylefile_name(const modellist& model, char* out, size_t size);
-
-// Finds the model's data, runs both passes into book.base and exchanges
-// base and base2.  When the data cannot be found it says so in the message
-// box and returns false, base2 untouched.  No screen of its own.
-bool load_model(int16_t modelxr);
 // load_model, then the style list until the user leaves it.
 int16_t procmodel(int16_t modelxr);
 

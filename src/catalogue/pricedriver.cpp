@@ -1,9 +1,9 @@
 #include "catalogue/pricedriver.h"
 
-#include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
-#include "catalogue/state.h"
-#include "catalogue/univfile.h"
+#include "engine/catalogue.h"
+#include "engine/makefile.h"
+#include "engine/univfile.h"
 #include "pricebook/pricebook.h"
 #include "shell/conventions.h"
 #include "shell/notices.h"

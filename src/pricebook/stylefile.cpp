@@ -7,7 +7,6 @@
 #include "pricebook/builders.h"
 #include "pricebook/fields.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 

@@ -6,17 +6,17 @@
 #include <optional>
 #include <utility>
 
-#include "catalogue/makefile.h"
-#include "catalogue/makescreen.h"
-#include "catalogue/modelload.h"
-#include "catalogue/state.h"
-#include "output/printout.h"
+#include "engine/buildsteps.h"
+#include "engine/catalogue.h"
+#include "engine/lookup.h"
+#include "engine/makefile.h"
+#include "engine/makefile.h"
+#include "engine/modelload.h"
+#include "engine/summary.h"
 #include "platform/dosfile.h"
 #include "pricebook/pricebook.h"
-#include "quotes/lookup.h"
 #include "selection/buildlog.h"
 #include "selection/state.h"
-#include "selection/stylelist.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 

@@ -8,40 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "selection/optionprices.h"
+#include "engine/buildsteps.h"
 #include "selection/worksheet.h"
 
 namespace pricedesk {
-
-// One step, named by the record's code (and its number, which tells apart
-// records that share a code).
-struct BuildAction {
-  // 'A' select (Ins, "+"), 'D' deselect (Del, "-"), 'T' Enter's toggle,
-  // 'e' 'i' 's' a status forced by hand, 'P' an option's typed list price,
-  // 'L' a style's typed list price on the style list.
-  char kind = 0;
-  char code[8] = "";
-  int16_t ref = 0;
-  char typed[kPriceInputMax + 1] = "";
-  // The rules turned the step down (a requirement not met, a status that
-  // does not allow it); kept so that a later replay can tell a new refusal
-  // from one the user already saw.
-  bool refused = false;
-};
-
-enum class ActionOutcome { done, refused, no_record };
-
-// The record a step names: the one with its code and number, else the
-// first with its code among records [from, to); -1 when none.
-int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to);
-
-// A step made for record xr, with its code and number.
-BuildAction make_action(char kind, int16_t xr, const char* typed = "");
-
-// Carries out step a on record xr of the working price book as its key
-// does, without drawing: the rules, the pricing that follows, and for a
-// typed price the override.  Message boxes the rules show stay theirs.
-ActionOutcome apply_action_at(int16_t xr, const BuildAction& a);
 
 // Hooks the program sets; either may be empty.
 struct BuildHooks {

@@ -1,34 +1,19 @@
-// Option pricing: price changes, totals and the list-price override.
+// The list-price dialog of the options screen and the style list, over
+// the engine's option pricing (engine/optionprices.h).
 #pragma once
 
 #include <cstdint>
 
-#include "pricebook/pricebook.h"
+#include "engine/optionprices.h"
 
 namespace pricedesk {
 
-// Applies the price changes of record opxr to the shown prices of the
-// records they name, in the working book.
-void modprice(int16_t opxr);
-// redoopt, then the option and destination totals (optcost, optlist, shcost,
-// shlist) of the working book.  Returns 0.
-int16_t priceopt();
 // Asks for a new list price of record entry and sets its invoice at the
 // record's ratio: type 'O' changes the shown prices (discost/dislist, gone at
 // the next recomputation), 'S' the record's own (cost/list).  Returns 0.
 int16_t chgprice(int16_t type, int16_t entry);
-
-// The longest list price the override dialog accepts; more is not taken.
-constexpr int kPriceInputMax = 9;
-
-// The invoice price the override dialog gives for list price `list` and
-// ratio `costper` (percent up to 100, tenths of a percent above).
-int32_t override_invoice(int32_t list, int16_t costper);
-
-// chgprice in its two halves: the dialog, which gives the typed list price
-// (kb_getline's text, cut to kPriceInputMax), and the override that text
-// makes of record rec ('O' its shown prices, 'S' its base prices).
+// The dialog alone: the typed list price (kb_getline's text, cut to
+// kPriceInputMax).
 void ask_list_price(char (&typed)[kPriceInputMax + 1]);
-void apply_price_override(int16_t type, option& rec, const char* typed);
 
 }  // namespace pricedesk

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/codes.h"
+#include "engine/optionrules.h"
 #include "loan/deal.h"
 #include "loan/loantable.h"
-#include "output/codes.h"
 #include "output/dump.h"
 #include "output/infoviewer.h"
 #include "output/printout.h"
 #include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
-#include "selection/optionprices.h"
 #include "selection/listsearch.h"
-#include "selection/optionrules.h"
+#include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "selection/worksheet.h"
@@ -328,13 +328,6 @@ bool mouse_input(ListWindow& w, int16_t k) {
 
 }  // namespace
 
-long summary_list_total(int16_t stxr) {
-  const bigbuf& b = working_book();
-  const option& style = b.options[stxr];
-  long style_list = list_prices_only() ? style.list : style.dislist;
-  return style_list + b.shlist + static_cast<long>(b.optlist);
-}
-
 int16_t chkifdisp(int16_t entry) {
   const bigbuf& b = working_book();
   if (entry < b.stylecnt || entry >= b.optcnt || entry >= kMaxRecords) return 0;
@@ -443,13 +436,6 @@ int16_t selopt() {
         break;
     }
   }
-}
-
-void apply_style_rules(int16_t stxr) {
-  const option& style = working_book().options[stxr];
-  if (style.iecnt > 0) modstat(stxr);
-  if (style.prcnt > 0) modprice(stxr);
-  delpkgopt();
 }
 
 int16_t resume_options(int16_t stxr) {

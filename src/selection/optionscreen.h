@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
+#include "engine/buildsteps.h"
+#include "engine/summary.h"
+
 namespace pricedesk {
 
 // The options screen for style stxr until Esc or Backspace.  Returns 0.
 int16_t procoptions(int16_t stxr);
-// The chosen style's relations and price changes applied to the options:
-// what procoptions does before it shows them.
-void apply_style_rules(int16_t stxr);
 // The options screen of a build already made: the style chosen, its rules
 // applied and the user's steps taken (a saved quote reopened).  The style
 // is no longer the chosen one afterwards, as when the style list's Enter
@@ -31,8 +31,5 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr);
 // 1 when option record entry is listed, by the F3 and Alt-L flags of
 // selection; 0 when not or when entry is no option.
 int16_t chkifdisp(int16_t entry);
-// The list TOTAL of the summary box (row 6) for style stxr: style,
-// shipping and options.
-long summary_list_total(int16_t stxr);
 
 }  // namespace pricedesk

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/optionrules.h"
 #include "platform/rowfit.h"
 #include "pricebook/pricebook.h"
-#include "selection/optionrules.h"
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
@@ -222,6 +222,19 @@ int16_t dispinclopt(int16_t entry) {
   subject->refline = orgref;
   redoopt();
   return 0;
+}
+
+int16_t show_requirement_box(const Notice& notice) {
+  BoxOverlay box(2, 0x07, 2, 10, 6, 70);
+  disp_setattr(0x70);
+  disp_move(2, 30);
+  disp_puts("REQUIRMENT ERROR");
+  disp_setattr(0x07);
+  disp_move(4, 20);
+  disp_puts(notice.line1 ? notice.line1 : "");
+  int16_t shown = dispoptreq(notice.record);
+  box.close();
+  return shown;
 }
 
 int16_t dispoptreq(int16_t entry) {

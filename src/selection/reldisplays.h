@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/screen.h"
+#include "shell/notices.h"
 
 namespace pricedesk {
 
@@ -16,6 +17,10 @@ int16_t dispincinfo(int16_t entry);
 int16_t dispinclopt(int16_t entry);
 // F6: record entry's requirements (nothing while selection.dispreqopt is 0).
 int16_t dispoptreq(int16_t entry);
+// The REQUIRMENT ERROR box of a failed requirement (its text and, below it,
+// dispoptreq of its record) until a key; what the program's default notice
+// sink shows for the rules' RequirementFailed.  Returns the key.
+int16_t show_requirement_box(const Notice& notice);
 // F1: helpfile.txt in a box, paged with Home and PgDn.  Returns 0.
 int16_t opthelp();
 

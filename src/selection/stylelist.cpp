@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "output/codes.h"
+#include "engine/codes.h"
 #include "output/dump.h"
 #include "output/infoviewer.h"
 #include "platform/mouse.h"
@@ -174,14 +174,6 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
     disp_printf_upto(kLastInside, "%-6s  %-50s%6ld%c %6ld", code, text,
                      static_cast<long>(style.cost), style.aprox, static_cast<long>(style.list));
   disp_endstand();
-}
-
-void select_style_headless(int16_t stxr) {
-  option& style = book.base->options[stxr];
-  book.base->selstyxr = stxr;
-  style.orgstat = style.stat = status::kSelected;
-  apply_style_rules(stxr);
-  priceopt();
 }
 
 int16_t selectstyle() {

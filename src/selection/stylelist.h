@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/buildsteps.h"
+
 namespace pricedesk {
 
 // Clears the screen and draws the style list's frame and key line.
@@ -17,10 +19,5 @@ void displaysline(char atr, int16_t line, int16_t stxr);
 // selection.entry and selection.line.
 int16_t selectstyle();
 
-// Enter on the style list without the screens (selectstyle is the screen):
-// the style becomes the selected one, its rules are applied and the price is
-// worked out.  For pricing a vehicle where nothing is shown (the data tool,
-// tests).
-void select_style_headless(int16_t stxr);
 
 }  // namespace pricedesk

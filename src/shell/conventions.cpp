@@ -144,21 +144,6 @@ void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf) {
   }
 }
 
-int16_t opterr(int16_t msgid, int16_t record, const char* code) {
-  const char* text = nullptr;
-  NoticeKind kind = NoticeKind::TableOverflow;
-  switch (msgid) {
-    case 2:
-      text = "Option not selected";
-      kind = NoticeKind::SelectionRefused;
-      break;
-    case 3: text = "Prog/data error.  Over max ie or pc entries."; break;
-    default: break;
-  }
-  notice_box(kind, text, "", record, code);
-  return 0;
-}
-
 namespace {
 // Recorded by main() so that the size messages can say how much of the
 // stack the program has used; 20000 is the stack the program declares.

@@ -9,6 +9,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "shell/notices.h"
 
 namespace pricedesk {
 
@@ -47,10 +48,6 @@ uint8_t revatr(uint8_t atr);
 // Writes dbuf at line, lside in the list colour: opt 'R' highlighted (the
 // reverse of colours.selectatr), any other letter in the current attribute.
 void chgchoice(char opt, int16_t line, int16_t lside, const char* dbuf);
-// The message box for the option rules' errors: msgid 2 "Option not
-// selected", 3 the relation/price-change table overflow; record and code
-// name the option concerned in the notice (-1 and null: none).  Returns 0.
-int16_t opterr(int16_t msgid, int16_t record = -1, const char* code = nullptr);
 
 // Where a menu's entries stand: entry i on row first_row + i, a click
 // counting between columns left and right; text(i) for the letter keys.

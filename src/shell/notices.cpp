@@ -6,14 +6,19 @@
 namespace pricedesk {
 
 namespace {
-NoticeSink* sink = nullptr;
-}
+// Per thread: each thread's pricing runs report to the sink it set.
+thread_local NoticeSink* sink = nullptr;
+NoticeDisplay requirement_display = nullptr;
+}  // namespace
+
+void set_requirement_display(NoticeDisplay display) { requirement_display = display; }
 
 void set_notice_sink(NoticeSink* s) { sink = s; }
 NoticeSink* notice_sink() { return sink; }
 
 int16_t show_notice(const Notice& n) {
   if (n.show) return n.show();
+  if (n.kind == NoticeKind::RequirementFailed && requirement_display) return requirement_display(n);
   return dispmsg(n.line1, n.line2);
 }
 
@@ -62,6 +67,21 @@ int16_t notice_box(NoticeKind kind, const char* text, const char* file, int16_t 
   else
     at_last_line(n);
   return notify(n);
+}
+
+int16_t opterr(int16_t msgid, int16_t record, const char* code) {
+  const char* text = nullptr;
+  NoticeKind kind = NoticeKind::TableOverflow;
+  switch (msgid) {
+    case 2:
+      text = "Option not selected";
+      kind = NoticeKind::SelectionRefused;
+      break;
+    case 3: text = "Prog/data error.  Over max ie or pc entries."; break;
+    default: break;
+  }
+  notice_box(kind, text, "", record, code);
+  return 0;
 }
 
 }  // namespace pricedesk

@@ -74,6 +74,12 @@ class ScopedNoticeSink {
   NoticeSink* before_;
 };
 
+// The display the default sink opens for a RequirementFailed notice (the
+// options screen's requirement box, set by the program at start); without
+// one, the message box.
+using NoticeDisplay = int16_t (*)(const Notice& notice);
+void set_requirement_display(NoticeDisplay display);
+
 // Hands the notice to the sink.  Returns the key that dismissed the box,
 // or Enter (13) when a sink of its own took it.
 int16_t notify(const Notice& notice);
@@ -92,5 +98,10 @@ void load_figures(const char* text, std::vector<long> figures);
 // concerned, when one is.
 int16_t notice_box(NoticeKind kind, const char* text, const char* file = "", int16_t record = -1,
                    const char* code = nullptr);
+
+// The notice of the option rules' errors: msgid 2 "Option not
+// selected", 3 the relation/price-change table overflow; record and code
+// name the option concerned in the notice (-1 and null: none).  Returns 0.
+int16_t opterr(int16_t msgid, int16_t record = -1, const char* code = nullptr);
 
 }  // namespace pricedesk

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
+#include "engine/optionprices.h"
+#include "engine/optionrules.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
-#include "selection/optionprices.h"
-#include "selection/optionrules.h"
 #include "selection/stylelist.h"
 
 namespace pricedesk::test {

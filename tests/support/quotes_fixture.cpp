@@ -3,11 +3,11 @@
 #include <cctype>
 #include <filesystem>
 
-#include "catalogue/makefile.h"
 #include "catalogue/makescreen.h"
-#include "catalogue/modelload.h"
 #include "catalogue/pricedriver.h"
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
+#include "engine/makefile.h"
+#include "engine/modelload.h"
 #include "platform/dosfile.h"
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"

@@ -2,10 +2,11 @@
 
 #include "app/program.h"
 #include "app/quotescreens.h"
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
+#include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
@@ -30,6 +31,7 @@ void reset_program_state() {
   book = PriceBookState{};
   fgetl_last = LastLine{};
   set_notice_sink(nullptr);
+  set_requirement_display(show_requirement_box);
   record_stack_base(nullptr);
   screen_reset();
 }

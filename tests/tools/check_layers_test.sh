@@ -41,7 +41,18 @@ cases=(
   'a path up and over|printf "#include \"../high/h.h\"\n" > src/low/l2.cpp|1|src/low/l2.cpp:1: low includes high'
   'folder not in the table|mkdir src/stray && : > src/stray/s.cpp|1|src/stray is not in the order'
   'map without the table|printf "# Map\n" > docs/ARCHITECTURE.md|1|no folder order found'
+  'headless file includes a screen|echo "#include \"low/draw.h\"" > src/mid/e.cpp && headless|1|src/mid/e.cpp:1:#include "low/draw.h" (a screen header'
+  'headless file calls the screen|printf "int f() {\n  return getkey ();\n}\n" > src/mid/e.cpp && headless|1|src/mid/e.cpp:2:'
+  'a call in a comment only|printf "// disp_move(1, 2) draws\n" > src/mid/e.cpp && headless|0|'
+  'kept include|echo "#include \"low/draw.h\"" > src/mid/e.cpp && headless "src/mid/e.cpp>low/draw.h"|0|'
+  'screen folder may draw|printf "void f() { disp_move(1, 2); }\n" > src/high/s.cpp && headless|0|'
 )
+# Declares src/mid/ headless and low/draw.h a screen header, keeping the
+# includes named in $1.
+headless() {
+  printf '\n## The engine\n\nHeadless folders: `src/mid/`\n\nScreen headers: `low/draw.h`\n\nKept for now: `%s`\n' "${1:-}" >> docs/ARCHITECTURE.md
+}
+
 for c in "${cases[@]}"; do
   IFS='|' read -r name change want text <<< "$c"
   make_tree

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "lib/catalogue_run.h"
 #include "pricebook/pricebook.h"
 #include "shell/state.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "catalogue/makefile.h"
-#include "catalogue/makescreen.h"
-#include "catalogue/modelload.h"
-#include "catalogue/state.h"
-#include "catalogue/univfile.h"
+#include "engine/catalogue.h"
+#include "engine/makefile.h"
+#include "engine/makefile.h"
+#include "engine/modelload.h"
+#include "engine/univfile.h"
 #include "lib/session.h"
 #include "platform/dosfile.h"
 #include "pricebook/pricebook.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/catalogue.h"
 #include "lib/commands.h"
-#include "catalogue/state.h"
 
 namespace pricedesk::tools {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
+#include "engine/codes.h"
+#include "engine/modelload.h"
 #include "lib/catalogue_run.h"
 #include "lib/check_json.h"
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "lib/session.h"
-#include "catalogue/modelload.h"
-#include "output/codes.h"
 #include "platform/dosfile.h"
 #include "pricebook/pricebook.h"
 #include "shell/config.h"

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/catalogue.h"
+#include "engine/optionprices.h"
+#include "engine/summary.h"
+#include "engine/summary.h"
 #include "lib/commands.h"
 #include "lib/quote_engine.h"
 #include "loan/deal.h"
-#include "catalogue/state.h"
-#include "output/printout.h"
-#include "selection/optionscreen.h"
-#include "selection/optionprices.h"
 
 namespace pricedesk::tools {
 

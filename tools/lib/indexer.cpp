@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "catalogue/makefile.h"
+#include "engine/makefile.h"
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "platform/dosfile.h"

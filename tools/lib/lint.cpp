@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/state.h"
+#include "engine/buildsteps.h"
+#include "engine/catalogue.h"
+#include "engine/optionrules.h"
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
 #include "lib/quote_engine.h"
@@ -17,9 +19,6 @@
 #include "lib/session.h"
 #include "lib/vehicle_json.h"
 #include "pricebook/pricebook.h"
-#include "selection/optionrules.h"
-#include "selection/state.h"
-#include "selection/stylelist.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {
@@ -76,7 +75,6 @@ class ModelLint {
   void choose(int s) {
     *book.base = loaded_;
     select_style_headless(static_cast<int16_t>(s));
-    selection.Eover = 0;
   }
   bool present(int i) const { return is_present(book.base->options[i].stat); }
   void mark_present(std::vector<bool>& obtainable) const {

@@ -7,23 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/modelload.h"
-#include "catalogue/state.h"
+#include "engine/buildsteps.h"
+#include "engine/catalogue.h"
+#include "engine/lookup.h"
+#include "engine/modelload.h"
+#include "engine/optionprices.h"
+#include "engine/optionrules.h"
+#include "engine/summary.h"
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
 #include "lib/quote_engine.h"
 #include "lib/quote_session.h"
 #include "lib/session.h"
 #include "lib/vehicle_json.h"
-#include "output/printout.h"
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"
-#include "quotes/lookup.h"
 #include "quotes/replay.h"
-#include "selection/optionprices.h"
-#include "selection/optionrules.h"
-#include "selection/state.h"
-#include "selection/stylelist.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "catalogue/modelload.h"
+#include "engine/buildsteps.h"
+#include "engine/modelload.h"
+#include "engine/optionrules.h"
+#include "engine/summary.h"
 #include "lib/catalogue_run.h"
 #include "lib/session.h"
 #include "lib/vehicle_json.h"
-#include "output/printout.h"
-#include "selection/optionrules.h"
-#include "selection/state.h"
-#include "selection/stylelist.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "lib/quote_session.h"
 #include "pricebook/pricebook.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/lookup.h"
 #include "lib/commands.h"
-#include "quotes/lookup.h"
 
 namespace pricedesk::tools {
 

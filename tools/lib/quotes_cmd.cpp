@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/lookup.h"
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
 #include "lib/session.h"
-#include "quotes/lookup.h"
 #include "quotes/replay.h"
 #include "quotes/store.h"
 

@@ -12,8 +12,6 @@
 
 #include "lib/datalines.h"
 #include "platform/dosfile.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/notices.h"
 #include "shell/state.h"
@@ -29,18 +27,6 @@ std::string trimmed(std::string s) {
   return s.substr(b, e - b + 1);
 }
 
-// Every notice is taken as an event, so nothing should ever wait; if
-// something does, the tool stops instead of answering for the user.
-class NoKeys : public KeySource {
- public:
-  int next_key() override {
-    std::fprintf(stderr, "pricedesk-data: the program waited for a key; giving up\n");
-    std::exit(2);
-  }
-  bool key_waiting() override { return false; }
-  void flush() override {}
-};
-
 class Collector : public NoticeSink {
  public:
   void take(const Notice& n) override {
@@ -50,9 +36,7 @@ class Collector : public NoticeSink {
   std::vector<TakenNotice> taken;
 };
 
-NoKeys no_keys;
 Collector collector;
-KeySource* previous_keys = nullptr;
 NoticeSink* previous_sink = nullptr;
 
 // The positions of a file's newlines, read once per file.
@@ -75,18 +59,12 @@ Problem enter_data_dir(const std::string& dir) {
 }
 
 void start_headless() {
-  screen_set_backend(nullptr);
-  disp_open();
-  previous_keys = keyboard_source();
-  keyboard_set_source(&no_keys);
   previous_sink = notice_sink();
   set_notice_sink(&collector);
 }
 
 void stop_headless() {
   set_notice_sink(previous_sink);
-  keyboard_set_source(previous_keys);
-  previous_keys = nullptr;
   previous_sink = nullptr;
 }
 

@@ -31,10 +31,11 @@ struct TakenNotice {
 // chdir into dir.
 Problem enter_data_dir(const std::string& dir);
 
-// Headless screen and the session's notice sink: every notice from here on
-// is collected (see take_notices).  A key wait ends the tool with status 2.
+// The session's notice sink: every notice from here on is collected (see
+// take_notices).  The engine draws nothing and waits for no key, so the
+// tool needs no screen.
 void start_headless();
-// Puts back the key source and the sink that were in use before.
+// Puts back the sink that was in use before.
 void stop_headless();
 
 // Reads the configuration file as the program does at start-up (without

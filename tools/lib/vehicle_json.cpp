@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
+#include "engine/codes.h"
+#include "engine/summary.h"
 #include "lib/catalogue_run.h"
-#include "output/codes.h"
-#include "output/printout.h"
 #include "platform/cp437.h"
 #include "pricebook/pricebook.h"
 #include "shell/state.h"

@@ -1,12 +1,10 @@
-#include "selection/optionrules.h"
+#include "engine/optionrules.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "selection/optionprices.h"
-#include "selection/reldisplays.h"
-#include "shell/conventions.h"
+#include "engine/optionprices.h"
 #include "shell/notices.h"
 
 namespace pricedesk {
@@ -87,27 +85,15 @@ char failing_class(const RequirementResult& r) {
   return letter;
 }
 
-int16_t show_requirement_error(int16_t entry, const char* text) {
-  BoxOverlay box(2, 0x07, 2, 10, 6, 70);
-  disp_setattr(0x70);
-  disp_move(2, 30);
-  disp_puts("REQUIRMENT ERROR");
-  disp_setattr(0x07);
-  disp_move(4, 20);
-  disp_puts(text);
-  int16_t shown = dispoptreq(entry);
-  box.close();
-  return shown;
-}
-
 std::string code_of(const option& rec) {
   std::string code(rec.id, strnlen(rec.id, sizeof rec.id));
   while (!code.empty() && code.back() == ' ') code.pop_back();
   return code;
 }
 
-// The requirement failure as an event: the screen's sink opens the
-// requirement display, a sink of its own has the option and the requirement.
+// The requirement failure as an event: the program's default sink opens the
+// requirement display (set_requirement_display), a sink of its own has the
+// option and the requirement.
 void report_requirement_error(int16_t entry, const RequirementResult& r) {
   char text[64];
   Notice n;
@@ -123,7 +109,6 @@ void report_requirement_error(int16_t entry, const RequirementResult& r) {
     std::snprintf(text, sizeof text, "At lest one option in class '%c' is required.", n.required_class);
   }
   n.line1 = text;
-  n.show = [entry, &text] { return show_requirement_error(entry, text); };
   notify(n);
 }
 

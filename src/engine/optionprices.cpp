@@ -1,13 +1,11 @@
-#include "selection/optionprices.h"
+#include "engine/optionprices.h"
 
 #include <limits>
 #include <span>
 
+#include "engine/optionrules.h"
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
-#include "selection/optionrules.h"
-#include "selection/reldisplays.h"
-#include "shell/conventions.h"
 
 namespace pricedesk {
 
@@ -108,24 +106,6 @@ int32_t override_invoice(int32_t list, int16_t costper) {
   return static_cast<int32_t>(c);
 }
 
-void ask_list_price(char (&typed)[kPriceInputMax + 1]) {
-  BoxOverlay box(0, 0x70, 12, 20, 14, 60);
-  kb_flush();
-  disp_showcursor();
-
-  disp_move(13, 22);
-  disp_puts("Enter new List Price:  ");
-  disp_flush();
-  kb_getline(typed, kPriceInputMax);
-  char line[kPriceInputMax + 1];
-  disp_move(13, 22);
-  disp_puts("Enter to continue.         ");
-  disp_flush();
-  kb_getline(line, kPriceInputMax);
-  disp_hidecursor();
-  box.close();
-}
-
 void apply_price_override(int16_t type, option& rec, const char* typed) {
   int32_t newlist = data_int32(typed);
   int32_t newcost = override_invoice(newlist, rec.costper);
@@ -137,15 +117,6 @@ void apply_price_override(int16_t type, option& rec, const char* typed) {
     rec.cost = newcost;
   }
   rec.aprox = '*';
-}
-
-int16_t chgprice(int16_t type, int16_t entry) {
-  option* rec = working_record(static_cast<uint16_t>(entry));
-  if (!rec) return 0;
-  char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
-  apply_price_override(type, *rec, typed);
-  return 0;
 }
 
 }  // namespace pricedesk

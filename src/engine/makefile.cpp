@@ -1,12 +1,10 @@
-#include "catalogue/makefile.h"
+#include "engine/makefile.h"
 
 #include <cstring>
 
-#include "catalogue/makescreen.h"
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "pricebook/fields.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
@@ -78,6 +76,17 @@ bool read_model(const char* line, modellist& model) {
   const char* end = line_end(line);
   model.aprox = std::memchr(from_price, '*', static_cast<size_t>(end - from_price)) ? '*' : ' ';
   return true;
+}
+
+// A name that does not fit is not cut (that would name some other file):
+// it is left empty, and its reading fails as that of a missing file does.
+void build_makefile_name(int16_t entry, char* out, size_t size) {
+  char suffix[sizeof config.autoyear];
+  std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
+  for (size_t n = std::strlen(suffix); n > 0 && suffix[n - 1] == ' '; --n) suffix[n - 1] = '\0';
+  const char* name = entry >= 0 && entry < kMakeFileEntries ? config.makelst[entry].filename : "";
+  int len = std::snprintf(out, size, "%s%s", name, suffix);
+  if (len < 0 || static_cast<size_t>(len) >= size) out[0] = '\0';
 }
 
 int16_t makeinit() {

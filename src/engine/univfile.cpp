@@ -1,13 +1,12 @@
-#include "catalogue/univfile.h"
+#include "engine/univfile.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 

@@ -1,4 +1,4 @@
-#include "output/codes.h"
+#include "engine/codes.h"
 
 #include <cstdio>
 #include <cstring>

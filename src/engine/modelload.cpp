@@ -1,13 +1,10 @@
-#include "catalogue/modelload.h"
+#include "engine/modelload.h"
 
 #include <cstdio>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
-#include "selection/state.h"
-#include "selection/stylelist.h"
-#include "shell/conventions.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
@@ -36,17 +33,6 @@ bool load_model(int16_t modelxr) {
   pass2(fp);
   swap_pricebooks();
   return true;
-}
-
-int16_t procmodel(int16_t modelxr) {
-  if (!load_model(modelxr)) return 0;
-  selection.listed_make = catalogue.makexr;
-  selection.listed_model = modelxr;
-  do {
-    refresh_working_pricebook();
-    displaystyle(0);
-  } while (selectstyle() != 0);
-  return 0;
 }
 
 }  // namespace pricedesk

@@ -1,8 +1,8 @@
-#include "quotes/lookup.h"
+#include "engine/lookup.h"
 
 #include <cctype>
 
-#include "catalogue/state.h"
+#include "engine/catalogue.h"
 #include "shell/state.h"
 
 namespace pricedesk {

@@ -1,0 +1,41 @@
+// The option status rules: relations, selection, requirements, package
+// clean-up and the full recomputation.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pricebook/pricebook.h"
+
+namespace pricedesk {
+
+// Applies the relations of record opxr, when it is selected, to the records
+// they name: statuses and reflines of the working book.
+void modstat(int16_t opxr);
+// Selects (act 'A': when the status allows it and the requirements are met)
+// or deselects (any other act: back to orgstat, or opterr(2) when the record
+// is not selected) record entry of the working book.  Returns 0.
+int16_t optsel(char act, int16_t entry);
+// 1 when record entry's requirements are met; else opens the requirement
+// error box, waits, and returns 0.  Reads the working book.
+int16_t checkreq(int16_t entry);
+// Package-only records that no present option brings in become unavailable
+// (stat and orgstat) in the working book.
+void delpkgopt();
+// The full recomputation: every record not set by hand goes back to its
+// loaded status and prices, then the selected records' relations and price
+// changes apply again.  Writes the working book.
+void redoopt();
+// 1 when record optxr is present, 0 when not, -1 for kNoRecord.
+int16_t inclchk(uint8_t optxr);
+
+// Shared with the pricing rules and the relation displays.
+// A record's relations, cut to what the relation table really holds.
+std::span<const iedata> relations_of(const option& rec);
+// Records in use, never more than the record table holds.
+int16_t record_count();
+// The record a relation or price change names, or nullptr when the index
+// names no record of the working price book.
+option* working_record(unsigned xr);
+
+}  // namespace pricedesk
