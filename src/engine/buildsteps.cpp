@@ -14,10 +14,10 @@ bool chosen(char stat) { return stat == status::kSelected || stat == status::kDe
 
 // Ins, Del and Enter: what optsel makes of the step, and whether it took.
 ActionOutcome select_step(int16_t xr, char kind) {
-  option& rec = book.base->options[xr];
+  option& rec = active_book().base->options[xr];
   char act = kind == 'T' ? (chosen(rec.stat) ? 'D' : 'A') : kind;
   const char before = rec.stat;
-  book.base->seloptxr = xr;
+  active_book().base->seloptxr = xr;
   optsel(act, xr);
   bool took = act == 'A' ? rec.stat != before && chosen(rec.stat) : chosen(before);
   priceopt();
@@ -29,7 +29,7 @@ ActionOutcome select_step(int16_t xr, char kind) {
 int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to) {
   int16_t first = -1;
   for (int16_t i = from < 0 ? int16_t{0} : from; i < to && i < kMaxRecords; ++i) {
-    const option& rec = book.base->options[i];
+    const option& rec = active_book().base->options[i];
     if (std::strncmp(rec.id, a.code, sizeof rec.id) != 0) continue;
     if (rec.ref == a.ref) return i;
     if (first < 0) first = i;
@@ -40,7 +40,7 @@ int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to) {
 BuildAction make_action(char kind, int16_t xr, const char* typed) {
   BuildAction a;
   a.kind = kind;
-  const option& rec = book.base->options[xr];
+  const option& rec = active_book().base->options[xr];
   std::snprintf(a.code, sizeof a.code, "%.7s", rec.id);
   a.ref = rec.ref;
   std::snprintf(a.typed, sizeof a.typed, "%s", typed ? typed : "");
@@ -80,8 +80,8 @@ void apply_style_rules(int16_t stxr) {
 }
 
 void select_style_headless(int16_t stxr) {
-  option& style = book.base->options[stxr];
-  book.base->selstyxr = stxr;
+  option& style = active_book().base->options[stxr];
+  active_book().base->selstyxr = stxr;
   style.orgstat = style.stat = status::kSelected;
   apply_style_rules(stxr);
   priceopt();

@@ -51,6 +51,15 @@ struct CatalogueState {
   char stylefile[30] = "";               // the loaded model's style file
   char optionfile[12] = "option.YR ";    // the universal file's name
 };
+// The screens' catalogue, which only the screen folders name; the engine
+// works on active_catalogue().
 inline CatalogueState catalogue;
+
+// The catalogue the engine works on in this thread: that of the
+// PricingEngine in use there (engine/engine.h), else the screens'.
+inline thread_local CatalogueState* active_catalogue_state = nullptr;
+inline CatalogueState& active_catalogue() {
+  return active_catalogue_state ? *active_catalogue_state : catalogue;
+}
 
 }  // namespace pricedesk

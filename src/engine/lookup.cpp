@@ -34,17 +34,17 @@ int find_makefile_entry(const std::string& filename, const std::string& title) {
 }
 
 int find_make_named(const std::string& name) {
-  for (int i = 0; i < catalogue.makecnt && i < kMaxMakes; ++i)
-    if (same_name(catalogue.makelist[i].make, name)) return i;
+  for (int i = 0; i < active_catalogue().makecnt && i < kMaxMakes; ++i)
+    if (same_name(active_catalogue().makelist[i].make, name)) return i;
   return -1;
 }
 
 int find_model_named(int make, const std::string& name) {
   if (make < 0 || make >= kMaxMakes) return -1;
-  const makeinfo& m = catalogue.makelist[make];
+  const makeinfo& m = active_catalogue().makelist[make];
   for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j)
-    if (j >= 0 && (same_name(catalogue.models[j].model, name) ||
-                   same_name(catalogue.models[j].lstname, name)))
+    if (j >= 0 && (same_name(active_catalogue().models[j].model, name) ||
+                   same_name(active_catalogue().models[j].lstname, name)))
       return j;
   return -1;
 }

@@ -18,15 +18,15 @@ constexpr size_t kModelName = 19;
 constexpr size_t kListName = 13;
 
 DosFile* open_makefile() {
-  catalogue.nofile = 0;
-  if (DosFile* fp = dos_open(catalogue.makefile, "r")) return fp;
-  catalogue.nofile = 1;
-  size_t n = strnlen(catalogue.makefile, sizeof catalogue.makefile);
-  if (n + 1 < sizeof catalogue.makefile) {
-    catalogue.makefile[n] = 'b';
-    catalogue.makefile[n + 1] = 0;
+  active_catalogue().nofile = 0;
+  if (DosFile* fp = dos_open(active_catalogue().makefile, "r")) return fp;
+  active_catalogue().nofile = 1;
+  size_t n = strnlen(active_catalogue().makefile, sizeof active_catalogue().makefile);
+  if (n + 1 < sizeof active_catalogue().makefile) {
+    active_catalogue().makefile[n] = 'b';
+    active_catalogue().makefile[n + 1] = 0;
   }
-  return dos_open(catalogue.makefile, "r");
+  return dos_open(active_catalogue().makefile, "r");
 }
 
 void read_make(const char* line, makeinfo& make, int16_t first_model) {
@@ -91,25 +91,25 @@ void build_makefile_name(int16_t entry, char* out, size_t size) {
 
 int16_t makeinit() {
   price_mode.Dealer = switches.List ? 1 : 0;
-  if (catalogue.makesfp) {
-    dos_close(catalogue.makesfp);
-    catalogue.makesfp = nullptr;
+  if (active_catalogue().makesfp) {
+    dos_close(active_catalogue().makesfp);
+    active_catalogue().makesfp = nullptr;
   }
-  char chosen[sizeof catalogue.makefile];  // without the alternative's "b"
-  std::memcpy(chosen, catalogue.makefile, sizeof chosen);
+  char chosen[sizeof active_catalogue().makefile];  // without the alternative's "b"
+  std::memcpy(chosen, active_catalogue().makefile, sizeof chosen);
   DosFile* fp = open_makefile();
   if (!fp && back_to_config_year(chosen)) {
-    build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
+    build_makefile_name(active_catalogue().detmake_opt, active_catalogue().makefile, sizeof active_catalogue().makefile);
     fp = open_makefile();
   }
   if (!fp) {
-    notice_box(NoticeKind::FileUnreadable, "IO error on make file.", catalogue.makefile);
+    notice_box(NoticeKind::FileUnreadable, "IO error on make file.", active_catalogue().makefile);
     return 0;
   }
-  catalogue.makesfp = fp;
-  std::memset(catalogue.makelist, 0, sizeof catalogue.makelist);
-  std::memset(catalogue.models, 0, sizeof catalogue.models);
-  std::memset(catalogue.modelpos, 0, sizeof catalogue.modelpos);
+  active_catalogue().makesfp = fp;
+  std::memset(active_catalogue().makelist, 0, sizeof active_catalogue().makelist);
+  std::memset(active_catalogue().models, 0, sizeof active_catalogue().models);
+  std::memset(active_catalogue().modelpos, 0, sizeof active_catalogue().modelpos);
   int16_t i = -1, j = 0;
   bool make_taken = false;  // the current make found room in the list
   char line[kMakeLineSize];
@@ -119,20 +119,20 @@ int16_t makeinit() {
       case MakeLineKind::Model:
         if (i < 0 || !make_taken) break;
         if (table_full(j, kMaxModels, "Model list full (100), model not loaded:", line)) break;
-        if (!read_model(line, catalogue.models[j])) break;
-        catalogue.modelpos[j] = static_cast<int32_t>(fgetl_last.pos);
-        ++catalogue.makelist[i].modcnt;
+        if (!read_model(line, active_catalogue().models[j])) break;
+        active_catalogue().modelpos[j] = static_cast<int32_t>(fgetl_last.pos);
+        ++active_catalogue().makelist[i].modcnt;
         ++j;
         break;
       case MakeLineKind::Make:
         make_taken = !table_full(i + 1, kMaxMakes, "Make list full (23), make not loaded:", line);
-        if (make_taken) read_make(line, catalogue.makelist[++i], j);
+        if (make_taken) read_make(line, active_catalogue().makelist[++i], j);
         break;
     }
   }
-  catalogue.makecnt = static_cast<int16_t>(i + 1);
-  catalogue.makexr = 0;
-  return catalogue.makecnt;
+  active_catalogue().makecnt = static_cast<int16_t>(i + 1);
+  active_catalogue().makexr = 0;
+  return active_catalogue().makecnt;
 }
 
 }  // namespace pricedesk

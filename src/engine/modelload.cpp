@@ -15,20 +15,20 @@ void build_stylefile_name(const modellist& model, char* out, size_t size) {
 }
 
 bool load_model(int16_t modelxr) {
-  if (modelxr < 0 || modelxr >= kMaxModels || !book.base || !book.base2) return false;
-  const modellist& model = catalogue.models[modelxr];
+  if (modelxr < 0 || modelxr >= kMaxModels || !active_book().base || !active_book().base2) return false;
+  const modellist& model = active_catalogue().models[modelxr];
   DosFileOwner own;
   if (model.pricefp == 0) {
-    build_stylefile_name(model, catalogue.stylefile, sizeof catalogue.stylefile);
-    own.reset(dos_open(catalogue.stylefile, "r"));
+    build_stylefile_name(model, active_catalogue().stylefile, sizeof active_catalogue().stylefile);
+    own.reset(dos_open(active_catalogue().stylefile, "r"));
   }
-  DosFile* fp = model.pricefp == 0 ? own.get() : catalogue.makesfp;
+  DosFile* fp = model.pricefp == 0 ? own.get() : active_catalogue().makesfp;
   if (!fp) {
     notice_box(NoticeKind::FileUnreadable, "NO INFORMATION FOR THIS MODEL",
-               model.pricefp == 0 ? catalogue.stylefile : "");
+               model.pricefp == 0 ? active_catalogue().stylefile : "");
     return false;
   }
-  catalogue.modelxr = modelxr;
+  active_catalogue().modelxr = modelxr;
   pass1(fp, ModelData{model.pricefp, model.aprox == '*'});
   pass2(fp);
   swap_pricebooks();

@@ -35,11 +35,11 @@ Figure shipping_figure(int16_t value) {
 }
 
 bool summary_ready() {
-  return book.base && book.base->selstyxr >= 0 && book.base->selstyxr < kMaxRecords;
+  return active_book().base && active_book().base->selstyxr >= 0 && active_book().base->selstyxr < kMaxRecords;
 }
 
 void print_box(FILE* out) {
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   const option& style = pb.options[pb.selstyxr];
   const char* invoice_head = list_prices_only() ? blanks : "INVOICE";
   char code[8];
@@ -114,7 +114,7 @@ char section_of(char stat) {
 }
 
 void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment) {
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   bool first = true;
   for (int j = opt.iexr; j < opt.iexr + opt.iecnt && j < kMaxRelations; ++j) {
     if (j < 0 || pb.ie[j].type != statcode) continue;
@@ -132,7 +132,7 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
 }
 
 void printopt(char srchtype, int16_t outtype, FILE* prn, bool show_all) {
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   for (int i = pb.stylecnt; i < pb.optcnt && i < kMaxRecords; ++i) {
     const option& rec = pb.options[i];
     if (shown_in_every_section(rec.stat, show_all)) {

@@ -20,12 +20,12 @@ constexpr int16_t kLastLoadable = 253;
 
 // "option" and the year suffix's first three characters: option.93.
 void build_optionfile_name() {
-  char* name = catalogue.optionfile;
+  char* name = active_catalogue().optionfile;
   if (char* dot = std::strchr(name, '.')) *dot = 0;
-  char base[sizeof catalogue.optionfile];
+  char base[sizeof active_catalogue().optionfile];
   std::snprintf(base, sizeof base, "%s", name);
   // Room is left for the suffix: the name and ".93" fit the 12 characters.
-  std::snprintf(name, sizeof catalogue.optionfile, "%.8s%.3s", base, config.autoyear);
+  std::snprintf(name, sizeof active_catalogue().optionfile, "%.8s%.3s", base, config.autoyear);
 }
 
 // Stores one "#n;text" line; x is the fill position of the block.
@@ -40,13 +40,13 @@ void load_univ_line(const char* line, int& x) {
     if (switches.debug) debugline("Universal text block full (4000), text left out:", line);
     return;
   }
-  if (switches.debug && book.univpt[n])
+  if (switches.debug && active_book().univpt[n])
     debugline("is a duplicate.  Hit any key to continue", line, true);
-  char* at = book.univdata + x;
+  char* at = active_book().univdata + x;
   size_t stored = length < kUnivTextSize ? length : kUnivTextSize;
   std::memcpy(at, text, stored);
   at[stored] = 0;
-  book.univpt[n] = at;
+  active_book().univpt[n] = at;
   // Each text takes its full length in the block, though only 44 are kept.
   x += static_cast<int>(length) + 1;
 }
@@ -56,15 +56,15 @@ void load_univ_line(const char* line, int& x) {
 bool load_univfile() {
   build_optionfile_name();
   // Owned: with debug on, a report's box waits for a key while it is open.
-  DosFileOwner fp(dos_open(catalogue.optionfile, "r"));
-  if (!fp && back_to_config_year(catalogue.optionfile)) {
+  DosFileOwner fp(dos_open(active_catalogue().optionfile, "r"));
+  if (!fp && back_to_config_year(active_catalogue().optionfile)) {
     build_optionfile_name();
-    fp.reset(dos_open(catalogue.optionfile, "r"));
+    fp.reset(dos_open(active_catalogue().optionfile, "r"));
   }
   // The message box alone tells of it: standard output belongs to the
   // full-screen terminal while the program runs.
   if (!fp) {
-    notice_box(NoticeKind::FileUnreadable, "IO error on option.YR file.", catalogue.optionfile);
+    notice_box(NoticeKind::FileUnreadable, "IO error on option.YR file.", active_catalogue().optionfile);
     return false;
   }
   if (!alloc_univdata()) {
@@ -76,7 +76,7 @@ bool load_univfile() {
   int x = 0;
   while (fgetl(line, kUnivLineSize, fp.get()))
     if (line[0] == '#') load_univ_line(line, x);
-  book.univdataflg = 1;
+  active_book().univdataflg = 1;
   fp.reset();
   if (switches.debug) {
     char report[64];

@@ -56,7 +56,7 @@ bool records_full(int16_t count, const char* line) {
 }
 
 int16_t percent(int16_t high, int32_t cost, int32_t list) {
-  if (cost == 0) return list == 0 ? 100 : (book.base ? book.base->percent : 0);
+  if (cost == 0) return list == 0 ? 100 : (active_book().base ? active_book().base->percent : 0);
   if (list == 0) return -1;
   // Wide enough for any 32-bit invoice price times 10000.
   int64_t r = static_cast<int64_t>(cost) * 10000 / list;
@@ -73,11 +73,11 @@ RatioUnit style_ratio_unit(int16_t ratio, bool from_invoice) {
 }
 
 int16_t bldsentry(char* line, bool approximate) {
-  if (!book.base) return 1;
+  if (!active_book().base) return 1;
   FieldReader fields(line);
   Field code = fields.next(), invoice = fields.next(), listf = fields.next(), text = fields.next();
   if (!listf.ended) return 1;  // fewer than three ";"
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   if (records_full(b.stylecnt, line)) return 2;
 
   option r{};
@@ -123,7 +123,7 @@ int16_t bldoptline(char* line) {
 }
 
 int16_t bldoentry(char* line) {
-  if (!book.base) return 0;
+  if (!active_book().base) return 0;
   if (line[0] == '#') {
     int16_t refused = bldoptline(line);
     if (refused) return refused;
@@ -132,7 +132,7 @@ int16_t bldoentry(char* line) {
   Field code = fields.next(), status = fields.next(), invoice = fields.next(),
         listf = fields.next(), text = fields.next();
   if (!listf.ended) return 0;  // fewer than four ";"
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   if (records_full(b.optcnt, line)) return 0;
 
   option r{};
@@ -179,8 +179,8 @@ void field_id(const Field& f, char* out) {
 int16_t find_code(const char* id) {
   // Such a code is blank when its first character is; the index answers
   // for the codes it holds, findopt for the rest, which it reports.
-  if (id[0] != ' ' && book.base && book.codes) {
-    int16_t found = book.codes->find(*book.base, id);
+  if (id[0] != ' ' && active_book().base && active_book().codes) {
+    int16_t found = active_book().codes->find(*active_book().base, id);
     if (found >= 0) return found;
   }
   return findopt(id, 0);
@@ -193,18 +193,18 @@ int16_t findopt(const char* id, int16_t expected) {
     if (id[i] != ' ') blank = false;
   // A blank code would match every caption (or, empty, every record): it
   // names no record.
-  if (!blank && book.base && book.codes && l == kCodeSize) {
-    int16_t found = book.codes->find(*book.base, id);
+  if (!blank && active_book().base && active_book().codes && l == kCodeSize) {
+    int16_t found = active_book().codes->find(*active_book().base, id);
     if (found >= 0) return found;
-  } else if (!blank && book.base) {
+  } else if (!blank && active_book().base) {
     // The first l characters, compared as one word.
     uint64_t key = 0, mask = 0;
     std::memcpy(&key, id, l);
     std::memset(&mask, 0xFF, l);
-    const int16_t count = records_in_use(*book.base);
+    const int16_t count = records_in_use(*active_book().base);
     for (int16_t i = 0; i < count; ++i) {
       uint64_t code;
-      std::memcpy(&code, book.base->options[i].id, sizeof code);
+      std::memcpy(&code, active_book().base->options[i].id, sizeof code);
       if ((code & mask) == key) return i;
     }
   }

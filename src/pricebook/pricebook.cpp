@@ -13,47 +13,47 @@ namespace pricedesk {
 
 bool alloc_pricebooks() {
   release_pricebooks();
-  book.base_block.reset(new (std::nothrow) bigbuf{});
-  book.base2_block.reset(new (std::nothrow) bigbuf{});
-  book.text_block.reset(new (std::nothrow) char[kTextAreaSize]());
-  if (!book.base_block || !book.base2_block || !book.text_block) {
+  active_book().base_block.reset(new (std::nothrow) bigbuf{});
+  active_book().base2_block.reset(new (std::nothrow) bigbuf{});
+  active_book().text_block.reset(new (std::nothrow) char[kTextAreaSize]());
+  if (!active_book().base_block || !active_book().base2_block || !active_book().text_block) {
     release_pricebooks();
     return false;
   }
-  book.base = book.base_block.get();
-  book.base2 = book.base2_block.get();
-  book.stringpt = book.text_block.get();
-  book.stringxr = kTextAreaFirst;
+  active_book().base = active_book().base_block.get();
+  active_book().base2 = active_book().base2_block.get();
+  active_book().stringpt = active_book().text_block.get();
+  active_book().stringxr = kTextAreaFirst;
   return true;
 }
 
 void release_pricebooks() {
-  book.base = book.base2 = nullptr;
-  book.stringpt = nullptr;
-  book.base_block.reset();
-  book.base2_block.reset();
-  book.text_block.reset();
+  active_book().base = active_book().base2 = nullptr;
+  active_book().stringpt = nullptr;
+  active_book().base_block.reset();
+  active_book().base2_block.reset();
+  active_book().text_block.reset();
 }
 
-void swap_pricebooks() { std::swap(book.base, book.base2); }
+void swap_pricebooks() { std::swap(active_book().base, active_book().base2); }
 
 void refresh_working_pricebook() {
-  if (book.base && book.base2) *book.base = *book.base2;
+  if (active_book().base && active_book().base2) *active_book().base = *active_book().base2;
 }
 
 bool alloc_univdata() {
   release_univdata();
-  book.univ_block.reset(new (std::nothrow) char[kUnivDataSize]());
-  if (!book.univ_block) return false;
-  book.univdata = book.univ_block.get();
+  active_book().univ_block.reset(new (std::nothrow) char[kUnivDataSize]());
+  if (!active_book().univ_block) return false;
+  active_book().univdata = active_book().univ_block.get();
   return true;
 }
 
 void release_univdata() {
-  book.univdata = nullptr;
-  book.univ_block.reset();
-  std::memset(book.univpt, 0, sizeof book.univpt);
-  book.univdataflg = 0;
+  active_book().univdata = nullptr;
+  active_book().univ_block.reset();
+  std::memset(active_book().univpt, 0, sizeof active_book().univpt);
+  active_book().univdataflg = 0;
 }
 
 int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit) {
@@ -66,15 +66,15 @@ namespace {
 
 // Whether the text area has room for n more bytes and their zero.
 bool text_area_has_room(size_t n) {
-  if (book.stringxr < kTextAreaFirst) book.stringxr = kTextAreaFirst;
-  return static_cast<size_t>(book.stringxr) + n + 1 <= static_cast<size_t>(kTextAreaSize);
+  if (active_book().stringxr < kTextAreaFirst) active_book().stringxr = kTextAreaFirst;
+  return static_cast<size_t>(active_book().stringxr) + n + 1 <= static_cast<size_t>(kTextAreaSize);
 }
 
 int16_t append_text(const char* text, size_t n) {
-  size_t at = static_cast<size_t>(book.stringxr);
-  std::memcpy(book.stringpt + at, text, n);
-  book.stringpt[at + n] = 0;
-  book.stringxr = static_cast<int16_t>(at + n + 1);
+  size_t at = static_cast<size_t>(active_book().stringxr);
+  std::memcpy(active_book().stringpt + at, text, n);
+  active_book().stringpt[at + n] = 0;
+  active_book().stringxr = static_cast<int16_t>(at + n + 1);
   return static_cast<int16_t>(at);
 }
 
@@ -86,13 +86,13 @@ int16_t text_left_out(const char* text) {
 }  // namespace
 
 int16_t addtext(const char* text, size_t limit) {
-  if (!book.stringpt) return kEmptyText;
+  if (!active_book().stringpt) return kEmptyText;
   size_t n = strnlen(text, limit);
   return text_area_has_room(n) ? append_text(text, n) : text_left_out(text);
 }
 
 int16_t addtext(const char* text, size_t length, size_t limit) {
-  if (!book.stringpt) return kEmptyText;
+  if (!active_book().stringpt) return kEmptyText;
   size_t n = std::min(length, limit);
   if (text_area_has_room(n)) return append_text(text, n);
   return text_left_out(std::string(text, length).c_str());
@@ -113,19 +113,19 @@ void CodeIndex::build(const bigbuf& b) {
 
 const char* datapt(int16_t xr) {
   if (xr > 254) {
-    if (!book.stringpt || xr >= kTextAreaSize) return nullptr;
-    return book.stringpt + xr;
+    if (!active_book().stringpt || xr >= kTextAreaSize) return nullptr;
+    return active_book().stringpt + xr;
   }
   if (switches.debug) {
     if (xr == 0) {
       data_problem("Universal option 0 requested.", nullptr);
-    } else if (xr > 0 && !book.univpt[xr]) {
+    } else if (xr > 0 && !active_book().univpt[xr]) {
       char text[64];
       snprintf(text, sizeof text, "Error for %d on info data.\n", xr);
       data_problem(text, nullptr);
     }
   }
-  if (xr > 0) return book.univpt[xr];
+  if (xr > 0) return active_book().univpt[xr];
   return nullptr;
 }
 
@@ -134,6 +134,6 @@ const char* datatext(int16_t xr) {
   return text ? text : "";
 }
 
-const char* model_heading() { return book.stringpt ? book.stringpt + kHeadingAt : ""; }
+const char* model_heading() { return active_book().stringpt ? active_book().stringpt + kHeadingAt : ""; }
 
 }  // namespace pricedesk

@@ -241,10 +241,17 @@ struct PriceBookState {
   std::unique_ptr<bigbuf> base_block, base2_block;
   std::unique_ptr<char[]> text_block, univ_block;
 };
+// The screens' price books: the state of the screens' engine, which only
+// the screen folders name.  The engine itself works on active_book().
 inline PriceBookState book;
 
-// The working price book, book.base (which must be allocated).
-inline bigbuf& working_book() { return *book.base; }
+// The price books the engine works on in this thread: those of the
+// PricingEngine in use there (engine/engine.h), else the screens'.
+inline thread_local PriceBookState* active_book_state = nullptr;
+inline PriceBookState& active_book() { return active_book_state ? *active_book_state : book; }
+
+// The working price book, active_book().base (which must be allocated).
+inline bigbuf& working_book() { return *active_book().base; }
 
 // Allocates the two price books and the model text area, zero-filled.
 // Returns false (and allocates nothing) when memory cannot be had.

@@ -70,35 +70,35 @@ void add_info_line(FirstPass& p, const char* line, long pos) {
   text[n] = 0;
   const char* hash = std::strchr(text, '#');
   int16_t element = hash ? info_universal(text, hash) : addtext(text, kInfoTextSize);
-  book.infopos[p.infoxr] = pos;
-  book.infoxrtbl[p.infoxr++] = element;
-  book.infoxrtbl[p.infoxr] = 0;
+  active_book().infopos[p.infoxr] = pos;
+  active_book().infoxrtbl[p.infoxr++] = element;
+  active_book().infoxrtbl[p.infoxr] = 0;
 }
 
 void drop_last_info_line(FirstPass& p) {
-  if (p.infoxr > 0) book.infoxrtbl[--p.infoxr] = 0;
+  if (p.infoxr > 0) active_book().infoxrtbl[--p.infoxr] = 0;
 }
 
 void read_heading(const char* line) {
-  char* heading = book.stringpt + kHeadingAt;
+  char* heading = active_book().stringpt + kHeadingAt;
   std::memset(heading, 0, kHeadingSize + 1);
   size_t n = static_cast<size_t>(line_end(line + 2) - (line + 2));
   std::memcpy(heading, line + 2, n < kHeadingSize ? n : kHeadingSize);
-  book.base->headerxr = 1;
+  active_book().base->headerxr = 1;
 }
 
 void read_shipping(const char* line) {
   if (!std::strchr(line + 2, ';')) return;
   int16_t charge = data_int16(line + 2);
-  book.base->orgshcost = book.base->orgshlist = charge;
+  active_book().base->orgshcost = active_book().base->orgshlist = charge;
 }
 
 void note_table_full(long pos) {
-  if (book.fullpos < 0) book.fullpos = pos;
+  if (active_book().fullpos < 0) active_book().fullpos = pos;
 }
 
 void make_caption(const char* line, long pos) {
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   if (records_full(b.optcnt, line)) {
     note_table_full(pos);
     return;
@@ -115,7 +115,7 @@ void make_caption(const char* line, long pos) {
   r.aprox = ' ';
   r.descriptxr = addtext(caption, kCaptionSize);
   r.ref = static_cast<int16_t>(b.optcnt + 1);
-  book.recordpos[b.optcnt] = pos;
+  active_book().recordpos[b.optcnt] = pos;
   b.options[b.optcnt++] = r;
 }
 
@@ -123,7 +123,7 @@ void make_caption(const char* line, long pos) {
 // section has begun, or a second ">O", would build records over the ones
 // already made, so both are ignored (the second pass ignores them too).
 void control_line(FirstPass& p, const char* line, long pos) {
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   switch (line[1]) {
     case 'H': read_heading(line); break;
     case 's': read_shipping(line); break;
@@ -147,13 +147,13 @@ void control_line(FirstPass& p, const char* line, long pos) {
 }
 
 void record_line(FirstPass& p, char* line, long pos) {
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   if (p.styflg != 'S' && p.styflg != 'O') return;
   int16_t& count = p.styflg == 'S' ? b.stylecnt : b.optcnt;
   int16_t k = count;
   if (p.styflg == 'S') bldsentry(line, p.approximate);
   else bldoentry(line);
-  if (count > k) book.recordpos[k] = pos;
+  if (count > k) active_book().recordpos[k] = pos;
   else if (k >= kMaxRecords) note_table_full(pos);
 }
 
@@ -162,7 +162,7 @@ void data_line(FirstPass& p, char* line, long pos) {
     case ' ':
     case '\n':
     case '\f': break;
-    case '%': book.base->percent = data_int16(line + 1); break;
+    case '%': active_book().base->percent = data_int16(line + 1); break;
     case '>': control_line(p, line, pos); break;
     default: record_line(p, line, pos); break;
   }
@@ -186,7 +186,7 @@ struct SecondPass {
 
 void close_record(SecondPass& p) {
   if (p.current >= 0) {
-    option& r = book.base->options[p.current];
+    option& r = active_book().base->options[p.current];
     r.iexr = static_cast<int16_t>(p.iexr - p.iecnt);
     r.iecnt = p.iecnt;
     r.prxr = static_cast<int16_t>(p.pcxr - p.pccnt);
@@ -210,7 +210,7 @@ void add_price_change(SecondPass& p, const pchange& change) {
     opterr(3);
     return;
   }
-  book.base->pchg[p.pcxr++] = change;
+  active_book().base->pchg[p.pcxr++] = change;
   ++p.pccnt;
   if (p.pcxr == kMaxPriceChanges) opterr(3);
 }
@@ -297,13 +297,13 @@ void owned_line(SecondPass& p, const char* line) {
 }
 
 void second_pass_line(SecondPass& p, const char* line, long pos) {
-  bigbuf& b = *book.base;
-  if (p.next_record < b.optcnt && pos == book.recordpos[p.next_record]) {
+  bigbuf& b = *active_book().base;
+  if (p.next_record < b.optcnt && pos == active_book().recordpos[p.next_record]) {
     close_record(p);
     p.current = p.next_record++;
     return;
   }
-  if (pos == book.fullpos) {
+  if (pos == active_book().fullpos) {
     close_record(p);
     p.current = -1;
     p.next_record = b.optcnt;
@@ -328,11 +328,11 @@ void second_pass_line(SecondPass& p, const char* line, long pos) {
 }
 
 bool append_relation(int16_t owner, iedata r) {
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   option& o = b.options[owner];
   int pos = o.iexr + o.iecnt;
   if (pos >= kMaxRelations) {
-    ++book.ie_refused;
+    ++active_book().ie_refused;
     return false;
   }
   b.ie[pos] = r;
@@ -341,7 +341,7 @@ bool append_relation(int16_t owner, iedata r) {
 }
 
 void compact(SecondPass& p) {
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   for (int16_t e = 0; e < b.optcnt; ++e) {
     option& o = b.options[e];
     int16_t start = o.iexr, length = o.iecnt;
@@ -358,32 +358,32 @@ void compact(SecondPass& p) {
 }
 
 void load_report() {
-  const bigbuf& b = *book.base;
-  if (switches.debug && book.ie_refused > 0) {
+  const bigbuf& b = *active_book().base;
+  if (switches.debug && active_book().ie_refused > 0) {
     char text[80];
     std::snprintf(text, sizeof text, "Relation table full (1000): %d relations left out.",
-                  book.ie_refused);
+                  active_book().ie_refused);
     data_problem(text, nullptr);
   }
   if (!switches.meminfo && !switches.debug) return;
   char text[96];
   std::snprintf(text, sizeof text, "optcnt=%d/%d  iecnt=%d/%d  pccnt=%d/%d  text=%d/%d", b.optcnt, 254,
-                b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr, kTextAreaSize);
-  load_figures(text, {b.optcnt, 254, b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, book.stringxr,
+                b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, active_book().stringxr, kTextAreaSize);
+  load_figures(text, {b.optcnt, 254, b.iecnt, kMaxRelations, b.pccnt, kMaxPriceChanges, active_book().stringxr,
                       kTextAreaSize});
 }
 
 }  // namespace
 
 int16_t pass1(DosFile* fp, ModelData model) {
-  if (!book.base || !book.stringpt) return 0;
-  bigbuf& b = *book.base;
+  if (!active_book().base || !active_book().stringpt) return 0;
+  bigbuf& b = *active_book().base;
   FirstPass p{model.start, model.approximate};
-  book.stringxr = kTextAreaFirst;
+  active_book().stringxr = kTextAreaFirst;
   b.stylecnt = b.optcnt = 0;
-  book.infoxrtbl[0] = 0;
-  book.fullpos = -1;
-  book.stylefpt = static_cast<int32_t>(p.start);
+  active_book().infoxrtbl[0] = 0;
+  active_book().fullpos = -1;
+  active_book().stylefpt = static_cast<int32_t>(p.start);
   if (p.start < 0 || dos_seek(fp, p.start) != 0) return 0;
   char line[kStyleLineSize];
   for (long pos; (pos = next_line(line, fp)) >= 0;) {
@@ -392,7 +392,7 @@ int16_t pass1(DosFile* fp, ModelData model) {
     if (p.infoflg) {
       add_info_line(p, line, pos);
       // The second pass starts right after the next-to-last information line.
-      book.stylefpt = static_cast<int32_t>(p.last_info_end >= 0 ? p.last_info_end : p.start);
+      active_book().stylefpt = static_cast<int32_t>(p.last_info_end >= 0 ? p.last_info_end : p.start);
       p.last_info_end = dos_tell(fp);
       continue;
     }
@@ -404,24 +404,24 @@ int16_t pass1(DosFile* fp, ModelData model) {
 }
 
 int16_t pass2(DosFile* fp) {
-  if (!book.base) return 0;
-  bigbuf& b = *book.base;
+  if (!active_book().base) return 0;
+  bigbuf& b = *active_book().base;
   static_assert(sizeof(SecondPass) < 4096, "the working table lives on the stack");
   SecondPass p;
-  book.ie_refused = 0;
+  active_book().ie_refused = 0;
   for (int16_t i = 0; i < b.optcnt; ++i) {
     option& r = b.options[i];
     r.iexr = r.iecnt = r.prxr = r.prcnt = 0;
   }
-  if (book.stylefpt >= 0 && dos_seek(fp, book.stylefpt) == 0) {
+  if (active_book().stylefpt >= 0 && dos_seek(fp, active_book().stylefpt) == 0) {
     // The records are all built: their codes can be looked up by hash.
     struct InUse {
       CodeIndex codes;
       explicit InUse(const bigbuf& b) {
         codes.build(b);
-        book.codes = &codes;
+        active_book().codes = &codes;
       }
-      ~InUse() { book.codes = nullptr; }
+      ~InUse() { active_book().codes = nullptr; }
     } index(b);
     char line[kStyleLineSize];
     for (long pos; (pos = next_line(line, fp)) >= 0;) second_pass_line(p, line, pos);
@@ -433,7 +433,7 @@ int16_t pass2(DosFile* fp) {
 }
 
 int16_t adduref(iedata* work, iedata* u, int16_t owner) {
-  bigbuf& b = *book.base;
+  bigbuf& b = *active_book().base;
   int16_t t = u->ref;
   if (t >= b.optcnt) return 0;
   const option& target = b.options[t];

@@ -157,8 +157,8 @@ QuoteFigures current_figures() {
 }
 
 DataFingerprint model_fingerprint() {
-  const modellist& m = catalogue.models[catalogue.modelxr];
-  const char* name = m.pricefp == 0 ? catalogue.stylefile : catalogue.makefile;
+  const modellist& m = active_catalogue().models[active_catalogue().modelxr];
+  const char* name = m.pricefp == 0 ? active_catalogue().stylefile : active_catalogue().makefile;
   DataFingerprint fp;
   std::string bytes;
   if (!read_whole_file(dos_resolve(name), bytes)) return fp;
@@ -171,11 +171,11 @@ SavedQuote capture_build() {
   SavedQuote q;
   q.owner = field(config.userid, sizeof config.userid);
   q.model_year = field(config.autoyear, sizeof config.autoyear);
-  const makeentry& entry = config.makelst[catalogue.detmake_opt];
+  const makeentry& entry = config.makelst[active_catalogue().detmake_opt];
   q.makefile_title = field(entry.title, sizeof entry.title);
   q.makefile_name = field(entry.filename, sizeof entry.filename);
-  q.make = field(catalogue.makelist[catalogue.makexr].make, sizeof catalogue.makelist[0].make);
-  q.model = field(catalogue.models[catalogue.modelxr].model, sizeof catalogue.models[0].model);
+  q.make = field(active_catalogue().makelist[active_catalogue().makexr].make, sizeof active_catalogue().makelist[0].make);
+  q.model = field(active_catalogue().models[active_catalogue().modelxr].model, sizeof active_catalogue().models[0].model);
   const option& style = working_book().options[working_book().selstyxr];
   q.style_code.assign(style.id, strnlen(style.id, sizeof style.id));
   q.style_desc = datatext(style.descriptxr);
@@ -200,20 +200,20 @@ SavedQuote capture_build() {
 Problem open_quote_model(const SavedQuote& q) {
   int entry = find_makefile_entry(q.makefile_name, q.makefile_title);
   if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
-  catalogue.detmake_opt = static_cast<int16_t>(entry);
-  catalogue.mmmsgnum = catalogue.detmake_opt;
-  build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
-  if (catalogue.makesfp) {
-    dos_close(catalogue.makesfp);
-    catalogue.makesfp = nullptr;
+  active_catalogue().detmake_opt = static_cast<int16_t>(entry);
+  active_catalogue().mmmsgnum = active_catalogue().detmake_opt;
+  build_makefile_name(active_catalogue().detmake_opt, active_catalogue().makefile, sizeof active_catalogue().makefile);
+  if (active_catalogue().makesfp) {
+    dos_close(active_catalogue().makesfp);
+    active_catalogue().makesfp = nullptr;
   }
   makeinit();
-  if (!catalogue.makesfp) return std::string("cannot open the make file ") + catalogue.makefile;
+  if (!active_catalogue().makesfp) return std::string("cannot open the make file ") + active_catalogue().makefile;
   int make = find_make_named(q.make);
   int model = make < 0 ? -1 : find_model_named(make, q.model);
   if (model < 0)
-    return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + catalogue.makefile;
-  catalogue.makexr = static_cast<int16_t>(make);
+    return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + active_catalogue().makefile;
+  active_catalogue().makexr = static_cast<int16_t>(make);
   bool loaded;
   {
     ReplayNotices quiet;

@@ -33,7 +33,7 @@ struct LastLine {
   std::string name;
   long pos = 0;  // byte position where that line starts
 };
-inline LastLine fgetl_last;
+inline thread_local LastLine fgetl_last;  // each thread reads lines of its own
 
 // Opens the display, chooses the attributes, reads the configuration file
 // and, when it holds no owner name, runs the owner-name dialog.

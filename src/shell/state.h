@@ -1,6 +1,8 @@
 // Program-wide state of the shell: the command-line switches, the
 // configuration file's values and the colour attributes.  Each is one
 // struct, so a test puts it back to its initial state in one assignment.
+// The switches, the price mode and the configuration are each thread's
+// own: a pricing engine on another thread reads a catalogue of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ struct Switches {
   int16_t mouse = 1;    // 0 with "n" or PRICEDESK_MOUSE=0: the mouse left to the terminal
   int16_t colour = 1;   // 0 with NO_COLOR: the terminal's colours unused (mono is 1 too)
 };
-inline Switches switches;
+inline thread_local Switches switches;
 
 // The price display mode in force, read by every layer that shows or
 // prints an invoice figure.
@@ -27,7 +29,7 @@ struct PriceMode {
   // file is read; invoice prices are then shown and printed as blanks.
   char Dealer = 0;
 };
-inline PriceMode price_mode;
+inline thread_local PriceMode price_mode;
 
 // A make file of the configuration ("M" line).
 struct makeentry {
@@ -53,7 +55,7 @@ struct Config {
   int16_t mmmsgcnt = 0;               // entries of mmmsg in use
   char userid[60] = "";               // the owner line's text
 };
-inline Config config;
+inline thread_local Config config;
 
 // The thirteen screen attributes; the defaults are the monochrome set.
 struct Colours {

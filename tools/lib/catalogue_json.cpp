@@ -90,7 +90,7 @@ Json record_json(const bigbuf& b, int i, const Memberships& m) {
 }
 
 Json model_json(const ListedModel& listed) {
-  const modellist& entry = catalogue.models[catalogue.modelxr];
+  const modellist& entry = active_catalogue().models[active_catalogue().modelxr];
   Json j(Json::value_t::object);
   j["model"] = json_text(entry.model);
   j["list_name"] = json_text(entry.lstname);
@@ -98,8 +98,8 @@ Json model_json(const ListedModel& listed) {
   j["approximate"] = entry.aprox == '*';
   j["loaded"] = listed.loaded;
   if (!listed.loaded) return j;
-  const bigbuf& b = *book.base2;
-  j["heading"] = b.headerxr ? Json(json_text(book.stringpt + kHeadingAt)) : Json();
+  const bigbuf& b = *active_book().base2;
+  j["heading"] = b.headerxr ? Json(json_text(active_book().stringpt + kHeadingAt)) : Json();
   j["percent"] = b.percent;
   j["shipping"] = {{"invoice", b.orgshcost}, {"list", b.orgshlist}};
   const Memberships m = memberships(b);
@@ -109,8 +109,8 @@ Json model_json(const ListedModel& listed) {
   j["styles"] = std::move(styles);
   j["options"] = std::move(options);
   Json info = Json::array();
-  for (int k = 0; k < kInfoTableSize && book.infoxrtbl[k] != 0; ++k)
-    info.push_back(json_text(datatext(book.infoxrtbl[k])));
+  for (int k = 0; k < kInfoTableSize && active_book().infoxrtbl[k] != 0; ++k)
+    info.push_back(json_text(datatext(active_book().infoxrtbl[k])));
   j["information"] = std::move(info);
   return j;
 }

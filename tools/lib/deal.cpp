@@ -183,7 +183,7 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
     report_outcome(o, err, "deal");
     if (!o.priced()) return;
     priceopt();
-    in.list_total = in.price = static_cast<cents_t>(summary_list_total(book.base->selstyxr)) * 100;
+    in.list_total = in.price = static_cast<cents_t>(summary_list_total(active_book().base->selstyxr)) * 100;
     apply_typed(r, in);
     write_result(r, in, out, print_summary_box);
   });

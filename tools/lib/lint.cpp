@@ -49,7 +49,7 @@ std::string code_of(const option& rec) {
 class ModelLint {
  public:
   ModelLint(const bigbuf& loaded, std::string file) : loaded_(loaded), file_(std::move(file)) {
-    for (int i = 0; i < records_in_use(loaded); ++i) where_.push_back(where_in(file_, book.recordpos[i]));
+    for (int i = 0; i < records_in_use(loaded); ++i) where_.push_back(where_in(file_, active_book().recordpos[i]));
   }
 
   void run(std::vector<Finding>& findings) {
@@ -73,13 +73,13 @@ class ModelLint {
  private:
   // The working price book with style s chosen.
   void choose(int s) {
-    *book.base = loaded_;
+    *active_book().base = loaded_;
     select_style_headless(static_cast<int16_t>(s));
   }
-  bool present(int i) const { return is_present(book.base->options[i].stat); }
+  bool present(int i) const { return is_present(active_book().base->options[i].stat); }
   void mark_present(std::vector<bool>& obtainable) const {
     for (int i = loaded_.stylecnt; i < records_in_use(loaded_); ++i)
-      if (present(i) || book.base->options[i].stat == status::kDestination) obtainable[static_cast<size_t>(i)] = true;
+      if (present(i) || active_book().base->options[i].stat == status::kDestination) obtainable[static_cast<size_t>(i)] = true;
   }
 
   void study_style(int s, std::vector<bool>& obtainable, std::vector<std::vector<std::string>>& why_not) {
@@ -114,7 +114,7 @@ class ModelLint {
     }
     std::optional<Refusal> then = select_option(i);
     if (!then) return;
-    const option& rec = book.base->options[i];
+    const option& rec = active_book().base->options[i];
     int by = rec.refline - 1;
     std::string rule = by >= 0 && by < records_in_use(loaded_) && rec.stat != status::kOptional
                            ? " (" + code_of(loaded_.options[by]) + " relation " + std::string(1, rec.stat) + ")"
@@ -132,7 +132,7 @@ class ModelLint {
   // in while it waits for one, the records its requirements name otherwise.
   std::vector<int> helpers(int i) const {
     std::vector<int> found;
-    char stat = book.base->options[i].stat;
+    char stat = active_book().base->options[i].stat;
     if (stat == status::kPackageOnly || stat == status::kUnavailable) {
       for (int q = loaded_.stylecnt; q < records_in_use(loaded_); ++q)
         for (const iedata& r : relations(q))
@@ -250,7 +250,7 @@ class ModelLint {
     for (int s = 0; s < loaded_.stylecnt; ++s) {
       choose(s);
       for (int m : members)
-        if (book.base->options[m].stat != status::kUnavailable) return false;
+        if (active_book().base->options[m].stat != status::kUnavailable) return false;
     }
     return true;
   }
@@ -264,8 +264,8 @@ class ModelLint {
     if (select_option(package)) return;
     for (const iedata& r : relations(package)) {
       const option* t = target(r.ref);
-      if (!t || !includes_or_selects(r.type) || book.base->options[r.ref].stat != status::kExcluded) continue;
-      int by = book.base->options[r.ref].refline - 1;
+      if (!t || !includes_or_selects(r.type) || active_book().base->options[r.ref].stat != status::kExcluded) continue;
+      int by = active_book().base->options[r.ref].refline - 1;
       std::string excluder = by >= 0 && by < records_in_use(loaded_) ? code_of(loaded_.options[by]) : "?";
       findings.push_back({where_[static_cast<size_t>(package)],
                           "package " + code_of(loaded_.options[package]) + " holds options that exclude each other",
@@ -332,11 +332,11 @@ class PriceChangeLint {
   bool together(int s, int a, int b) {
     for (int first : {a, b}) {
       int second = first == a ? b : a;
-      *book.base = loaded_;
+      *active_book().base = loaded_;
       select_style_headless(static_cast<int16_t>(s));
-      if (!is_present(book.base->options[first].stat)) select_option(first);
-      if (!is_present(book.base->options[second].stat)) select_option(second);
-      if (is_present(book.base->options[a].stat) && is_present(book.base->options[b].stat)) return true;
+      if (!is_present(active_book().base->options[first].stat)) select_option(first);
+      if (!is_present(active_book().base->options[second].stat)) select_option(second);
+      if (is_present(active_book().base->options[a].stat) && is_present(active_book().base->options[b].stat)) return true;
     }
     return false;
   }
@@ -375,10 +375,10 @@ int run_lint(const Args& args, FILE* out, FILE* err) {
   if (opened) {
     engine.each_model([&](const ListedModel& m) {
       if (!m.loaded) return;
-      const std::string file = model_data_file(catalogue.models[catalogue.modelxr]);
-      ModelLint model(*book.base2, file);
+      const std::string file = model_data_file(active_catalogue().models[active_catalogue().modelxr]);
+      ModelLint model(*active_book().base2, file);
       model.run(findings);
-      PriceChangeLint(*book.base2).run(model.where(), findings);
+      PriceChangeLint(*active_book().base2).run(model.where(), findings);
     });
   }
   engine.close();

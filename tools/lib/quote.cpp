@@ -74,7 +74,7 @@ int find_code(const std::string& code, int from, int to) {
   char id[8];
   bldid(code.c_str(), id);
   for (int i = from; i < to && i < kMaxRecords; ++i)
-    if (std::strncmp(book.base->options[i].id, id, 7) == 0) return i;
+    if (std::strncmp(active_book().base->options[i].id, id, 7) == 0) return i;
   return -1;
 }
 
@@ -97,9 +97,9 @@ static Refusal requirement_refusal(const std::optional<TakenNotice>& failure) {
 }
 
 std::optional<Refusal> select_option(int xr) {
-  option& rec = book.base->options[xr];
+  option& rec = active_book().base->options[xr];
   char before = rec.stat;
-  book.base->seloptxr = static_cast<int16_t>(xr);
+  active_book().base->seloptxr = static_cast<int16_t>(xr);
   take_notices();
   optsel('A', static_cast<int16_t>(xr));
   bool refused = rec.stat == before;

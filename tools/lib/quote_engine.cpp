@@ -23,17 +23,17 @@ struct QuoteEngine::LoadedModel {
   int16_t info[kInfoTableSize] = {};
 
   void keep() {
-    loaded = std::make_unique<bigbuf>(*book.base2);
+    loaded = std::make_unique<bigbuf>(*active_book().base2);
     text = std::make_unique<char[]>(kTextAreaSize);
-    std::memcpy(text.get(), book.stringpt, kTextAreaSize);
-    stringxr = book.stringxr;
-    std::memcpy(info, book.infoxrtbl, sizeof info);
+    std::memcpy(text.get(), active_book().stringpt, kTextAreaSize);
+    stringxr = active_book().stringxr;
+    std::memcpy(info, active_book().infoxrtbl, sizeof info);
   }
   void restore() const {
-    *book.base2 = *loaded;
-    std::memcpy(book.stringpt, text.get(), kTextAreaSize);
-    book.stringxr = stringxr;
-    std::memcpy(book.infoxrtbl, info, sizeof info);
+    *active_book().base2 = *loaded;
+    std::memcpy(active_book().stringpt, text.get(), kTextAreaSize);
+    active_book().stringxr = stringxr;
+    std::memcpy(active_book().infoxrtbl, info, sizeof info);
   }
 };
 
@@ -43,10 +43,10 @@ namespace {
 // whatever its file does not set (the heading, for one) from the model
 // read before it, and a request must not depend on the ones before it.
 void clear_stores() {
-  *book.base = bigbuf{};
-  std::memset(book.stringpt, 0, kTextAreaSize);
-  book.stringxr = 0;
-  std::memset(book.infoxrtbl, 0, sizeof book.infoxrtbl);
+  *active_book().base = bigbuf{};
+  std::memset(active_book().stringpt, 0, kTextAreaSize);
+  active_book().stringxr = 0;
+  std::memset(active_book().infoxrtbl, 0, sizeof active_book().infoxrtbl);
 }
 
 bool is_selection(char stat) {
@@ -103,23 +103,23 @@ int QuoteEngine::make_file_number(const std::string& title) const {
 bool QuoteEngine::use_make_file(int k, QuoteOutcome& o) {
   auto kept = lists_.find(k);
   if (kept != lists_.end()) {
-    std::memcpy(catalogue.makelist, kept->second.makelist, sizeof catalogue.makelist);
-    std::memcpy(catalogue.models, kept->second.models, sizeof catalogue.models);
-    catalogue.makecnt = kept->second.makecnt;
-    std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s", make_file_name(k).c_str());
+    std::memcpy(active_catalogue().makelist, kept->second.makelist, sizeof active_catalogue().makelist);
+    std::memcpy(active_catalogue().models, kept->second.models, sizeof active_catalogue().models);
+    active_catalogue().makecnt = kept->second.makecnt;
+    std::snprintf(active_catalogue().makefile, sizeof active_catalogue().makefile, "%s", make_file_name(k).c_str());
     return true;
   }
   open_make_file(k);
   open_file_ = k;
-  if (!catalogue.makesfp) {
+  if (!active_catalogue().makesfp) {
     open_file_ = -1;
     o = failed(QuoteOutcome::DataError, "make_file", "cannot open make file " + make_file_name(k));
     return false;
   }
   MakeFileLists& lists = lists_[k];
-  std::memcpy(lists.makelist, catalogue.makelist, sizeof lists.makelist);
-  std::memcpy(lists.models, catalogue.models, sizeof lists.models);
-  lists.makecnt = catalogue.makecnt;
+  std::memcpy(lists.makelist, active_catalogue().makelist, sizeof lists.makelist);
+  std::memcpy(lists.models, active_catalogue().models, sizeof lists.models);
+  lists.makecnt = active_catalogue().makecnt;
   return true;
 }
 
@@ -130,16 +130,16 @@ bool QuoteEngine::use_model(int k, int make, int model, const std::string& name,
     models_.front().restore();
     // As a reading would leave them: the vehicle's make and model are
     // named from these.
-    catalogue.makexr = static_cast<int16_t>(make);
-    catalogue.modelxr = static_cast<int16_t>(model);
+    active_catalogue().makexr = static_cast<int16_t>(make);
+    active_catalogue().modelxr = static_cast<int16_t>(model);
     return true;
   }
   // Models whose data stands inside the make file are read from its open file.
   if (open_file_ != k) {
     open_make_file(k);
-    open_file_ = catalogue.makesfp ? k : -1;
+    open_file_ = active_catalogue().makesfp ? k : -1;
   }
-  catalogue.makexr = static_cast<int16_t>(make);
+  active_catalogue().makexr = static_cast<int16_t>(make);
   clear_stores();
   bool loaded = load_model(static_cast<int16_t>(model));
   forget_last_line();
@@ -157,11 +157,11 @@ bool QuoteEngine::use_model(int k, int make, int model, const std::string& name,
 }
 
 void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
-  const int first = book.base->stylecnt, end = records_in_use(*book.base);
+  const int first = active_book().base->stylecnt, end = records_in_use(*active_book().base);
   for (const std::string& code : q.selects) {
     int xr = find_code(code, first, end);
     std::vector<char> before;
-    for (int i = 0; i < end; ++i) before.push_back(book.base->options[i].stat);
+    for (int i = 0; i < end; ++i) before.push_back(active_book().base->options[i].stat);
     std::optional<Refusal> refusal =
         xr < 0 ? Refusal{"no option carries this code", "", 0} : select_option(xr);
     if (refusal) {
@@ -172,7 +172,7 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
       continue;
     }
     for (int i = first; i < end; ++i) {
-      const option& rec = book.base->options[i];
+      const option& rec = active_book().base->options[i];
       if (i == xr || !is_selection(before[static_cast<size_t>(i)]) || is_selection(rec.stat)) continue;
       o.notices.push_back({QuoteNotice::Dropped, stored_code(rec),
                            std::string("dropped when ") + code + " was selected", rec.stat, "", 0, code});
@@ -198,10 +198,10 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   if (make < 0 || model < 0)
     return failed(QuoteOutcome::NotFound, make < 0 ? "make" : "model",
                   std::string("no ") + (make < 0 ? "make " + q.make : "model " + q.model) + " in " +
-                      catalogue.makefile);
+                      active_catalogue().makefile);
   if (!use_model(k, make, model, q.model, o)) return o;
   refresh_working_pricebook();
-  int style = find_code(q.style, 0, book.base->stylecnt);
+  int style = find_code(q.style, 0, active_book().base->stylecnt);
   if (style < 0)
     return failed(QuoteOutcome::NotFound, "style", q.style + ": no style carries this code", 1);
   select_style_headless(static_cast<int16_t>(style));
@@ -220,11 +220,11 @@ void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visi
       for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j) {
         ListedModel listed{k + 1, stored_text(m.make, sizeof m.make),
                            stored_text(lists.models[j].model, sizeof lists.models[j].model), false, {}};
-        catalogue.makexr = static_cast<int16_t>(make);
+        active_catalogue().makexr = static_cast<int16_t>(make);
         listed.loaded = use_model(k, make, j, listed.model, o);
-        catalogue.modelxr = static_cast<int16_t>(j);
-        for (int s = 0; listed.loaded && s < book.base2->stylecnt && s < kMaxRecords; ++s)
-          listed.styles.push_back(stored_code(book.base2->options[s]));
+        active_catalogue().modelxr = static_cast<int16_t>(j);
+        for (int s = 0; listed.loaded && s < active_book().base2->stylecnt && s < kMaxRecords; ++s)
+          listed.styles.push_back(stored_code(active_book().base2->options[s]));
         visit(listed);
       }
     }

@@ -36,12 +36,13 @@ class Collector : public NoticeSink {
   std::vector<TakenNotice> taken;
 };
 
-Collector collector;
-NoticeSink* previous_sink = nullptr;
+// Each thread's: a session runs on the thread that started it.
+thread_local Collector collector;
+thread_local NoticeSink* previous_sink = nullptr;
 
 // The positions of a file's newlines, read once per file.
 std::map<std::string, std::vector<long>>& line_index() {
-  static std::map<std::string, std::vector<long>> index;
+  thread_local std::map<std::string, std::vector<long>> index;
   return index;
 }
 

@@ -80,11 +80,11 @@ Json record_json(const option& rec, int index) {
 }
 
 Json vehicle_json(const QuoteRequest& q) {
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   const option& style = pb.options[pb.selstyxr];
   const int k = q.make_file - 1;
-  const makeinfo& make = catalogue.makelist[catalogue.makexr];
-  const modellist& model = catalogue.models[catalogue.modelxr];
+  const makeinfo& make = active_catalogue().makelist[active_catalogue().makexr];
+  const modellist& model = active_catalogue().models[active_catalogue().modelxr];
   return Json{{"year", std::atoi(config.autoyear + 1)},
               {"make_file", {{"number", q.make_file},
                              {"title", json_text(config.makelst[k].title)},
@@ -99,7 +99,7 @@ Json vehicle_json(const QuoteRequest& q) {
 }
 
 Json summary_json() {
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   const option& style = pb.options[pb.selstyxr];
   const int64_t total_cost = int64_t{style.cost} + pb.shcost + pb.optcost;
   const int64_t total_list = int64_t{style.list} + pb.shlist + pb.optlist;
@@ -162,7 +162,7 @@ Json quote_document(const QuoteRequest& q, const QuoteOutcome& o) {
   Json doc = envelope(q, o);
   if (!o.priced()) return doc;
   doc["vehicle"] = vehicle_json(q);
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   Json records = Json::array();
   for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
   doc["records"] = std::move(records);
@@ -234,8 +234,8 @@ std::string open_document(const Json& doc) {
 }  // namespace
 
 QuoteLineWriter::ModelParts& QuoteLineWriter::parts_of_loaded(const QuoteRequest& q) {
-  ModelParts& parts = models_[{q.make_file, catalogue.makexr, catalogue.modelxr}];
-  const bigbuf& pb = *book.base;
+  ModelParts& parts = models_[{q.make_file, active_catalogue().makexr, active_catalogue().modelxr}];
+  const bigbuf& pb = *active_book().base;
   if (parts.records.empty())
     for (int i = pb.stylecnt; i < records_in_use(pb); ++i) parts.records.push_back(record_prefix(pb.options[i], i));
   auto vehicle = parts.vehicles.find(pb.selstyxr);
@@ -250,7 +250,7 @@ const std::string& QuoteLineWriter::status_text(char stat) {
 }
 
 void QuoteLineWriter::append_records(const ModelParts& parts, std::string& out) {
-  const bigbuf& pb = *book.base;
+  const bigbuf& pb = *active_book().base;
   out += '[';
   for (size_t n = 0; n < parts.records.size(); ++n) {
     const option& rec = pb.options[static_cast<size_t>(pb.stylecnt) + n];
@@ -280,7 +280,7 @@ void QuoteLineWriter::append(const QuoteRequest& q, const QuoteOutcome& o, std::
   const ModelParts& parts = parts_of_loaded(q);
   out += open_document(envelope(q, o));
   out += ",\"vehicle\":";
-  out += parts.vehicles.at(book.base->selstyxr);
+  out += parts.vehicles.at(active_book().base->selstyxr);
   out += ",\"records\":";
   append_records(parts, out);
   out += ",\"summary\":";
