@@ -5,6 +5,7 @@
 
 #include "engine/optionrules.h"
 #include "pricebook/pricebook.h"
+#include "shell/notices.h"
 
 namespace pricedesk {
 
@@ -70,6 +71,125 @@ ActionOutcome apply_action_at(int16_t xr, const BuildAction& a) {
   }
   priceopt();
   return ActionOutcome::done;
+}
+
+namespace {
+
+// Hears the rules' refusal of a requirement while a step is taken and
+// passes every notice on, to the sink set before or to the boxes.
+class StepNotices : public NoticeSink {
+ public:
+  void take(const Notice& n) override {
+    if (n.kind == NoticeKind::RequirementFailed) {
+      heard_ = true;
+      text_ = n.line1 ? n.line1 : "";
+      required_ = n.required;
+      required_code_ = n.required_code;
+      required_class_ = n.required_class;
+    }
+    if (before_)
+      before_->take(n);
+    else
+      show_notice(n);
+  }
+  bool heard() const { return heard_; }
+  // The requirement last refused, into o.
+  void fill(StepOutcome& o) const {
+    o.requirement = text_;
+    o.required = required_;
+    size_t end = required_code_.find_last_not_of(' ');
+    o.required_code = end == std::string::npos ? "" : required_code_.substr(0, end + 1);
+    o.required_class = required_class_;
+  }
+
+ private:
+  bool heard_ = false;
+  std::string text_, required_code_;
+  int16_t required_ = -1;
+  char required_class_ = 0;
+  NoticeSink* before_ = notice_sink();
+  ScopedNoticeSink routed_{this};
+};
+
+bool is_chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
+
+bool is_select(const BuildAction& a, char stat) {
+  return a.kind == 'A' || (a.kind == 'T' && !is_chosen(stat));
+}
+
+}  // namespace
+
+StepOutcome take_step(int16_t xr, const BuildAction& a) {
+  StepOutcome o;
+  const option* rec = working_record(static_cast<unsigned>(xr));
+  if (!rec) {
+    o.kind = StepOutcome::NoRecord;
+    return o;
+  }
+  o.status = rec->stat;
+  const bool select = is_select(a, o.status);
+  StepNotices heard;
+  const ActionOutcome took = apply_action_at(xr, a);
+  o.now = rec->stat;
+  if (took == ActionOutcome::no_record) {
+    o.kind = StepOutcome::NoRecord;
+    return o;
+  }
+  if (took == ActionOutcome::done && (!select || is_chosen(o.now))) return o;
+  o.kind = StepOutcome::Refused;
+  if (!select) {
+    o.rule = StepOutcome::NotSelected;
+  } else if (took == ActionOutcome::done) {
+    o.rule = StepOutcome::DroppedAgain;
+  } else if (heard.heard() || is_selectable(o.status)) {
+    o.rule = StepOutcome::Requirement;
+    if (heard.heard()) heard.fill(o);
+  } else {
+    o.rule = StepOutcome::Status;
+  }
+  return o;
+}
+
+StepOutcome select_record(int16_t xr) {
+  BuildAction a;
+  a.kind = 'A';
+  return take_step(xr, a);
+}
+
+std::string refusal_reason(const StepOutcome& o) {
+  if (o.kind == StepOutcome::NoRecord) return "no option carries this code";
+  switch (o.rule) {
+    case StepOutcome::Requirement:
+      if (o.requirement.empty()) return "its requirements are not met";
+      if (o.required < 0) return "requirement: " + o.requirement;
+      return "requirement: " + o.requirement + " (" + o.required_code + ")";
+    case StepOutcome::Status:
+      return std::string(status_meaning(o.status)) + " (status '" + o.status + "')";
+    case StepOutcome::DroppedAgain:
+      return std::string("the recomputation dropped it again (status '") + o.now + "')";
+    case StepOutcome::NotSelected:
+      return "Option not selected";
+    case StepOutcome::None:
+      break;
+  }
+  return "";
+}
+
+const char* status_meaning(char s) {
+  switch (s) {
+    case status::kSelected: return "it is already selected";
+    case status::kSelectedWith: return "it is selected with another option";
+    case status::kStandard: return "it is standard equipment";
+    case status::kIncluded: return "it is included in a selected option";
+    case status::kUnavailable: return "it is not available with this style";
+    case status::kExcluded: return "it is excluded by a selected option";
+    case status::kPackageOnly: return "it is available only in a package";
+    case status::kDestination: return "it is the chosen destination charge";
+    case status::kCaption: return "it is a caption";
+    case status::kHidden: return "it is a hidden record";
+    case status::kNote: return "it is a note, not an option";
+    default: return "its status does not allow selecting it";
+  }
 }
 
 void apply_style_rules(int16_t stxr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/optionprices.h"
 
@@ -39,6 +40,46 @@ BuildAction make_action(char kind, int16_t xr, const char* typed = "");
 // typed price the override.  What the rules refuse goes out as their
 // notices, to the sink the caller set.
 ActionOutcome apply_action_at(int16_t xr, const BuildAction& a);
+
+// What a step came to, in full: taken, or turned down with the rule that
+// did it and what that rule found.  The one account of a refusal that the
+// data tool, the saved quotes and lint give.
+struct StepOutcome {
+  enum Kind { Done, Refused, NoRecord };
+  Kind kind = Done;
+  enum Rule {
+    None,
+    Requirement,   // a requirement not met (the rules' notice, when they gave one)
+    Status,        // a status that cannot be selected
+    DroppedAgain,  // selected, then dropped by the recomputation after it
+    NotSelected,   // a deselect of a record that is not selected
+  };
+  Rule rule = None;
+  char status = 0;  // the record's status before the step (0: no record)
+  char now = 0;     // and after it
+  // Requirement: the notice's text ("Option #12 is required.", empty when
+  // the rules said nothing), the record required (-1 for a class) and its
+  // code, or the class letter.
+  std::string requirement;
+  int16_t required = -1;
+  std::string required_code;
+  char required_class = 0;
+  bool done() const { return kind == Done; }
+};
+
+// Step a on record xr as apply_action_at takes it, with the whole account
+// of a refusal.  Every notice goes on to the sink the caller set (the
+// screens' boxes stay as they are).
+StepOutcome take_step(int16_t xr, const BuildAction& a);
+// Ins on record xr: take_step of a select.
+StepOutcome select_record(int16_t xr);
+
+// Why a step was turned down, in one wording: "requirement: Option #12 is
+// required. (R7)", "it is not available with this style (status 'E')", ...
+// and "no option carries this code" for NoRecord.
+std::string refusal_reason(const StepOutcome& o);
+// What a status letter means, for saying why a step was turned down.
+const char* status_meaning(char stat);
 
 // The chosen style's relations and price changes applied to the options:
 // what the options screen does before it shows them.

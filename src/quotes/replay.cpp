@@ -27,26 +27,13 @@ namespace {
 std::string field(const char* s, size_t n) { return trimmed(std::string(s, strnlen(s, n))); }
 
 // A replay has no user: what the readers and the rules have to say while it
-// runs comes here instead of the boxes, and a step the rules turned down is
-// known by what they said about it.  The sink set before is put back after.
-class ReplayNotices : public NoticeSink {
+// runs comes here instead of the boxes.  The sink set before is put back
+// after.
+class QuietNotices : public NoticeSink {
  public:
-  void take(const Notice& n) override {
-    if (n.kind != NoticeKind::RequirementFailed && n.kind != NoticeKind::SelectionRefused) return;
-    refusal_ = Refusal{n.code, reason_of(n)};
-  }
-  // The refusal said since the last call, if any.
-  std::optional<Refusal> take_refusal() { return std::exchange(refusal_, std::nullopt); }
+  void take(const Notice&) override {}
 
  private:
-  static std::string reason_of(const Notice& n) {
-    std::string text = n.line1 ? n.line1 : "";
-    if (n.kind == NoticeKind::SelectionRefused) return text;
-    if (n.required < 0) return "requirement: " + text;
-    return "requirement: " + text + " (" + n.required_code + ")";
-  }
-
-  std::optional<Refusal> refusal_;
   ScopedNoticeSink routed_{this};
 };
 
@@ -66,21 +53,14 @@ std::string step_name(const std::string& code, int16_t ref) {
 }
 std::string step_name(const BuildAction& a) { return step_name(a.code, a.ref); }
 
-bool selects(const BuildAction& a, char stat) {
-  return a.kind == 'A' || (a.kind == 'T' && stat != status::kSelected && stat != status::kDestination);
-}
-
-// Step a on record xr, with what turned it down if anything did: the rules'
-// refusal, or, for a select of a record whose status allows no choosing
-// (which the rules pass over without a word), what that status means.
-// The step is taken either way: the pricing after it runs as on screen.
-std::optional<Refusal> replay_step(ReplayNotices& notices, int16_t xr, const BuildAction& a) {
+// Step a on record xr, with what turned it down if anything did, worded as
+// the engine words every refusal.  The step is taken either way: the
+// pricing after it runs as on screen.
+std::optional<Refusal> replay_step(int16_t xr, const BuildAction& a) {
   const option& rec = working_book().options[xr];
-  const char stat = rec.stat;
-  apply_action_at(xr, a);
-  std::optional<Refusal> said = notices.take_refusal();
-  if (said || !selects(a, stat) || is_selectable(stat)) return said;
-  return Refusal{field(rec.id, sizeof rec.id), status_meaning(stat)};
+  StepOutcome o = take_step(xr, a);
+  if (o.done()) return std::nullopt;
+  return Refusal{field(rec.id, sizeof rec.id), refusal_reason(o)};
 }
 
 void add_difference(std::vector<std::string>& out, const char* name, int64_t was, int64_t now) {
@@ -110,23 +90,6 @@ void add_deal_differences(std::vector<std::string>& out, const DealVisit& saved,
 }
 
 }  // namespace
-
-const char* status_meaning(char s) {
-  switch (s) {
-    case status::kSelected: return "it is already selected";
-    case status::kSelectedWith: return "it is selected with another option";
-    case status::kStandard: return "it is standard equipment";
-    case status::kIncluded: return "it is included in a selected option";
-    case status::kUnavailable: return "it is not available with this style";
-    case status::kExcluded: return "it is excluded by a selected option";
-    case status::kPackageOnly: return "it is available only in a package";
-    case status::kDestination: return "it is the chosen destination charge";
-    case status::kCaption: return "it is a caption";
-    case status::kHidden: return "it is a hidden record";
-    case status::kNote: return "it is a note, not an option";
-    default: return "its status does not allow selecting it";
-  }
-}
 
 static std::string blanks_for_controls(const std::string& text, bool keep_lines) {
   std::string out = text;
@@ -216,7 +179,7 @@ Problem open_quote_model(const SavedQuote& q) {
   active_catalogue().makexr = static_cast<int16_t>(make);
   bool loaded;
   {
-    ReplayNotices quiet;
+    QuietNotices quiet;
     loaded = load_model(static_cast<int16_t>(model));
   }
   if (!loaded) return "no information for the model " + q.model;
@@ -225,7 +188,7 @@ Problem open_quote_model(const SavedQuote& q) {
 
 ReplayResult replay_build(const SavedQuote& q) {
   ReplayResult r;
-  ReplayNotices notices;
+  QuietNotices quiet;
   refresh_working_pricebook();
   start_build_log();
   r.data = model_fingerprint();
@@ -262,7 +225,7 @@ ReplayResult replay_build(const SavedQuote& q) {
       r.lost_steps.push_back(step_name(a) + ": no option carries this code");
       continue;
     }
-    std::optional<Refusal> refused = replay_step(notices, xr, a);
+    std::optional<Refusal> refused = replay_step(xr, a);
     if (refused && !a.refused)
       r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
     a.refused = refused.has_value();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/buildsteps.h"
 #include "quotes/store.h"
 
 namespace pricedesk {
@@ -18,8 +19,6 @@ QuoteFigures current_figures();
 // The fingerprint of the file the current model was read from.
 DataFingerprint model_fingerprint();
 
-// What a status letter means, for saying why a step was turned down.
-const char* status_meaning(char stat);
 
 // With the universal texts loaded and the price books allocated: opens the
 // quote's make file (its entry found by file name, else by title), finds

@@ -78,40 +78,14 @@ int find_code(const std::string& code, int from, int to) {
   return -1;
 }
 
-// The requirement failure among notices, the last one; nullopt when there
-// was none.
-static std::optional<TakenNotice> requirement_failure(const std::vector<TakenNotice>& notices) {
-  for (auto n = notices.rbegin(); n != notices.rend(); ++n)
-    if (n->kind == NoticeKind::RequirementFailed) return *n;
-  return std::nullopt;
-}
-
-static Refusal requirement_refusal(const std::optional<TakenNotice>& failure) {
-  if (!failure) return {"its requirements are not met", "", 0};
-  Refusal r{"requirement: " + failure->text, "", failure->required_class};
-  if (failure->required >= 0) {
-    r.required = trimmed(failure->required_code.c_str());
-    r.reason += " (" + r.required + ")";
-  }
-  return r;
-}
-
 std::optional<Refusal> select_option(int xr) {
-  option& rec = active_book().base->options[xr];
-  char before = rec.stat;
-  active_book().base->seloptxr = static_cast<int16_t>(xr);
   take_notices();
-  optsel('A', static_cast<int16_t>(xr));
-  bool refused = rec.stat == before;
-  std::optional<TakenNotice> failure = requirement_failure(take_notices());
-  priceopt();
-  if (refused) {
-    if (is_selectable(before)) return requirement_refusal(failure);
-    return Refusal{std::string(status_meaning(before)) + " (status '" + before + "')", "", 0};
-  }
-  if (rec.stat != status::kSelected && rec.stat != status::kDestination)
-    return Refusal{std::string("the recomputation dropped it again (status '") + rec.stat + "')", "", 0};
-  return std::nullopt;
+  StepOutcome o = select_record(static_cast<int16_t>(xr));
+  // The rules' notices are in the outcome; the session's report has no
+  // place for them.
+  take_notices();
+  if (o.done()) return std::nullopt;
+  return Refusal{refusal_reason(o), o.required >= 0 ? o.required_code : "", o.required_class};
 }
 
 int run_quote(const Args& args, FILE* out, FILE* err) {
