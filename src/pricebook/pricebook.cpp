@@ -98,10 +98,12 @@ int16_t addtext(const char* text, size_t length, size_t limit) {
   return text_left_out(std::string(text, length).c_str());
 }
 
-void CodeIndex::build(const bigbuf& b) {
+void CodeIndex::build(const bigbuf& b) { build(b, 0, records_in_use(b)); }
+
+void CodeIndex::build(const bigbuf& b, int from, int to) {
   std::memset(slot, 0, sizeof slot);
-  const int16_t count = records_in_use(b);
-  for (int16_t i = 0; i < count; ++i) {
+  const int16_t count = std::min<int16_t>(records_in_use(b), static_cast<int16_t>(to));
+  for (int16_t i = static_cast<int16_t>(std::max(from, 0)); i < count; ++i) {
     uint64_t word = code_word(b.options[i].id);
     int at = code_slot(word);
     // Linear probing; a code already present keeps its first record.

@@ -188,9 +188,10 @@ std::span<const T> table_entries(const T (&table)[N], int first, int count) {
 struct CodeIndex {
   static constexpr int kSlots = 512;  // a power of two, over twice kMaxRecords
   int16_t slot[kSlots];               // record index + 1; 0 is empty
-  // Indexes the records in use of b; b's codes must not change while the
-  // index is used.
+  // Indexes the records in use of b (or those of [from, to) only); b's
+  // codes must not change while the index is used.
   void build(const bigbuf& b);
+  void build(const bigbuf& b, int from, int to);
   // -1 when none.  Inline: the second pass asks for every code it reads.
   int16_t find(const bigbuf& b, const char* id) const {
     uint64_t word = code_word(id);
@@ -239,7 +240,9 @@ struct PriceBookState {
 
   // Owned storage behind the pointers above.
   std::unique_ptr<bigbuf> base_block, base2_block;
-  std::unique_ptr<char[]> text_block, univ_block;
+  std::unique_ptr<char[]> text_block;
+  // Shared by the copies of an engine: written only while the file loads.
+  std::shared_ptr<char[]> univ_block;
 };
 // The screens' price books: the state of the screens' engine, which only
 // the screen folders name.  The engine itself works on active_book().

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/catalogue.h"
-#include "engine/makefile.h"
+#include "engine/engine.h"
 #include "engine/makefile.h"
 #include "engine/modelload.h"
 #include "engine/univfile.h"
@@ -14,28 +14,11 @@
 
 namespace pricedesk::tools {
 
-Problem open_catalogue() {
-  if (!read_configuration()) return "cannot open " + config_file_name();
-  return load_catalogue();
-}
+Problem open_catalogue() { return read_catalogue_files(); }
 
-Problem load_catalogue() {
-  bool univ = load_univfile();
-  forget_last_line();
-  if (!univ) return std::string("cannot load ") + active_catalogue().optionfile;
-  if (!alloc_pricebooks()) return "out of memory";
-  return std::nullopt;
-}
+Problem load_catalogue() { return read_universal_texts(); }
 
-void close_catalogue() {
-  if (active_catalogue().makesfp) {
-    dos_close(active_catalogue().makesfp);
-    active_catalogue().makesfp = nullptr;
-  }
-  forget_last_line();
-  release_pricebooks();
-  release_univdata();
-}
+void close_catalogue() { release_catalogue_files(); }
 
 std::string make_file_name(int k) {
   char name[sizeof active_catalogue().makefile];
@@ -50,11 +33,6 @@ std::string model_data_file(const modellist& m) {
   return name;
 }
 
-int open_make_file(int k) {
-  std::snprintf(active_catalogue().makefile, sizeof active_catalogue().makefile, "%s", make_file_name(k).c_str());
-  int n = makeinit();
-  forget_last_line();
-  return n;
-}
+int open_make_file(int k) { return read_make_file_entry(k); }
 
 }  // namespace pricedesk::tools

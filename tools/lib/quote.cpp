@@ -69,15 +69,6 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
   return std::nullopt;
 }
 
-// The record carrying code, among records [from, to), or -1.
-int find_code(const std::string& code, int from, int to) {
-  char id[8];
-  bldid(code.c_str(), id);
-  for (int i = from; i < to && i < kMaxRecords; ++i)
-    if (std::strncmp(active_book().base->options[i].id, id, 7) == 0) return i;
-  return -1;
-}
-
 std::optional<Refusal> select_option(int xr) {
   take_notices();
   StepOutcome o = select_record(static_cast<int16_t>(xr));

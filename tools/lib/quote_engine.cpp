@@ -13,41 +13,7 @@
 
 namespace pricedesk::tools {
 
-// A model as its reading left the price book and the text stores, so that
-// a later request starts from exactly what a first reading gives.
-struct QuoteEngine::LoadedModel {
-  int make_file = -1, model = -1;
-  std::unique_ptr<bigbuf> loaded;
-  std::unique_ptr<char[]> text;
-  int16_t stringxr = 0;
-  int16_t info[kInfoTableSize] = {};
-
-  void keep() {
-    loaded = std::make_unique<bigbuf>(*active_book().base2);
-    text = std::make_unique<char[]>(kTextAreaSize);
-    std::memcpy(text.get(), active_book().stringpt, kTextAreaSize);
-    stringxr = active_book().stringxr;
-    std::memcpy(info, active_book().infoxrtbl, sizeof info);
-  }
-  void restore() const {
-    *active_book().base2 = *loaded;
-    std::memcpy(active_book().stringpt, text.get(), kTextAreaSize);
-    active_book().stringxr = stringxr;
-    std::memcpy(active_book().infoxrtbl, info, sizeof info);
-  }
-};
-
 namespace {
-
-// Leaves the stores as a fresh run allocates them: a model reading keeps
-// whatever its file does not set (the heading, for one) from the model
-// read before it, and a request must not depend on the ones before it.
-void clear_stores() {
-  *active_book().base = bigbuf{};
-  std::memset(active_book().stringpt, 0, kTextAreaSize);
-  active_book().stringxr = 0;
-  std::memset(active_book().infoxrtbl, 0, sizeof active_book().infoxrtbl);
-}
 
 bool is_selection(char stat) {
   return stat == status::kSelected || stat == status::kSelectedWith || stat == status::kDestination;
@@ -73,25 +39,19 @@ QuoteOutcome failed(QuoteOutcome::Problem problem, const std::string& field,
 
 }  // namespace
 
-QuoteEngine::QuoteEngine(size_t model_slots) : model_slots_(model_slots ? model_slots : 1) {}
+QuoteEngine::QuoteEngine(size_t model_memory) : model_memory_(model_memory) {}
 
 QuoteEngine::~QuoteEngine() { close(); }
 
-Problem QuoteEngine::open() {
-  close();
-  Problem why = open_catalogue();
-  open_ = !why;
-  if (why) close_catalogue();
-  return why;
-}
+Problem QuoteEngine::open() { return engine_.open(); }
 
 void QuoteEngine::close() {
-  if (!open_) return;
-  close_catalogue();
-  open_ = false;
+  if (!engine_.is_open()) return;
+  engine_.close();
   open_file_ = -1;
   lists_.clear();
   models_.clear();
+  models_bytes_ = 0;
 }
 
 int QuoteEngine::make_file_number(const std::string& title) const {
@@ -101,25 +61,26 @@ int QuoteEngine::make_file_number(const std::string& title) const {
 }
 
 bool QuoteEngine::use_make_file(int k, QuoteOutcome& o) {
+  CatalogueState& c = engine_.catalogue();
   auto kept = lists_.find(k);
   if (kept != lists_.end()) {
-    std::memcpy(active_catalogue().makelist, kept->second.makelist, sizeof active_catalogue().makelist);
-    std::memcpy(active_catalogue().models, kept->second.models, sizeof active_catalogue().models);
-    active_catalogue().makecnt = kept->second.makecnt;
-    std::snprintf(active_catalogue().makefile, sizeof active_catalogue().makefile, "%s", make_file_name(k).c_str());
+    std::copy(std::begin(kept->second.makelist), std::end(kept->second.makelist), c.makelist);
+    std::copy(std::begin(kept->second.models), std::end(kept->second.models), c.models);
+    c.makecnt = kept->second.makecnt;
+    std::snprintf(c.makefile, sizeof c.makefile, "%s", make_file_name(k).c_str());
     return true;
   }
-  open_make_file(k);
+  engine_.read_make_file(k);
   open_file_ = k;
-  if (!active_catalogue().makesfp) {
+  if (!c.makesfp) {
     open_file_ = -1;
     o = failed(QuoteOutcome::DataError, "make_file", "cannot open make file " + make_file_name(k));
     return false;
   }
   MakeFileLists& lists = lists_[k];
-  std::memcpy(lists.makelist, active_catalogue().makelist, sizeof lists.makelist);
-  std::memcpy(lists.models, active_catalogue().models, sizeof lists.models);
-  lists.makecnt = active_catalogue().makecnt;
+  std::copy(std::begin(c.makelist), std::end(c.makelist), lists.makelist);
+  std::copy(std::begin(c.models), std::end(c.models), lists.models);
+  lists.makecnt = c.makecnt;
   return true;
 }
 
@@ -127,41 +88,45 @@ bool QuoteEngine::use_model(int k, int make, int model, const std::string& name,
   for (auto it = models_.begin(); it != models_.end(); ++it) {
     if (it->make_file != k || it->model != model) continue;
     models_.splice(models_.begin(), models_, it);
-    models_.front().restore();
-    // As a reading would leave them: the vehicle's make and model are
-    // named from these.
-    active_catalogue().makexr = static_cast<int16_t>(make);
-    active_catalogue().modelxr = static_cast<int16_t>(model);
+    engine_.use_model(models_.front().loaded, make, model);
     return true;
   }
   // Models whose data stands inside the make file are read from its open file.
   if (open_file_ != k) {
-    open_make_file(k);
-    open_file_ = active_catalogue().makesfp ? k : -1;
+    engine_.read_make_file(k);
+    open_file_ = engine_.catalogue().makesfp ? k : -1;
   }
-  active_catalogue().makexr = static_cast<int16_t>(make);
-  clear_stores();
-  bool loaded = load_model(static_cast<int16_t>(model));
-  forget_last_line();
+  bool loaded = engine_.read_model(make, model);
   ++models_read_;
   if (!loaded) {
     o = failed(QuoteOutcome::DataError, "model", "NO INFORMATION FOR THIS MODEL (" + name + ")");
     return false;
   }
-  if (models_.size() >= model_slots_) models_.pop_back();
-  models_.emplace_front();
-  models_.front().make_file = k;
-  models_.front().model = model;
-  models_.front().keep();
+  keep(k, model);
   return true;
 }
 
+// The model just read joins the kept ones; the least recently used go while
+// the kept ones would take more than the memory allowed, the new one stays
+// whatever it takes.
+void QuoteEngine::keep(int k, int model) {
+  KeptModel kept{k, model, engine_.keep_model()};
+  const size_t bytes = kept.loaded.bytes();
+  while (!models_.empty() && models_bytes_ + bytes > model_memory_) {
+    models_bytes_ -= models_.back().loaded.bytes();
+    models_.pop_back();
+  }
+  models_.push_front(std::move(kept));
+  models_bytes_ += bytes;
+}
+
 void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
-  const int first = active_book().base->stylecnt, end = records_in_use(*active_book().base);
+  const bigbuf& b = engine_.build();
+  const int first = b.stylecnt, end = records_in_use(b);
+  std::vector<char> before(static_cast<size_t>(end));
   for (const std::string& code : q.selects) {
-    int xr = find_code(code, first, end);
-    std::vector<char> before;
-    for (int i = 0; i < end; ++i) before.push_back(active_book().base->options[i].stat);
+    int xr = engine_.find_option(code);
+    for (int i = 0; i < end; ++i) before[static_cast<size_t>(i)] = b.options[i].stat;
     std::optional<Refusal> refusal =
         xr < 0 ? Refusal{"no option carries this code", "", 0} : select_option(xr);
     if (refusal) {
@@ -172,7 +137,7 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
       continue;
     }
     for (int i = first; i < end; ++i) {
-      const option& rec = active_book().base->options[i];
+      const option& rec = b.options[i];
       if (i == xr || !is_selection(before[static_cast<size_t>(i)]) || is_selection(rec.stat)) continue;
       o.notices.push_back({QuoteNotice::Dropped, stored_code(rec),
                            std::string("dropped when ") + code + " was selected", rec.stat, "", 0, code});
@@ -181,8 +146,9 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
 }
 
 QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
+  PricingEngine::Use use(engine_);
   QuoteOutcome o;
-  if (!open_) {
+  if (!engine_.is_open()) {
     if (Problem why = open()) return failed(QuoteOutcome::DataError, "", *why);
   }
   if (q.make_file < 1 || q.make_file > config.makefilecnt)
@@ -198,19 +164,21 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   if (make < 0 || model < 0)
     return failed(QuoteOutcome::NotFound, make < 0 ? "make" : "model",
                   std::string("no ") + (make < 0 ? "make " + q.make : "model " + q.model) + " in " +
-                      active_catalogue().makefile);
+                      engine_.catalogue().makefile);
   if (!use_model(k, make, model, q.model, o)) return o;
-  refresh_working_pricebook();
-  int style = find_code(q.style, 0, active_book().base->stylecnt);
-  if (style < 0)
+  int style = engine_.find_style(q.style);
+  if (style < 0) {
+    refresh_working_pricebook();
     return failed(QuoteOutcome::NotFound, "style", q.style + ": no style carries this code", 1);
-  select_style_headless(static_cast<int16_t>(style));
+  }
+  engine_.choose_style(static_cast<int16_t>(style));
   apply_selections(q, o);
   return o;
 }
 
 void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visit) {
-  if (!open_ && open()) return;
+  PricingEngine::Use use(engine_);
+  if (!engine_.is_open() && open()) return;
   for (int k = 0; k < config.makefilecnt; ++k) {
     QuoteOutcome o;
     if (!use_make_file(k, o)) continue;
@@ -220,11 +188,11 @@ void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visi
       for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j) {
         ListedModel listed{k + 1, stored_text(m.make, sizeof m.make),
                            stored_text(lists.models[j].model, sizeof lists.models[j].model), false, {}};
-        active_catalogue().makexr = static_cast<int16_t>(make);
         listed.loaded = use_model(k, make, j, listed.model, o);
-        active_catalogue().modelxr = static_cast<int16_t>(j);
-        for (int s = 0; listed.loaded && s < active_book().base2->stylecnt && s < kMaxRecords; ++s)
-          listed.styles.push_back(stored_code(active_book().base2->options[s]));
+        engine_.catalogue().modelxr = static_cast<int16_t>(j);
+        const bigbuf& loaded = engine_.as_loaded();
+        for (int s = 0; listed.loaded && s < loaded.stylecnt && s < kMaxRecords; ++s)
+          listed.styles.push_back(stored_code(loaded.options[s]));
         visit(listed);
       }
     }
@@ -232,6 +200,7 @@ void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visi
 }
 
 std::vector<ListedModel> QuoteEngine::listing() {
+  PricingEngine::Use use(engine_);
   std::vector<ListedModel> models;
   each_model([&](const ListedModel& m) { models.push_back(m); });
   return models;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "engine/engine.h"
 #include "lib/quote_session.h"
 #include "pricebook/pricebook.h"
 
@@ -50,10 +51,17 @@ struct ListedModel {
   std::vector<std::string> styles;
 };
 
+// A request priced on a PricingEngine of its own: the catalogue opened
+// once, make files' lists and models kept after their first reading.  A
+// QuoteEngine is the engine in use on the thread that made it for as long
+// as it lives (what it priced is read from active_book() there); make and
+// use it on one thread.  Several on several threads share nothing.
 class QuoteEngine {
  public:
-  // At most model_slots models are kept; the least recently used goes.
-  explicit QuoteEngine(size_t model_slots = 64);
+  // The models kept take at most this much memory; the least recently used
+  // goes first.  The default holds some thousands of models.
+  static constexpr size_t kDefaultModelMemory = size_t{64} << 20;
+  explicit QuoteEngine(size_t model_memory = kDefaultModelMemory);
   ~QuoteEngine();
   QuoteEngine(const QuoteEngine&) = delete;
   QuoteEngine& operator=(const QuoteEngine&) = delete;
@@ -71,29 +79,37 @@ class QuoteEngine {
   // Every model of every make file, in the order of the lists.
   std::vector<ListedModel> listing();
   // Calls visit for every model in that order, with the make file's lists
-  // in catalogue and, when the model was found, book.base2 holding it as
-  // loaded (catalogue.modelxr is the model).
+  // in active_catalogue() and, when the model was found, the price book as
+  // loaded holding it (active_catalogue().modelxr is the model).
   void each_model(const std::function<void(const ListedModel&)>& visit);
   // Models read from their files so far (cache misses).
   long models_read() const { return models_read_; }
+  // The engine it prices on.
+  PricingEngine& engine() { return engine_; }
 
  private:
+  // The lists of one make file, kept by value.
   struct MakeFileLists {
     makeinfo makelist[kMaxMakes];
     int16_t makecnt;
     modellist models[kMaxModels];
   };
-  struct LoadedModel;
+  struct KeptModel {
+    int make_file = -1, model = -1;
+    PricingEngine::LoadedModel loaded;
+  };
 
   bool use_make_file(int k, QuoteOutcome& o);
   bool use_model(int k, int make, int model, const std::string& name, QuoteOutcome& o);
+  void keep(int k, int model);
   void apply_selections(const QuoteRequest& q, QuoteOutcome& o);
 
-  bool open_ = false;
-  int open_file_ = -1;  // the make file catalogue.makesfp holds
+  PricingEngine engine_;
+  PricingEngine::Use in_use_{engine_};
+  int open_file_ = -1;  // the make file the engine holds open
   std::map<int, MakeFileLists> lists_;
-  std::list<LoadedModel> models_;  // most recently used first
-  size_t model_slots_;
+  std::list<KeptModel> models_;  // most recently used first
+  size_t model_memory_, models_bytes_ = 0;
   long models_read_ = 0;
 };
 

@@ -26,9 +26,6 @@ struct QuoteRequest {
 // What is wrong with the command line, if anything.
 Problem parse_request(const Args& args, QuoteRequest& q);
 
-// The record carrying code, among records [from, to), or -1.
-int find_code(const std::string& code, int from, int to);
-
 // Why a selection was not made: the reason as quote reports it and, for a
 // failed requirement, what its notice names.
 struct Refusal {

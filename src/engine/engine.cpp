@@ -1,0 +1,208 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/makefile.h"
+#include "engine/modelload.h"
+#include "engine/summary.h"
+#include "engine/univfile.h"
+#include "pricebook/builders.h"
+#include "shell/config.h"
+#include "shell/state.h"
+
+namespace pricedesk {
+
+namespace {
+
+// A report about a line is made while the line is read; afterwards the
+// last line names nothing.
+void forget_line() { fgetl_last = LastLine{}; }
+
+}  // namespace
+
+Problem read_catalogue_files() {
+  ConfigScan scan;
+  bool read = load_config(scan);
+  forget_line();
+  if (!read) return std::string("cannot open ") + config.conffile;
+  return read_universal_texts();
+}
+
+Problem read_universal_texts() {
+  bool univ = load_univfile();
+  forget_line();
+  if (!univ) return std::string("cannot load ") + active_catalogue().optionfile;
+  if (!alloc_pricebooks()) return "out of memory";
+  return std::nullopt;
+}
+
+void release_catalogue_files() {
+  CatalogueState& c = active_catalogue();
+  if (c.makesfp) {
+    dos_close(c.makesfp);
+    c.makesfp = nullptr;
+  }
+  forget_line();
+  release_pricebooks();
+  release_univdata();
+}
+
+int read_make_file_entry(int k) {
+  CatalogueState& c = active_catalogue();
+  build_makefile_name(static_cast<int16_t>(k), c.makefile, sizeof c.makefile);
+  int n = makeinit();
+  forget_line();
+  return n;
+}
+
+PricingEngine::~PricingEngine() { close(); }
+
+PricingEngine::PricingEngine(const PricingEngine& other)
+    : catalogue_(other.catalogue_),
+      style_codes_(other.style_codes_),
+      option_codes_(other.option_codes_),
+      open_(other.open_) {
+  catalogue_.makesfp = nullptr;
+  const PriceBookState& from = other.book_;
+  if (from.base) book_.base_block = std::make_unique<bigbuf>(*from.base);
+  if (from.base2) book_.base2_block = std::make_unique<bigbuf>(*from.base2);
+  if (from.stringpt) {
+    book_.text_block = std::make_unique<char[]>(kTextAreaSize);
+    std::copy_n(from.stringpt, kTextAreaSize, book_.text_block.get());
+  }
+  book_.base = book_.base_block.get();
+  book_.base2 = book_.base2_block.get();
+  book_.stringpt = book_.text_block.get();
+  book_.stringxr = from.stringxr;
+  book_.univ_block = from.univ_block;
+  book_.univdata = from.univdata;
+  std::copy(std::begin(from.univpt), std::end(from.univpt), book_.univpt);
+  book_.univdataflg = from.univdataflg;
+  std::copy(std::begin(from.infoxrtbl), std::end(from.infoxrtbl), book_.infoxrtbl);
+  std::copy(std::begin(from.infopos), std::end(from.infopos), book_.infopos);
+  std::copy(std::begin(from.recordpos), std::end(from.recordpos), book_.recordpos);
+  book_.stylefpt = from.stylefpt;
+  book_.fullpos = from.fullpos;
+  book_.ie_refused = from.ie_refused;
+}
+
+PricingEngine::Use::Use(PricingEngine& engine)
+    : book_before_(active_book_state), catalogue_before_(active_catalogue_state) {
+  active_book_state = &engine.book_;
+  active_catalogue_state = &engine.catalogue_;
+}
+
+PricingEngine::Use::~Use() {
+  active_book_state = book_before_;
+  active_catalogue_state = catalogue_before_;
+}
+
+Problem PricingEngine::open() {
+  close();
+  Use use(*this);
+  Problem why = read_catalogue_files();
+  if (why) release_catalogue_files();
+  open_ = !why;
+  return why;
+}
+
+void PricingEngine::close() {
+  if (!open_) return;
+  Use use(*this);
+  release_catalogue_files();
+  open_ = false;
+}
+
+int PricingEngine::read_make_file(int k) {
+  Use use(*this);
+  return read_make_file_entry(k);
+}
+
+bool PricingEngine::read_model(int make, int model) {
+  Use use(*this);
+  catalogue_.makexr = static_cast<int16_t>(make);
+  clear_stores();
+  bool loaded = pricedesk::load_model(static_cast<int16_t>(model));
+  forget_line();
+  if (loaded) index_codes();
+  return loaded;
+}
+
+void PricingEngine::clear_stores() {
+  *book_.base = bigbuf{};
+  std::fill_n(book_.stringpt, kTextAreaSize, '\0');
+  book_.stringxr = 0;
+  std::fill(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), int16_t{0});
+}
+
+PricingEngine::LoadedModel PricingEngine::keep_model() const {
+  LoadedModel m;
+  m.loaded = *book_.base2;
+  const size_t used = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(book_.stringxr, 0)), 0,
+                                         kTextAreaSize);
+  m.text.assign(book_.stringpt, used);
+  m.stringxr = book_.stringxr;
+  std::copy(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), m.info);
+  return m;
+}
+
+void PricingEngine::use_model(const LoadedModel& m, int make, int model) {
+  *book_.base2 = m.loaded;
+  std::copy(m.text.begin(), m.text.end(), book_.stringpt);
+  std::fill(book_.stringpt + m.text.size(), book_.stringpt + kTextAreaSize, '\0');
+  book_.stringxr = m.stringxr;
+  std::copy(std::begin(m.info), std::end(m.info), book_.infoxrtbl);
+  // As a reading would leave them: the vehicle's make and model are named
+  // from these.
+  catalogue_.makexr = static_cast<int16_t>(make);
+  catalogue_.modelxr = static_cast<int16_t>(model);
+  index_codes();
+}
+
+void PricingEngine::index_codes() {
+  const bigbuf& b = *book_.base2;
+  style_codes_.build(b, 0, b.stylecnt);
+  option_codes_.build(b, b.stylecnt, records_in_use(b));
+}
+
+void PricingEngine::choose_style(int16_t style) {
+  Use use(*this);
+  refresh_working_pricebook();
+  select_style_headless(style);
+}
+
+StepOutcome PricingEngine::take(int16_t xr, const BuildAction& a) {
+  Use use(*this);
+  return take_step(xr, a);
+}
+
+namespace {
+
+int16_t find_indexed(const CodeIndex& index, const bigbuf& b, const std::string& code) {
+  char id[8];
+  bldid(code.c_str(), id);
+  return index.find(b, id);
+}
+
+}  // namespace
+
+int16_t PricingEngine::find_style(const std::string& code) {
+  return find_indexed(style_codes_, *book_.base2, code);
+}
+
+int16_t PricingEngine::find_option(const std::string& code) {
+  return find_indexed(option_codes_, *book_.base2, code);
+}
+
+long PricingEngine::list_total() {
+  Use use(*this);
+  return summary_list_total(book_.base->selstyxr);
+}
+
+void PricingEngine::write_printout(FILE* out, int16_t form, bool show_all) {
+  Use use(*this);
+  print_summary(out, form, show_all);
+}
+
+}  // namespace pricedesk

@@ -1,0 +1,124 @@
+// The pricing engine as a value: one object holds a loaded catalogue and a
+// build (the price books, the text stores, the catalogue lists and the
+// positions the readers found), so that several of them live at once, each
+// on the thread that uses it, with no lock.
+//
+// The engine code works on the engine in use on its thread (Use below);
+// without one it works on the screens' state, the globals `book` and
+// `catalogue` that only the screen folders name.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/buildsteps.h"
+#include "engine/catalogue.h"
+#include "pricebook/pricebook.h"
+#include "shell/problem.h"
+
+namespace pricedesk {
+
+// The steps of opening, on the engine in use: the configuration, the
+// universal option file and the price books of the current directory (why
+// not, when one fails), or with the configuration read the last two only;
+// giving them back with the open make file; reading make-file entry k's
+// lists (makeinit's result).
+Problem read_catalogue_files();
+Problem read_universal_texts();
+void release_catalogue_files();
+int read_make_file_entry(int k);
+
+class PricingEngine {
+ public:
+  PricingEngine() = default;
+  ~PricingEngine();
+  // A what-if: the same catalogue lists, the same model and the same build,
+  // the price books and text area copied (the universal texts are shared,
+  // and never written once loaded).  The copy does not own the open make
+  // file: it prices, it does not read models.
+  PricingEngine(const PricingEngine& other);
+  PricingEngine& operator=(const PricingEngine&) = delete;
+
+  // Makes an engine the one the engine code works on in this thread while
+  // the Use lives; the one in use before comes back after.  Uses nest.
+  class Use {
+   public:
+    explicit Use(PricingEngine& engine);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    PriceBookState* book_before_;
+    CatalogueState* catalogue_before_;
+  };
+
+  // Reads the configuration and the universal option file of the current
+  // directory and allocates the price books.  Why not, when that fails.
+  Problem open();
+  // Gives back the price books, the universal texts and the open make file.
+  void close();
+  bool is_open() const { return open_; }
+
+  // Reads the lists of make-file entry k of the configuration (from 0);
+  // the file stays open for the models whose data stands inside it.  The
+  // result of the make file reader: the number of makes, 0 when it could
+  // not be read.
+  int read_make_file(int k);
+  // Reads model `model` (an index of the lists) of make `make` into the
+  // price book as loaded; false when its data cannot be found.
+  bool read_model(int make, int model);
+
+  // A model as its reading left the price book and the text stores, so that
+  // a later build starts from exactly what a first reading gives; kept by
+  // the caller (a cache) and given back with use_model.
+  struct LoadedModel {
+    bigbuf loaded{};
+    std::string text;  // the text area up to its first free byte
+    int16_t stringxr = 0;
+    int16_t info[kInfoTableSize] = {};
+    // The memory it holds, for a cache bounded by memory.
+    size_t bytes() const { return sizeof(LoadedModel) + text.capacity(); }
+  };
+  LoadedModel keep_model() const;
+  // The price book as loaded and the text stores from m; make and model
+  // name it in the lists.
+  void use_model(const LoadedModel& m, int make, int model);
+  // Empties the price books and text stores, as a fresh run leaves them,
+  // so that a reading depends on no model read before it.
+  void clear_stores();
+
+  // A build from the model as loaded: the working price book afresh, then
+  // style `style` chosen as the style list's Enter chooses it.
+  void choose_style(int16_t style);
+  // One step on the build; see take_step.
+  StepOutcome take(int16_t xr, const BuildAction& a);
+
+  // The record of this code among the styles (or the options) of the
+  // working book, by the one lookup of the code index; -1 when none.
+  int16_t find_style(const std::string& code);
+  int16_t find_option(const std::string& code);
+
+  // The summary's list TOTAL and the printout of form 1..3.
+  long list_total();
+  void write_printout(FILE* out, int16_t form, bool show_all);
+
+  PriceBookState& book() { return book_; }
+  CatalogueState& catalogue() { return catalogue_; }
+  const bigbuf& build() const { return *book_.base; }
+  const bigbuf& as_loaded() const { return *book_.base2; }
+
+ private:
+  // The codes of the styles and of the options of the model in the price
+  // books, indexed when the model is read or given back.
+  void index_codes();
+
+  PriceBookState book_;
+  CatalogueState catalogue_;
+  CodeIndex style_codes_{}, option_codes_{};
+  bool open_ = false;
+};
+
+}  // namespace pricedesk
