@@ -179,20 +179,26 @@ StepOutcome PricingEngine::take(int16_t xr, const BuildAction& a) {
 
 namespace {
 
-int16_t find_indexed(const CodeIndex& index, const bigbuf& b, const std::string& code) {
+CodeMatch matched(const CodeIndex& index, const bigbuf& b, int from, int to, const std::string& code,
+                  const char* hidden_leaders) {
   char id[8];
   bldid(code.c_str(), id);
-  return index.find(b, id);
+  CodeMatch m;
+  m.record = index.find(b, id);
+  if (m.record >= 0) return m;
+  return match_code(b, from, to, code, hidden_leaders);
 }
 
 }  // namespace
 
-int16_t PricingEngine::find_style(const std::string& code) {
-  return find_indexed(style_codes_, *book_.base2, code);
+CodeMatch PricingEngine::match_style(const std::string& code) {
+  const bigbuf& b = *book_.base2;
+  return matched(style_codes_, b, 0, b.stylecnt, code, "?");
 }
 
-int16_t PricingEngine::find_option(const std::string& code) {
-  return find_indexed(option_codes_, *book_.base2, code);
+CodeMatch PricingEngine::match_option(const std::string& code) {
+  const bigbuf& b = *book_.base2;
+  return matched(option_codes_, b, b.stylecnt, records_in_use(b), code, "#i?");
 }
 
 long PricingEngine::list_total() {

@@ -15,6 +15,7 @@
 
 #include "engine/buildsteps.h"
 #include "engine/catalogue.h"
+#include "engine/lookup.h"
 #include "pricebook/pricebook.h"
 #include "shell/problem.h"
 
@@ -96,10 +97,11 @@ class PricingEngine {
   // One step on the build; see take_step.
   StepOutcome take(int16_t xr, const BuildAction& a);
 
-  // The record of this code among the styles (or the options) of the
-  // working book, by the one lookup of the code index; -1 when none.
-  int16_t find_style(const std::string& code);
-  int16_t find_option(const std::string& code);
+  // The record a typed code names among the styles (or the options) of
+  // the model: its stored code by the code index, else as match_code
+  // (engine/lookup.h) finds it, as the screens show it and in any case.
+  CodeMatch match_style(const std::string& code);
+  CodeMatch match_option(const std::string& code);
 
   // The summary's list TOTAL and the printout of form 1..3.
   long list_total();

@@ -65,7 +65,7 @@ TEST_F(QuoteBatchTest, BadRequestsNameTheirFieldAndTheBatchGoesOn) {
       {R"({"make_file":1,"make":3,"model":"Sedan","style":"S4"})", "make", 2},
       {R"({"make_file":1,"make":"Zenith","model":"Sedan","style":"S4"})", "make", 2},
       {R"({"make_file":1,"make":"Acme","model":"Coupe","style":"S4"})", "model", 2},
-      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"XX"})", "style", 1},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"XX"})", "style", 2},
       {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":"AC"})", "select", 2},
       {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":[1]})", "select", 2},
       {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","form":4})", "form", 2},
@@ -97,7 +97,7 @@ TEST_F(QuoteBatchTest, AnswersEqualSeparateQuotes) {
   // style that leaves its selections behind in the working price book.
   const std::string text_request =
       R"({"make_file":"test makes","make":"Acme","model":"Sedan","style":"S4-GL","select":["PKG","KEY"],"form":2,"format":"text"})";
-  ToolResult r = batch(std::string(kGood) + "\n\n" + text_request + "\n" + kGood + "\n");
+  ToolResult r = batch(std::string(kGood) + "\n" + text_request + "\n" + kGood + "\n");
   std::vector<json> docs = answers(r.out);
   ASSERT_EQ(docs.size(), 3u) << r.out;
   reset_program_state();
@@ -113,6 +113,21 @@ TEST_F(QuoteBatchTest, AnswersEqualSeparateQuotes) {
                                                "--style", "S4", "--select", "AC", "--json"});
   EXPECT_EQ(docs[2], json::parse(one.out));
   EXPECT_EQ(docs[0], docs[2]);
+}
+
+// Every line gets one answer line, a blank one an error, so that answers
+// pair with requests by line.
+TEST_F(QuoteBatchTest, EveryLineIsAnswered) {
+  ToolResult r = batch(std::string(kGood) + "\n\n  \t\n" + kGood);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<json> docs = answers(r.out);
+  ASSERT_EQ(docs.size(), 4u) << r.out;
+  for (size_t blank : {1u, 2u}) {
+    EXPECT_EQ(docs[blank]["error"]["message"], "empty line") << docs[blank].dump();
+    EXPECT_EQ(docs[blank]["status"], 2);
+  }
+  EXPECT_EQ(docs[0], docs[3]);
+  EXPECT_EQ(docs[0]["status"], 0);
 }
 
 TEST_F(QuoteBatchTest, NoticesOfRefusedAndDroppedSelections) {

@@ -184,7 +184,7 @@ TEST_F(QuoteJsonTest, WhatCannotBePricedIsAnErrorNamingTheField) {
     return args;
   };
   const Case cases[] = {
-      {with({"--make", "TOLLAND", "--model", "Corsa", "--style", "NOPE"}), 1, "style"},
+      {with({"--make", "TOLLAND", "--model", "Corsa", "--style", "NOPE"}), 2, "style"},
       {with({"--make", "NOBODY", "--model", "Corsa", "--style", "C4D"}), 2, "make"},
       {with({"--make", "TOLLAND", "--model", "Nothing", "--style", "C4D"}), 2, "model"},
       {{PRICEDESK_DATA, "--make-file", "9", "--json", "--make", "TOLLAND", "--model", "Corsa", "--style", "C4D"},

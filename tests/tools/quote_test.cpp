@@ -150,7 +150,7 @@ TEST_F(QuoteTest, WhatCannotBePriced) {
     int status;
   };
   const Case cases[] = {
-      {{".", "--make-file", "1", "--make", "Acme", "--model", "Sedan", "--style", "XX"}, 1},
+      {{".", "--make-file", "1", "--make", "Acme", "--model", "Sedan", "--style", "XX"}, 2},
       {{".", "--make-file", "1", "--make", "Nobody", "--model", "Sedan", "--style", "S4"}, 2},
       {{".", "--make-file", "2", "--make", "Acme", "--model", "Sedan", "--style", "S4"}, 2},
       {{".", "--make", "Acme", "--model", "Sedan", "--style", "S4"}, 2},
@@ -164,6 +164,68 @@ TEST_F(QuoteTest, WhatCannotBePriced) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_FALSE(r.err.empty());
   }
+}
+
+// Codes, makes and models as a dealer types them from the screens: the
+// code a list shows, any case; a near miss is offered, and whatever names
+// no vehicle exits 2.
+TEST_F(QuoteTest, NamesAsTheScreensShowThem) {
+  struct Case {
+    const char* what;
+    tools::Args vehicle;  // after the bundled catalogue's make file 1
+    int status;
+    const char* out;  // in the summary ("" none)
+    const char* err;  // in the messages ("" none at all)
+  };
+  const Case cases[] = {
+      {"style as the list shows it", {"--make", "TOLLAND", "--model", "Meridian", "--style", "M2D"}, 0,
+       "* M2D ", ""},
+      {"style in lower case", {"--make", "TOLLAND", "--model", "Corsa", "--style", "c2d"}, 0, "* C2D ", ""},
+      {"make and model in lower case", {"--make", "tolland", "--model", "corsa", "--style", "C2D"}, 0,
+       "* C2D ", ""},
+      {"option as the options screen shows it",
+       {"--make", "TOLLAND", "--model", "Corsa", "--style", "C2D", "--select", "PWRLK", "--select", "KEYLES"}, 0,
+       "KEYLES ", ""},
+      {"option in lower case",
+       {"--make", "TOLLAND", "--model", "Corsa", "--style", "C2D", "--select", "pwrlk", "--select", "keyless"}, 0,
+       "KEYLES ", ""},
+      {"style near a code", {"--make", "TOLLAND", "--model", "Corsa", "--style", "C2E"}, 2, "",
+       "C2E: no style carries this code (did you mean C2D?)"},
+      {"make near a name", {"--make", "TOLAND", "--model", "Corsa", "--style", "C2D"}, 2, "",
+       "no make TOLAND in domestic.93 (did you mean TOLLAND?)"},
+      {"model near a name", {"--make", "TOLLAND", "--model", "Corsaa", "--style", "C2D"}, 2, "",
+       "(did you mean Corsa?)"},
+      {"option near a code",
+       {"--make", "TOLLAND", "--model", "Corsa", "--style", "C2D", "--select", "KEYLEZ"}, 1, "* C2D ",
+       "KEYLEZ: not selected: no option carries this code (did you mean KEYLESS?)"},
+      {"nothing near", {"--make", "TOLLAND", "--model", "Corsa", "--style", "C2D", "--select", "QQQQQQ"}, 1,
+       "* C2D ", "QQQQQQ: not selected: no option carries this code\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_program_state();
+    tools::Args args = {PRICEDESK_DATA, "--make-file", "1"};
+    args.insert(args.end(), c.vehicle.begin(), c.vehicle.end());
+    ToolResult r = run_tool(tools::run_quote, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.out) {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+    if (*c.err) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+// An option a later selection took out is said on standard error, as a
+// refusal is; the summary shows the vehicle without it.
+TEST_F(QuoteTest, DroppedSelectionIsSaid) {
+  ToolResult r = run_tool(tools::run_quote, {".", "--make-file", "1", "--make", "Acme", "--model", "Sedan",
+                                             "--style", "S4", "--select", "CRU", "--select", "PKG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "pricedesk-data quote: CRU: dropped when PKG was selected\n");
 }
 
 }  // namespace pricedesk::test

@@ -101,8 +101,10 @@ namespace {
 bool read_request_line(const std::string& text, QuoteEngine& engine, QuoteRequest& q,
                        QuoteOutcome& outcome, RequestProblem& problem) {
   outcome = QuoteOutcome{};
-  Json body = Json::parse(text, nullptr, false);
-  bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
+  // A blank line is answered too, so that the answers pair with the lines.
+  const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+  Json body = blank ? Json(Json::value_t::discarded) : Json::parse(text, nullptr, false);
+  bool readable = !body.is_discarded() || (problem = {"", blank ? "empty line" : "not JSON"}, false);
   if (readable && read_json_request(body, engine, q, problem)) return true;
   outcome.problem = QuoteOutcome::BadRequest;
   outcome.field = problem.field;
@@ -176,7 +178,6 @@ int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
   };
   for (ssize_t n; status == 0 && (n = getline(&line, &size, in)) >= 0;) {
     text.assign(line, static_cast<size_t>(n));
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
     append_answer_line(text, engine, writer, answers);
     answers += '\n';
     if (answers.size() >= kAnswersWrittenAtOnce || !more_input_waiting(in)) write_answers();

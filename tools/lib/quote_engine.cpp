@@ -27,6 +27,14 @@ std::string stored_text(const char* text, size_t size) {
 
 std::string stored_code(const option& rec) { return stored_text(rec.id, sizeof rec.id); }
 
+// Why a typed code named no one record: the records shown alike, else the
+// message none gives with the code it was near.
+std::string unmatched_code(const std::string& none, const bigbuf& b, const CodeMatch& m,
+                           const std::string& typed) {
+  if (!m.alike.empty()) return code_match_hint(b, m, typed);
+  return none + code_match_hint(b, m, typed);
+}
+
 QuoteOutcome failed(QuoteOutcome::Problem problem, const std::string& field,
                     const std::string& error, int status = 2) {
   QuoteOutcome o;
@@ -125,10 +133,12 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
   const int first = b.stylecnt, end = records_in_use(b);
   std::vector<char> before(static_cast<size_t>(end));
   for (const std::string& code : q.selects) {
-    int xr = engine_.find_option(code);
+    const CodeMatch match = engine_.match_option(code);
+    const int xr = match.record;
     for (int i = 0; i < end; ++i) before[static_cast<size_t>(i)] = b.options[i].stat;
     std::optional<Refusal> refusal =
-        xr < 0 ? Refusal{"no option carries this code", "", 0} : select_option(xr);
+        xr < 0 ? Refusal{unmatched_code("no option carries this code", b, match, code), "", 0}
+               : select_option(xr);
     if (refusal) {
       o.notices.push_back({QuoteNotice::Refused, code, refusal->reason,
                            xr < 0 ? '\0' : before[static_cast<size_t>(xr)], refusal->required,
@@ -161,17 +171,21 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   price_mode.Dealer = q.list_only ? 1 : 0;
   int make = find_make_named(q.make);
   int model = make < 0 ? -1 : find_model_named(make, q.model);
-  if (make < 0 || model < 0)
+  if (make < 0 || model < 0) {
+    std::string near = make < 0 ? nearest_make(q.make) : nearest_model(make, q.model);
     return failed(QuoteOutcome::NotFound, make < 0 ? "make" : "model",
                   std::string("no ") + (make < 0 ? "make " + q.make : "model " + q.model) + " in " +
-                      engine_.catalogue().makefile);
-  if (!use_model(k, make, model, q.model, o)) return o;
-  int style = engine_.find_style(q.style);
-  if (style < 0) {
-    refresh_working_pricebook();
-    return failed(QuoteOutcome::NotFound, "style", q.style + ": no style carries this code", 1);
+                      engine_.catalogue().makefile + (near.empty() ? "" : " (did you mean " + near + "?)"));
   }
-  engine_.choose_style(static_cast<int16_t>(style));
+  if (!use_model(k, make, model, q.model, o)) return o;
+  const CodeMatch style = engine_.match_style(q.style);
+  if (style.record < 0) {
+    refresh_working_pricebook();
+    return failed(QuoteOutcome::NotFound, "style",
+                  q.style + ": " +
+                      unmatched_code("no style carries this code", engine_.as_loaded(), style, q.style));
+  }
+  engine_.choose_style(style.record);
   apply_selections(q, o);
   return o;
 }
@@ -212,9 +226,8 @@ void report_outcome(const QuoteOutcome& o, FILE* err, const char* command) {
     return;
   }
   for (const QuoteNotice& n : o.notices)
-    if (n.kind == QuoteNotice::Refused)
-      std::fprintf(err, "pricedesk-data %s: %s: not selected: %s\n", command, n.code.c_str(),
-                   n.reason.c_str());
+    std::fprintf(err, "pricedesk-data %s: %s: %s%s\n", command, n.code.c_str(),
+                 n.kind == QuoteNotice::Refused ? "not selected: " : "", n.reason.c_str());
 }
 
 int with_priced(const QuoteRequest& q, FILE* err, const char* command,

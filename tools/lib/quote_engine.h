@@ -114,7 +114,8 @@ class QuoteEngine {
 };
 
 // Reports on err, as "pricedesk-data COMMAND: ...", why o could not be
-// priced or which selections the rules refused.
+// priced, or which selections the rules refused and which options a later
+// selection dropped.
 void report_outcome(const QuoteOutcome& o, FILE* err, const char* command);
 
 // The one way the commands price a vehicle: enters q.dir, prices q headless

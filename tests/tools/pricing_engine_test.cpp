@@ -1,0 +1,143 @@
+// Pricing engines are values: several price at once on several threads
+// with the answers one engine alone gives, a copy prices a what-if without
+// touching the build it was copied from, and the batch's model cache is
+// bounded by the memory its models take.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "lib/quote_engine.h"
+#include "lib/session.h"
+#include "support/harness.h"
+
+namespace pricedesk::test {
+
+namespace {
+
+struct Vehicle {
+  const char* model;
+  const char* style;
+  std::vector<std::string> selects;
+};
+
+const Vehicle kVehicles[] = {
+    {"Corsa", "C2D", {"AC"}},
+    {"Corsa Wagon", "CW5", {"SUNRF", "RACK"}},
+    {"Meridian", "M2D", {"PWRLK", "KEYLESS"}},
+    {"Sentinel", "S4D", {}},
+};
+
+tools::QuoteRequest request_for(const Vehicle& v) {
+  tools::QuoteRequest q;
+  q.make_file = 1;
+  q.make = "TOLLAND";
+  q.model = v.model;
+  q.style = v.style;
+  q.selects = v.selects;
+  q.form = 3;
+  return q;
+}
+
+std::string printout(PricingEngine& engine) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* mem = open_memstream(&text, &size);
+  engine.write_printout(mem, 3, false);
+  std::fclose(mem);
+  std::string out(text, size);
+  std::free(text);
+  return out;
+}
+
+// Each vehicle's printout and exit status, priced by one engine of the
+// calling thread, `rounds` times over.
+std::vector<std::string> price_all(int rounds) {
+  tools::start_headless();
+  tools::QuoteEngine engine;
+  std::vector<std::string> out;
+  for (int r = 0; r < rounds; ++r)
+    for (const Vehicle& v : kVehicles) {
+      tools::QuoteOutcome o = engine.price(request_for(v));
+      out.push_back(std::to_string(o.status) + "\n" + (o.priced() ? printout(engine.engine()) : o.error));
+    }
+  tools::stop_headless();
+  return out;
+}
+
+}  // namespace
+
+class PricingEngineTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_EQ(tools::enter_data_dir(PRICEDESK_DATA), std::nullopt);
+  }
+};
+
+TEST_F(PricingEngineTest, SeveralThreadsPriceAsOneEngineDoes) {
+  const std::vector<std::string> alone = price_all(1);
+  ASSERT_EQ(alone.size(), std::size(kVehicles));
+  for (const std::string& a : alone) EXPECT_NE(a.find("PRICE SUMMARY"), std::string::npos) << a;
+  constexpr size_t kThreads = 4;
+  constexpr int kRounds = 100;
+  std::vector<std::vector<std::string>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) threads.emplace_back([&got, t] { got[t] = price_all(kRounds); });
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(got[t].size(), alone.size() * kRounds);
+    for (size_t i = 0; i < got[t].size(); ++i) EXPECT_EQ(got[t][i], alone[i % alone.size()]) << t;
+  }
+}
+
+TEST_F(PricingEngineTest, CopyPricesAWhatIfAlone) {
+  tools::start_headless();
+  tools::QuoteEngine quotes;
+  ASSERT_TRUE(quotes.price(request_for(kVehicles[0])).priced());
+  PricingEngine& build = quotes.engine();
+  const std::string before = printout(build);
+  const long total = build.list_total();
+
+  PricingEngine what_if(build);
+  const CodeMatch sunroof = what_if.match_option("SUNRF");
+  ASSERT_GE(sunroof.record, 0);
+  BuildAction add;
+  add.kind = 'A';
+  StepOutcome o = what_if.take(sunroof.record, add);
+  // C2D has no sunroof: the copy is told why, the build is as it was.
+  EXPECT_EQ(o.kind, StepOutcome::Refused);
+  EXPECT_EQ(o.rule, StepOutcome::Status);
+  EXPECT_EQ(refusal_reason(o), "it is not available with this style (status 'E')");
+  const CodeMatch tint = what_if.match_option("TINT");
+  ASSERT_GE(tint.record, 0);
+  EXPECT_TRUE(what_if.take(tint.record, add).done());
+  EXPECT_GT(what_if.list_total(), total);
+  EXPECT_EQ(build.list_total(), total);
+  EXPECT_EQ(printout(build), before);
+  EXPECT_NE(printout(what_if), before);
+  tools::stop_headless();
+}
+
+TEST_F(PricingEngineTest, ModelCacheIsBoundedByMemory) {
+  tools::start_headless();
+  struct Case {
+    size_t memory;
+    long reads;  // of three models priced twice over, in turn: two kept are none kept
+  };
+  for (const Case& c : {Case{tools::QuoteEngine::kDefaultModelMemory, 3}, Case{1, 6},
+                        Case{2 * (sizeof(PricingEngine::LoadedModel) + kTextAreaSize), 6}}) {
+    SCOPED_TRACE(c.memory);
+    tools::QuoteEngine engine(c.memory);
+    for (int round = 0; round < 2; ++round)
+      for (int v = 0; v < 3; ++v) EXPECT_TRUE(engine.price(request_for(kVehicles[v])).priced());
+    EXPECT_EQ(engine.models_read(), c.reads);
+  }
+  tools::stop_headless();
+}
+
+}  // namespace pricedesk::test
