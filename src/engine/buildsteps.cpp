@@ -126,11 +126,14 @@ StepOutcome take_step(int16_t xr, const BuildAction& a) {
     o.kind = StepOutcome::NoRecord;
     return o;
   }
+  o.record = xr;
   o.status = rec->stat;
   const bool select = is_select(a, o.status);
   StepNotices heard;
   const ActionOutcome took = apply_action_at(xr, a);
   o.now = rec->stat;
+  o.invoice = rec->discost;
+  o.list = rec->dislist;
   if (took == ActionOutcome::no_record) {
     o.kind = StepOutcome::NoRecord;
     return o;
@@ -168,7 +171,7 @@ std::string refusal_reason(const StepOutcome& o) {
     case StepOutcome::DroppedAgain:
       return std::string("the recomputation dropped it again (status '") + o.now + "')";
     case StepOutcome::NotSelected:
-      return "Option not selected";
+      return "Option not selected";  // the rules' own message
     case StepOutcome::None:
       break;
   }

@@ -45,7 +45,7 @@ ActionOutcome apply_action_at(int16_t xr, const BuildAction& a);
 // did it and what that rule found.  The one account of a refusal that the
 // data tool, the saved quotes and lint give.
 struct StepOutcome {
-  enum Kind { Done, Refused, NoRecord };
+  enum Kind { Done, Refused, NeedsPrice, NoRecord };
   Kind kind = Done;
   enum Rule {
     None,
@@ -55,8 +55,13 @@ struct StepOutcome {
     NotSelected,   // a deselect of a record that is not selected
   };
   Rule rule = None;
+  int16_t record = -1;  // the record of the step
   char status = 0;  // the record's status before the step (0: no record)
   char now = 0;     // and after it
+  // The record's shown prices after the step; NeedsPrice: its list price
+  // and invoice ratio, for the question.
+  int32_t invoice = 0, list = 0;
+  int16_t ratio = 0;
   // Requirement: the notice's text ("Option #12 is required.", empty when
   // the rules said nothing), the record required (-1 for a class) and its
   // code, or the class letter.

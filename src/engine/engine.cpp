@@ -5,6 +5,7 @@
 
 #include "engine/makefile.h"
 #include "engine/modelload.h"
+#include "engine/optionrules.h"
 #include "engine/summary.h"
 #include "engine/univfile.h"
 #include "pricebook/builders.h"
@@ -175,6 +176,47 @@ void PricingEngine::choose_style(int16_t style) {
 StepOutcome PricingEngine::take(int16_t xr, const BuildAction& a) {
   Use use(*this);
   return take_step(xr, a);
+}
+
+StepOutcome PricingEngine::type_price(int16_t xr, char kind, const std::optional<std::string>& typed) {
+  Use use(*this);
+  const option* rec = working_record(static_cast<unsigned>(xr));
+  StepOutcome o;
+  if (!rec) {
+    o.kind = StepOutcome::NoRecord;
+    return o;
+  }
+  if (typed) return take_step(xr, make_action(kind, xr, typed->c_str()));
+  o.kind = StepOutcome::NeedsPrice;
+  o.record = xr;
+  o.status = o.now = rec->stat;
+  o.invoice = rec->discost;
+  o.list = rec->dislist;
+  o.ratio = rec->costper;
+  return o;
+}
+
+PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::vector<BuildAction>& steps) {
+  Use use(*this);
+  choose_style(style);
+  BuildResult r;
+  const bigbuf& b = *book_.base;
+  const int16_t first = b.stylecnt, count = records_in_use(b);
+  for (const BuildAction& a : steps) {
+    const int16_t xr = find_action_record(a, a.kind == 'L' ? int16_t{0} : first, a.kind == 'L' ? first : count);
+    if (xr < 0) {
+      StepOutcome none;
+      none.kind = StepOutcome::NoRecord;
+      r.steps.push_back(none);
+      continue;
+    }
+    r.steps.push_back(take_step(xr, a));
+  }
+  for (int16_t i = 0; i < count; ++i) r.statuses += b.options[i].stat;
+  r.options_invoice = b.optcost;
+  r.options_list = b.optlist;
+  r.list_total = summary_list_total(b.selstyxr);
+  return r;
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/buildsteps.h"
 #include "engine/catalogue.h"
@@ -96,6 +98,24 @@ class PricingEngine {
   void choose_style(int16_t style);
   // One step on the build; see take_step.
   StepOutcome take(int16_t xr, const BuildAction& a);
+  // A typed list price for record xr (kind 'P' an option's, 'L' a style's):
+  // without the text, NeedsPrice with the record's prices and ratio, for
+  // the caller to ask; with it, the step taken.
+  StepOutcome type_price(int16_t xr, char kind, const std::optional<std::string>& typed);
+
+  // What a build came to: each step's outcome, every record's status
+  // letter in record order, and the summary's figures.
+  struct BuildResult {
+    std::vector<StepOutcome> steps;
+    std::string statuses;
+    int32_t options_invoice = 0, options_list = 0;
+    long list_total = 0;
+  };
+  // A fresh build of style `style`: chosen as the style list chooses it,
+  // then each step taken in order on the record it names (its code and
+  // number, as find_action_record finds it; NoRecord when none does).  For
+  // trying what-ifs: on a copy, the build copied from stays as it is.
+  BuildResult try_build(int16_t style, const std::vector<BuildAction>& steps);
 
   // The record a typed code names among the styles (or the options) of
   // the model: its stored code by the code index, else as match_code

@@ -123,6 +123,45 @@ TEST_F(PricingEngineTest, CopyPricesAWhatIfAlone) {
   tools::stop_headless();
 }
 
+// The headless "these steps on a fresh build of this style" gives what
+// quote gives for the same selections, and a typed price is asked for.
+TEST_F(PricingEngineTest, TryBuildAndTypedPrice) {
+  tools::start_headless();
+  tools::QuoteEngine quotes;
+  tools::QuoteRequest q = request_for(kVehicles[1]);  // Corsa Wagon CW5: SUNRF, then RACK refused
+  ASSERT_TRUE(quotes.price(q).priced());
+  PricingEngine& priced = quotes.engine();
+  const std::string summary = printout(priced);
+  std::string statuses;
+  for (int i = 0; i < records_in_use(priced.build()); ++i) statuses += priced.build().options[i].stat;
+
+  PricingEngine what_if(priced);
+  std::vector<BuildAction> steps(3);
+  const char* codes[] = {"SUNRF", "RACK", "NOPE"};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].kind = 'A';
+    std::snprintf(steps[i].code, sizeof steps[i].code, "%-7s", codes[i]);
+  }
+  PricingEngine::BuildResult r = what_if.try_build(priced.build().selstyxr, steps);
+  ASSERT_EQ(r.steps.size(), 3u);
+  EXPECT_TRUE(r.steps[0].done());
+  EXPECT_EQ(r.steps[1].kind, StepOutcome::Refused);
+  EXPECT_EQ(r.steps[1].status, status::kExcluded);
+  EXPECT_EQ(r.steps[2].kind, StepOutcome::NoRecord);
+  EXPECT_EQ(r.statuses, statuses);
+  EXPECT_EQ(r.list_total, priced.list_total());
+  EXPECT_EQ(printout(what_if), summary);
+
+  const int16_t sunroof = what_if.match_option("SUNRF").record;
+  StepOutcome ask = what_if.type_price(sunroof, 'P', std::nullopt);
+  EXPECT_EQ(ask.kind, StepOutcome::NeedsPrice);
+  EXPECT_EQ(ask.list, what_if.build().options[sunroof].dislist);
+  EXPECT_TRUE(what_if.type_price(sunroof, 'P', "999").done());
+  EXPECT_EQ(what_if.build().options[sunroof].dislist, 999);
+  EXPECT_EQ(printout(priced), summary);
+  tools::stop_headless();
+}
+
 TEST_F(PricingEngineTest, ModelCacheIsBoundedByMemory) {
   tools::start_headless();
   struct Case {
