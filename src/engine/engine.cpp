@@ -61,8 +61,8 @@ PricingEngine::~PricingEngine() { close(); }
 
 PricingEngine::PricingEngine(const PricingEngine& other)
     : catalogue_(other.catalogue_),
-      style_codes_(other.style_codes_),
       option_codes_(other.option_codes_),
+      option_codes_built_(other.option_codes_built_),
       open_(other.open_) {
   catalogue_.makesfp = nullptr;
   const PriceBookState& from = other.book_;
@@ -126,7 +126,7 @@ bool PricingEngine::read_model(int make, int model) {
   clear_stores();
   bool loaded = pricedesk::load_model(static_cast<int16_t>(model));
   forget_line();
-  if (loaded) index_codes();
+  option_codes_built_ = false;
   return loaded;
 }
 
@@ -137,15 +137,14 @@ void PricingEngine::clear_stores() {
   std::fill(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), int16_t{0});
 }
 
-PricingEngine::LoadedModel PricingEngine::keep_model() const {
-  LoadedModel m;
+void PricingEngine::keep_model(LoadedModel& m) {
+  m.option_codes = option_codes();
   m.loaded = *book_.base2;
   const size_t used = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(book_.stringxr, 0)), 0,
                                          kTextAreaSize);
   m.text.assign(book_.stringpt, used);
   m.stringxr = book_.stringxr;
   std::copy(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), m.info);
-  return m;
 }
 
 void PricingEngine::use_model(const LoadedModel& m, int make, int model) {
@@ -158,13 +157,17 @@ void PricingEngine::use_model(const LoadedModel& m, int make, int model) {
   // from these.
   catalogue_.makexr = static_cast<int16_t>(make);
   catalogue_.modelxr = static_cast<int16_t>(model);
-  index_codes();
+  option_codes_ = m.option_codes;
+  option_codes_built_ = true;
 }
 
-void PricingEngine::index_codes() {
-  const bigbuf& b = *book_.base2;
-  style_codes_.build(b, 0, b.stylecnt);
-  option_codes_.build(b, b.stylecnt, records_in_use(b));
+const CodeIndex& PricingEngine::option_codes() {
+  if (!option_codes_built_) {
+    const bigbuf& b = *book_.base2;
+    option_codes_.build(b, b.stylecnt, records_in_use(b));
+    option_codes_built_ = true;
+  }
+  return option_codes_;
 }
 
 void PricingEngine::choose_style(int16_t style) {
@@ -221,26 +224,34 @@ PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::ve
 
 namespace {
 
-CodeMatch matched(const CodeIndex& index, const bigbuf& b, int from, int to, const std::string& code,
-                  const char* hidden_leaders) {
-  char id[8];
-  bldid(code.c_str(), id);
-  CodeMatch m;
-  m.record = index.find(b, id);
-  if (m.record >= 0) return m;
-  return match_code(b, from, to, code, hidden_leaders);
+// The record of code among [from, to) of b, by its seven characters as the
+// records store them; -1 when none.  The styles are few: they are walked.
+int16_t stored_among(const bigbuf& b, int from, int to, const char* id) {
+  for (int i = from; i < to && i < kMaxRecords; ++i)
+    if (std::strncmp(b.options[i].id, id, 7) == 0) return static_cast<int16_t>(i);
+  return -1;
 }
 
 }  // namespace
 
 CodeMatch PricingEngine::match_style(const std::string& code) {
   const bigbuf& b = *book_.base2;
-  return matched(style_codes_, b, 0, b.stylecnt, code, "?");
+  char id[8];
+  bldid(code.c_str(), id);
+  CodeMatch m;
+  m.record = stored_among(b, 0, b.stylecnt, id);
+  if (m.record >= 0) return m;
+  return match_code(b, 0, b.stylecnt, code, "?");
 }
 
 CodeMatch PricingEngine::match_option(const std::string& code) {
   const bigbuf& b = *book_.base2;
-  return matched(option_codes_, b, b.stylecnt, records_in_use(b), code, "#i?");
+  char id[8];
+  bldid(code.c_str(), id);
+  CodeMatch m;
+  m.record = option_codes().find(b, id);
+  if (m.record >= 0) return m;
+  return match_code(b, b.stylecnt, records_in_use(b), code, "#i?");
 }
 
 long PricingEngine::list_total() {

@@ -78,14 +78,15 @@ class PricingEngine {
   // a later build starts from exactly what a first reading gives; kept by
   // the caller (a cache) and given back with use_model.
   struct LoadedModel {
-    bigbuf loaded{};
+    bigbuf loaded;  // written whole by keep_model: not cleared first
     std::string text;  // the text area up to its first free byte
     int16_t stringxr = 0;
     int16_t info[kInfoTableSize] = {};
+    CodeIndex option_codes;  // the index of its options' codes
     // The memory it holds, for a cache bounded by memory.
     size_t bytes() const { return sizeof(LoadedModel) + text.capacity(); }
   };
-  LoadedModel keep_model() const;
+  void keep_model(LoadedModel& into);
   // The price book as loaded and the text stores from m; make and model
   // name it in the lists.
   void use_model(const LoadedModel& m, int make, int model);
@@ -118,7 +119,7 @@ class PricingEngine {
   BuildResult try_build(int16_t style, const std::vector<BuildAction>& steps);
 
   // The record a typed code names among the styles (or the options) of
-  // the model: its stored code by the code index, else as match_code
+  // the model: its stored code (the options' by the code index), else as match_code
   // (engine/lookup.h) finds it, as the screens show it and in any case.
   CodeMatch match_style(const std::string& code);
   CodeMatch match_option(const std::string& code);
@@ -133,13 +134,15 @@ class PricingEngine {
   const bigbuf& as_loaded() const { return *book_.base2; }
 
  private:
-  // The codes of the styles and of the options of the model in the price
-  // books, indexed when the model is read or given back.
-  void index_codes();
+  // The index of the options' codes of the model in the price books, built
+  // when first asked for (a model read for a single request with no
+  // selection is never indexed) and kept with the model.
+  const CodeIndex& option_codes();
 
   PriceBookState book_;
   CatalogueState catalogue_;
-  CodeIndex style_codes_{}, option_codes_{};
+  CodeIndex option_codes_;
+  bool option_codes_built_ = false;
   bool open_ = false;
 };
 

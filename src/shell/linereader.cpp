@@ -14,12 +14,13 @@ char* fgetl(char* str, int16_t n, DosFile* fp) {
   if (!str || n <= 0) return nullptr;
   long start = dos_tell(fp);
   if (!dos_gets(str, n, fp)) return nullptr;
-  if (fgetl_last.file != fp || fgetl_last.serial != fp->serial) {
-    fgetl_last.name = fp->name;
-    fgetl_last.serial = fp->serial;
+  LastLine& last = fgetl_last;  // one look-up of this thread's
+  if (last.file != fp || last.serial != fp->serial) {
+    last.name = fp->name;
+    last.serial = fp->serial;
   }
-  fgetl_last.file = fp;
-  fgetl_last.pos = start;
+  last.file = fp;
+  last.pos = start;
   if (static_cast<unsigned char>(str[0]) >= 128) {
     // A scrambled line: it ends at its newline, which is not kept, and each
     // byte was combined with a running key that counts down from the start.

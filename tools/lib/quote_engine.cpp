@@ -115,17 +115,19 @@ bool QuoteEngine::use_model(int k, int make, int model, const std::string& name,
 }
 
 // The model just read joins the kept ones; the least recently used go while
-// the kept ones would take more than the memory allowed, the new one stays
-// whatever it takes.
+// they take more than the memory allowed, the new one staying whatever it
+// takes.
 void QuoteEngine::keep(int k, int model) {
-  KeptModel kept{k, model, engine_.keep_model()};
-  const size_t bytes = kept.loaded.bytes();
-  while (!models_.empty() && models_bytes_ + bytes > model_memory_) {
+  models_.emplace_front();
+  KeptModel& kept = models_.front();
+  kept.make_file = k;
+  kept.model = model;
+  engine_.keep_model(kept.loaded);
+  models_bytes_ += kept.loaded.bytes();
+  while (models_.size() > 1 && models_bytes_ > model_memory_) {
     models_bytes_ -= models_.back().loaded.bytes();
     models_.pop_back();
   }
-  models_.push_front(std::move(kept));
-  models_bytes_ += bytes;
 }
 
 void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
