@@ -57,9 +57,7 @@ inline CatalogueState catalogue;
 
 // The catalogue the engine works on in this thread: that of the
 // PricingEngine in use there (engine/engine.h), else the screens'.
-inline thread_local CatalogueState* active_catalogue_state = nullptr;
-inline CatalogueState& active_catalogue() {
-  return active_catalogue_state ? *active_catalogue_state : catalogue;
-}
+[[gnu::tls_model("local-exec")]] inline thread_local CatalogueState* active_catalogue_state = &catalogue;
+inline CatalogueState& active_catalogue() { return *active_catalogue_state; }
 
 }  // namespace pricedesk

@@ -11,20 +11,20 @@ namespace pricedesk {
 
 namespace {
 
-std::span<const pchange> price_changes_of(const option& rec) {
-  return table_entries(working_book().pchg, rec.prxr, rec.prcnt);
+std::span<const pchange> price_changes_of(const bigbuf& b, const option& rec) {
+  return table_entries(b.pchg, rec.prxr, rec.prcnt);
 }
 
 // "$": while the owner is selected by the user, the target takes the
 // entry's prices; a style's change rewrites the target's base prices so
 // that it outlasts every recomputation of the visit.
-void apply_set_price(int16_t opxr, const pchange& pc) {
-  if (working_book().options[opxr].stat != status::kSelected) return;
-  option* t = working_record(pc.ref);
+void apply_set_price(bigbuf& b, int16_t opxr, const pchange& pc) {
+  if (b.options[opxr].stat != status::kSelected) return;
+  option* t = record_in(b, pc.ref);
   if (!t) return;
   t->discost = pc.ocost;
   t->dislist = pc.olist;
-  if (opxr < working_book().stylecnt) {
+  if (opxr < b.stylecnt) {
     t->cost = pc.ocost;
     t->list = pc.olist;
   } else {
@@ -33,22 +33,22 @@ void apply_set_price(int16_t opxr, const pchange& pc) {
 }
 
 // "&", "|" and any other letter: the owner's own prices, on conditions.
-void apply_conditional_price(int16_t opxr, const pchange& pc) {
+void apply_conditional_price(bigbuf& b, int16_t opxr, const pchange& pc) {
   const uint8_t refs[3] = {pc.ref, pc.ref1, pc.ref2};
   int16_t present[3];
   bool any_present = false, any_missing = false;
   for (int k = 0; k < 3; ++k) {
-    present[k] = inclchk(refs[k]);
+    present[k] = inclchk_in(b, refs[k]);
     any_present |= present[k] == 1;
     any_missing |= present[k] == 0;
   }
   bool applies = pc.type == '|' ? any_present : !any_missing;
   if (!applies) return;
-  option& own = working_book().options[opxr];
+  option& own = b.options[opxr];
   own.discost = pc.ocost;
   own.dislist = pc.olist;
   for (int k = 0; k < 3; ++k) {
-    if (present[k] == 1 && refs[k] >= working_book().stylecnt) {
+    if (present[k] == 1 && refs[k] >= b.stylecnt) {
       own.refline = static_cast<int16_t>(refs[k] + 1);
       break;
     }
@@ -58,13 +58,14 @@ void apply_conditional_price(int16_t opxr, const pchange& pc) {
 }  // namespace
 
 void modprice(int16_t opxr) {
-  option* own = working_record(static_cast<uint16_t>(opxr));
+  bigbuf& b = working_book();
+  option* own = record_in(b, static_cast<uint16_t>(opxr));
   if (!own || own->prcnt == 0) return;
-  for (const pchange& pc : price_changes_of(*own)) {
+  for (const pchange& pc : price_changes_of(b, *own)) {
     if (pc.type == '$')
-      apply_set_price(opxr, pc);
+      apply_set_price(b, opxr, pc);
     else
-      apply_conditional_price(opxr, pc);
+      apply_conditional_price(b, opxr, pc);
   }
 }
 

@@ -11,13 +11,11 @@ namespace pricedesk {
 
 namespace {
 
-bool is_style(int16_t xr) { return xr < working_book().stylecnt; }
-
 bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
 
-void apply_relation(int16_t opxr, const iedata& rel) {
-  option& src = working_book().options[opxr];
-  option* t = working_record(rel.ref);
+void apply_relation(bigbuf& b, int16_t opxr, const iedata& rel) {
+  option& src = b.options[opxr];
+  option* t = record_in(b, rel.ref);
   if (!t) return;
   if (rel.type == status::kOptionalWith) {
     if (!is_by_hand(src.refline) && t->stat != status::kUnavailable &&
@@ -31,7 +29,7 @@ void apply_relation(int16_t opxr, const iedata& rel) {
       t->refline = static_cast<int16_t>(opxr + 1);
     }
   } else if (is_style_status(rel.type)) {
-    if (is_style(opxr)) t->stat = t->orgstat = rel.type;
+    if (opxr < b.stylecnt) t->stat = t->orgstat = rel.type;
   }
 }
 
@@ -56,10 +54,11 @@ bool plain_requirement_fails(const option& t, int16_t entry) {
   return is_unchosen(t.stat);
 }
 
-RequirementResult walk_requirements(int16_t entry) {
+RequirementResult walk_requirements(bigbuf& b, int16_t entry) {
   RequirementResult r;
-  for (const iedata& rel : relations_of(working_book().options[entry])) {
-    const option* t = working_record(rel.ref);
+  const option& rec = b.options[entry];
+  for (const iedata& rel : table_entries(b.ie, rec.iexr, rec.iecnt)) {
+    const option* t = record_in(b, rel.ref);
     if (!t) continue;
     if (rel.type == 'N') {
       if (plain_requirement_fails(*t, entry)) {
@@ -120,15 +119,13 @@ std::span<const iedata> relations_of(const option& rec) {
 
 int16_t record_count() { return records_in_use(working_book()); }
 
-option* working_record(unsigned xr) {
-  const int cnt = record_count();
-  return cnt > 0 && xr < static_cast<unsigned>(cnt) ? &working_book().options[xr] : nullptr;
-}
+option* working_record(unsigned xr) { return record_in(working_book(), xr); }
 
 void modstat(int16_t opxr) {
   option* src = working_record(static_cast<uint16_t>(opxr));
   if (!src || src->iecnt == 0 || src->stat != status::kSelected) return;
-  for (const iedata& rel : relations_of(*src)) apply_relation(opxr, rel);
+  bigbuf& b = working_book();
+  for (const iedata& rel : table_entries(b.ie, src->iexr, src->iecnt)) apply_relation(b, opxr, rel);
 }
 
 int16_t optsel(char act, int16_t entry) {
@@ -148,8 +145,9 @@ int16_t optsel(char act, int16_t entry) {
 }
 
 int16_t checkreq(int16_t entry) {
-  if (!working_record(static_cast<uint16_t>(entry))) return 1;
-  RequirementResult r = walk_requirements(entry);
+  bigbuf& b = working_book();
+  if (!record_in(b, static_cast<uint16_t>(entry))) return 1;
+  RequirementResult r = walk_requirements(b, entry);
   if (!r.plain_failed && !failing_class(r)) return 1;
   report_requirement_error(entry, r);
   return 0;
@@ -203,9 +201,11 @@ void redoopt() {
   }
 }
 
-int16_t inclchk(uint8_t optxr) {
+int16_t inclchk(uint8_t optxr) { return inclchk_in(working_book(), optxr); }
+
+int16_t inclchk_in(bigbuf& b, uint8_t optxr) {
   if (optxr == kNoRecord) return -1;
-  const option* rec = working_record(optxr);
+  const option* rec = record_in(b, optxr);
   return rec && is_present(rec->stat) ? 1 : 0;
 }
 

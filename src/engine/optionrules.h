@@ -35,7 +35,13 @@ std::span<const iedata> relations_of(const option& rec);
 // Records in use, never more than the record table holds.
 int16_t record_count();
 // The record a relation or price change names, or nullptr when the index
-// names no record of the working price book.
+// names no record of the working price book (of b).
 option* working_record(unsigned xr);
+inline option* record_in(bigbuf& b, unsigned xr) {
+  const int cnt = records_in_use(b);
+  return cnt > 0 && xr < static_cast<unsigned>(cnt) ? &b.options[xr] : nullptr;
+}
+// inclchk on price book b.
+int16_t inclchk_in(bigbuf& b, uint8_t optxr);
 
 }  // namespace pricedesk

@@ -250,8 +250,11 @@ inline PriceBookState book;
 
 // The price books the engine works on in this thread: those of the
 // PricingEngine in use there (engine/engine.h), else the screens'.
-inline thread_local PriceBookState* active_book_state = nullptr;
-inline PriceBookState& active_book() { return active_book_state ? *active_book_state : book; }
+// Every thread starts on the screens' (the engine code asks for it at every
+// step, so it costs one load: no test, and the executables' own model of
+// thread storage).
+[[gnu::tls_model("local-exec")]] inline thread_local PriceBookState* active_book_state = &book;
+inline PriceBookState& active_book() { return *active_book_state; }
 
 // The working price book, active_book().base (which must be allocated).
 inline bigbuf& working_book() { return *active_book().base; }
