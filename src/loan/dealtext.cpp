@@ -1,6 +1,7 @@
 // The deal worksheet as text: figures formatted, values typed by the
 // dealer parsed, the fields by name, the inputs' stable form and the
 // printed worksheet and schedule.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cinttypes>
@@ -137,6 +138,41 @@ std::string no_loan_note(const DealFigures& f) {
   return "No loan: cash due " + format_cents(f.cash_due);
 }
 
+std::string cash_down_note(const DealInputs& in, const DealFigures& f) {
+  if (f.amount_financed >= 0 || in.down <= 0) return "";
+  const std::string down = format_cents(in.down);
+  if (f.cash_due <= 0) return "The " + down + " cash down is not needed";
+  return "The " + down + " cash down is more than needed";
+}
+
+std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l) {
+  switch (l.problem) {
+    case LeaseProblem::None: return "";
+    case LeaseProblem::ResidualOverList:
+      return "No lease: the residual value " + format_cents(l.residual) + " is more than the list total " +
+             format_cents(in.list_total);
+    case LeaseProblem::AdjustedBelowZero:
+      return "No lease: the capitalised cost reduction " + format_cents(l.cap_cost_reduction) +
+             " (cash down, trade-in equity and rebate) is more than the gross capitalised cost " +
+             format_cents(l.gross_cap_cost);
+    case LeaseProblem::AdjustedBelowResidual:
+      return "No lease: the adjusted capitalised cost " + format_cents(l.adjusted_cap_cost) +
+             " is below the residual value " + format_cents(l.residual) +
+             " (lower the cash down, trade-in equity or rebate, or the residual)";
+  }
+  return "";
+}
+
+std::string deal_inputs_problem(const DealInputs& in) {
+  if (in.residual_as_percent || in.residual <= in.list_total) return "";
+  return format_cents(in.residual) + " is more than the list total " +
+         format_cents(in.list_total) + " (a residual over 100%)";
+}
+
+std::string count_of(int32_t n, const char* one) {
+  return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+}
+
 std::string format_cents(cents_t cents, bool grouped) {
   bool negative = cents < 0;
   uint64_t v = negative ? static_cast<uint64_t>(-(cents + 1)) + 1 : static_cast<uint64_t>(cents);
@@ -148,7 +184,7 @@ std::string format_cents(cents_t cents, bool grouped) {
   return (negative ? "-" : "") + whole + "." + frac;
 }
 
-std::string format_rate(millipct_t rate) { return fixed_decimals(rate, 3); }
+std::string format_rate(int64_t rate) { return fixed_decimals(rate, 3); }
 std::string format_money_factor(int32_t mf) { return fixed_decimals(mf, 6); }
 
 namespace {
@@ -190,7 +226,7 @@ std::string parse_term(const std::string& raw, int32_t& out) {
 }
 
 std::string parse_money_factor(const std::string& text, int32_t& out) {
-  return parse_scaled(text, 6, false, kMaxMoneyFactor, "a money factor over 0.041666 (an APR over 100%)",
+  return parse_scaled(text, 6, false, kMaxMoneyFactor, "a money factor over 0.041667 (an APR over 100%)",
                       out);
 }
 
@@ -284,6 +320,22 @@ void line(FILE* out, const char* label, const std::string& figure, const std::st
   std::fprintf(out, "    %-34s %14s%s%s\n", label, figure.c_str(), note.empty() ? "" : "  ", note.c_str());
 }
 
+// A sentence of the worksheet, indented and broken between words.
+void note(FILE* out, const std::string& text) {
+  constexpr size_t kWidth = 72;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t take = std::min(kWidth, text.size() - at);
+    if (at + take < text.size()) {
+      size_t space = text.rfind(' ', at + take);
+      if (space != std::string::npos && space > at) take = space - at;
+    }
+    std::fprintf(out, "    %s\n", text.substr(at, take).c_str());
+    at += take;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+}
+
 void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
   std::fputs("  SALE\n", out);
   for (int i = 0; i < 8; ++i) line(out, kFields[i].field.label, format_cents(in.*kFields[i].money));
@@ -296,12 +348,13 @@ void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
   if (f.net_trade < 0)
     std::fprintf(out, "    Negative trade-in equity of %s is carried into the amount financed\n"
                       "    and the lease's capitalised cost.\n", format_cents(-f.net_trade).c_str());
-  if (f.amount_financed <= 0) std::fprintf(out, "    %s\n", no_loan_note(f).c_str());
+  if (f.amount_financed <= 0) note(out, no_loan_note(f));
+  if (std::string down = cash_down_note(in, f); !down.empty()) note(out, down + ".");
 }
 
 void write_loan(FILE* out, const DealInputs& in, const DealFigures& f) {
   const LoanFigures& l = f.loan;
-  std::fprintf(out, "\n  LOAN  %s%% APR, %d months\n", format_rate(in.apr).c_str(), in.term);
+  std::fprintf(out, "\n  LOAN  %s%% APR, %s\n", format_rate(in.apr).c_str(), count_of(in.term, "month").c_str());
   line(out, "Monthly payment", format_cents(l.payment));
   line(out, "Number of payments", std::to_string(l.payments));
   line(out, "Final payment", format_cents(l.final_payment));
@@ -325,24 +378,38 @@ void write_grid(FILE* out, const DealInputs& in, const DealFigures& f) {
   }
 }
 
-void write_lease(FILE* out, const DealInputs& in, const DealFigures& f) {
-  const LeaseFigures& l = f.lease;
-  std::fprintf(out, "\n  LEASE  %d months, money factor %s (%s%% APR), tax %s\n", l.payments,
-               format_money_factor(l.money_factor).c_str(), format_rate(l.lease_apr).c_str(),
-               in.tax_upfront ? "paid up front" : "on each payment");
-  line(out, "Amount due at signing", format_cents(l.due_at_signing));
-  line(out, "  of it in cash", format_cents(l.cash_at_signing));
-  line(out, "Monthly payment", format_cents(l.monthly_payment), std::to_string(l.payments) + " payments");
-  line(out, "Total of payments", format_cents(l.total_of_payments));
+// The capitalised cost and the residual, which a lease that cannot be
+// worked out shows too.
+void write_lease_costs(FILE* out, const LeaseFigures& l) {
   line(out, "Gross capitalised cost", format_cents(l.gross_cap_cost),
        l.upfront_tax ? "with the sales tax " + format_cents(l.upfront_tax) : "");
   if (l.negative_equity > 0)
     line(out, "  of it negative trade-in equity", format_cents(l.negative_equity));
   line(out, "Capitalised cost reduction", format_cents(l.cap_cost_reduction));
   line(out, "Adjusted capitalised cost", format_cents(l.adjusted_cap_cost));
-  line(out, "Residual value", format_cents(l.residual), format_rate(l.residual_percent) + "% of list");
-  line(out, "Depreciation", format_cents(l.total_depreciation));
-  line(out, "Rent charge", format_cents(l.total_rent_charge));
+  line(out, "Residual value", format_cents(l.residual),
+       l.problem == LeaseProblem::ResidualOverList ? "" : format_rate(l.residual_percent) + "% of list");
+}
+
+void write_lease(FILE* out, const DealInputs& in, const DealFigures& f) {
+  const LeaseFigures& l = f.lease;
+  std::fprintf(out, "\n  LEASE  %s, money factor %s (%s%% APR), tax %s\n", count_of(l.payments, "month").c_str(),
+               format_money_factor(l.money_factor).c_str(), format_rate(l.lease_apr).c_str(),
+               in.tax_upfront ? "paid up front" : "on each payment");
+  if (l.problem != LeaseProblem::None) {
+    note(out, lease_problem_note(in, l) + ".");
+    write_lease_costs(out, l);
+    return;
+  }
+  line(out, "Amount due at signing", format_cents(l.due_at_signing));
+  line(out, "  of it in cash", format_cents(l.cash_at_signing));
+  line(out, "Monthly payment", format_cents(l.monthly_payment), count_of(l.payments, "payment"));
+  line(out, "Total of payments", format_cents(l.total_of_payments));
+  write_lease_costs(out, l);
+  line(out, "Depreciation", format_cents(l.total_depreciation),
+       std::to_string(l.payments) + " x " + format_cents(l.depreciation));
+  line(out, "Rent charge", format_cents(l.total_rent_charge),
+       std::to_string(l.payments) + " x " + format_cents(l.rent_charge));
   line(out, "Total of base monthly payments", format_cents(l.total_base_payments));
   line(out, "Lease payments", std::to_string(l.payments));
   line(out, "Base monthly payment", format_cents(l.base_payment),

@@ -126,7 +126,7 @@ TEST_F(DealTest, ScreenShowsTheFiguresOfTheDealCommand) {
 
   const auto& opened = snap_.snaps[0];
   EXPECT_EQ(no_commas(cut(opened, 1, 28, 14)), fresh["inputs"]["price"]);
-  EXPECT_EQ(cut(opened, 1, 67, 11), fresh["loan"]["monthly_payment"]);
+  EXPECT_EQ(no_commas(cut(opened, 1, 67, 11)), fresh["loan"]["monthly_payment"]);
 
   const auto& s = snap_.snaps[1];
   struct Shown {
@@ -156,7 +156,7 @@ TEST_F(DealTest, ScreenShowsTheFiguresOfTheDealCommand) {
       {21, 67, 11, f["lease"]["monthly_payment"]},
       {22, 67, 11, f["lease"]["amount_due_at_signing"]},
   };
-  for (const Shown& w : shown) EXPECT_EQ(cut(s, w.row, w.col, w.len), w.expected) << "row " << w.row;
+  for (const Shown& w : shown) EXPECT_EQ(no_commas(cut(s, w.row, w.col, w.len)), w.expected) << "row " << w.row;
   const char* terms[] = {"24", "36", "48", "60", "72"};
   for (size_t d = 0; d < 3; ++d) {
     const int row = 20 + static_cast<int>(d);
