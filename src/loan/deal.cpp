@@ -53,7 +53,8 @@ void work_grid(const DealInputs& in, DealFigures& f) {
     cents_t financed = financed_with_down(in, f, down);
     for (int t = 0; t < kGridTerms; ++t)
       f.grid[static_cast<size_t>(t)][static_cast<size_t>(d)] =
-          financed > 0 ? loan_payment(financed, in.apr, kGridTermMonths[static_cast<size_t>(t)]) : 0;
+          financed > 0 ? loan_payment(financed, in.apr, kGridTermMonths[static_cast<size_t>(t)])
+                       : kNothingFinanced;
   }
 }
 

@@ -126,6 +126,7 @@ constexpr int kGridTerms = 5;
 constexpr int kGridDowns = 3;
 constexpr std::array<int32_t, kGridTerms> kGridTermMonths = {24, 36, 48, 60, 72};
 constexpr cents_t kGridDownStep = 100'000;  // 1,000.00 between the grid's rows
+constexpr cents_t kNothingFinanced = -1;
 
 struct DealFigures {
   cents_t taxable = 0;
@@ -138,8 +139,9 @@ struct DealFigures {
   LoanFigures loan;
   Schedule schedule;
   std::array<cents_t, kGridDowns> grid_down{};
-  // Payment by term (24..72) and cash down; 0 where nothing is financed,
-  // shown as "-".
+  // Payment by term (24..72) and cash down; kNothingFinanced where nothing
+  // is financed at that cash down, shown as "-" (a loan of a cent or two
+  // may have a payment of 0.00).
   std::array<std::array<cents_t, kGridDowns>, kGridTerms> grid{};
   LeaseFigures lease;
 };

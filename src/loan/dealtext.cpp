@@ -165,8 +165,7 @@ std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l) {
 
 std::string deal_inputs_problem(const DealInputs& in) {
   if (in.residual_as_percent || in.residual <= in.list_total) return "";
-  return format_cents(in.residual) + " is more than the list total " +
-         format_cents(in.list_total) + " (a residual over 100%)";
+  return format_cents(in.residual) + " is more than the list total " + format_cents(in.list_total);
 }
 
 std::string count_of(int32_t n, const char* one) {
@@ -373,7 +372,7 @@ void write_grid(FILE* out, const DealInputs& in, const DealFigures& f) {
   for (size_t d = 0; d < kGridDowns; ++d) {
     std::fprintf(out, "    %14s", format_cents(f.grid_down[d]).c_str());
     for (size_t t = 0; t < kGridTerms; ++t)
-      std::fprintf(out, " %11s", f.grid[t][d] > 0 ? format_cents(f.grid[t][d]).c_str() : "-");
+      std::fprintf(out, " %11s", f.grid[t][d] != kNothingFinanced ? format_cents(f.grid[t][d]).c_str() : "-");
     std::fputs("\n", out);
   }
 }

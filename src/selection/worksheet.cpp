@@ -91,11 +91,16 @@ void draw_field(const Sheet& s, int i) {
 
 void figure(unsigned row, bool right, const char* label, const std::string& value) {
   disp_setattr(text_attr());
-  disp_move(row, right ? kRightLabel : kLeftLabel);
+  // Blank to the half's edge first: a wider figure drawn before (or a note
+  // in its place) leaves nothing behind.
+  const unsigned col = right ? kRightLabel : kLeftLabel, end = right ? kRightEnd : kLeftEnd;
+  disp_move(row, col);
+  disp_printf_upto(end, "%*s", static_cast<int>(end - col + 1), "");
+  disp_move(row, col);
   if (right)
-    disp_printf_upto(kRightEnd, "%-15.15s %11s", label, value.c_str());
+    disp_printf_upto(end, "%-15.15s %11s", label, value.c_str());
   else
-    disp_printf_upto(kLeftEnd, "%-25.25s %14s", label, value.c_str());
+    disp_printf_upto(end, "%-25.25s %14s", label, value.c_str());
 }
 
 // An amount with its thousands commas where they fit beside the label,
@@ -136,6 +141,32 @@ void draw_sale_figures(const DealFigures& f) {
   disp_printf_upto(kLeftEnd, "%-47.47s", note.c_str());
 }
 
+// The grid's columns hold 7 characters (the cash down 8): payments in
+// cents while they fit, in whole dollars when not (a price in the hundreds
+// of thousands), and when not even those fit, a line saying where they are.
+enum class GridUnit { Cents, Dollars, TooWide };
+constexpr size_t kGridWidth = 7, kGridDownWidth = 8;
+
+std::string grid_text(cents_t cents, GridUnit unit) {
+  if (cents == kNothingFinanced) return "-";
+  if (unit == GridUnit::Dollars) return std::to_string(div_round_half_up(cents, 100));
+  return format_cents(cents, false);
+}
+
+bool grid_fits(const DealFigures& f, GridUnit unit) {
+  for (size_t d = 0; d < kGridDowns; ++d) {
+    if (grid_text(f.grid_down[d], unit).size() > kGridDownWidth) return false;
+    for (size_t t = 0; t < kGridTerms; ++t)
+      if (grid_text(f.grid[t][d], unit).size() > kGridWidth) return false;
+  }
+  return true;
+}
+
+GridUnit grid_unit(const DealFigures& f) {
+  if (grid_fits(f, GridUnit::Cents)) return GridUnit::Cents;
+  return grid_fits(f, GridUnit::Dollars) ? GridUnit::Dollars : GridUnit::TooWide;
+}
+
 void draw_grid(const DealInputs& in, const DealFigures& f) {
   // Without a loan every payment would be "-": the rows say instead what
   // becomes of the cash down.
@@ -143,15 +174,21 @@ void draw_grid(const DealInputs& in, const DealFigures& f) {
     draw_wrapped(19, 22, kLeftLabel, kLeftEnd, cash_down_note(in, f));
     return;
   }
+  const GridUnit unit = grid_unit(f);
+  if (unit == GridUnit::TooWide) {
+    draw_wrapped(19, 22, kLeftLabel, kLeftEnd,
+                 "The payments by term and cash down are too large for this grid: F8 prints them "
+                 "on the deal sheet.");
+    return;
+  }
   disp_setattr(text_attr());
   disp_move(19, 1);
-  disp_printf_upto(kLeftEnd, " %8s", "Down");
+  disp_printf_upto(kLeftEnd, " %8s", unit == GridUnit::Dollars ? "Down ($)" : "Down");
   for (int32_t months : kGridTermMonths) disp_printf_upto(kLeftEnd, "  %2d mo.", months);
   for (size_t d = 0; d < kGridDowns; ++d) {
     disp_move(static_cast<unsigned>(20 + d), 1);
-    disp_printf_upto(kLeftEnd, " %8s", format_cents(f.grid_down[d], false).c_str());
-    for (size_t t = 0; t < kGridTerms; ++t)
-      disp_printf_upto(kLeftEnd, " %7s", f.grid[t][d] > 0 ? format_cents(f.grid[t][d], false).c_str() : "-");
+    disp_printf_upto(kLeftEnd, " %8s", grid_text(f.grid_down[d], unit).c_str());
+    for (size_t t = 0; t < kGridTerms; ++t) disp_printf_upto(kLeftEnd, " %7s", grid_text(f.grid[t][d], unit).c_str());
   }
 }
 

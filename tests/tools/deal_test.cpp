@@ -193,6 +193,29 @@ TEST_F(DealTest, DealSheetAndSchedulePrinted) {
   EXPECT_NE(snap_.snaps[0][24].find(" 23 of 60"), std::string::npos);
 }
 
+// Sums past 100,000,000.00: every figure shown in full (without commas
+// where they do not fit), the grid in whole dollars, no stars.
+TEST_F(DealTest, ScreenShowsSumsPastOneHundredMillion) {
+  open_quote_make_file();
+  snap_.push({key::Enter, key::AltD});
+  snap_.type("99999999.99");
+  snap_.push({key::Enter, key::Down});
+  snap_.type("99999999.99");
+  snap_.push({key::Enter, SnapKeys::kSnap, key::Esc, key::Esc, key::Esc});
+  procmodel(0);
+  ASSERT_EQ(snap_.snaps.size(), 1u);
+  const auto& s = snap_.snaps[0];
+  ToolResult r = run_tool(tools::run_deal, {"--price", "99999999.99", "--add-ons", "99999999.99", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json f = json::parse(r.out);
+  EXPECT_EQ(no_commas(cut(s, 1, 67, 12)), f["loan"]["monthly_payment"]);
+  EXPECT_EQ(cut(s, 4, 66, 13), f["loan"]["total_of_payments"]);  // 199999999.98
+  EXPECT_EQ(no_commas(cut(s, 17, 28, 14)), f["sale"]["amount_financed"]);
+  EXPECT_EQ(cut(s, 19, 1, 9), "Down ($)");
+  EXPECT_EQ(cut(s, 20, 10, 8), "8333333");  // 8,333,333.33 a month over 24 months
+  for (const std::string& row : s) EXPECT_EQ(row.find('*'), std::string::npos) << row;
+}
+
 TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
   struct Case {
     std::vector<std::string> args;
@@ -207,6 +230,12 @@ TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
       {{"--trade-reduces-tax", "maybe"}, "--trade-reduces-tax: yes or no"},
       {{"--money-factor", "0.5"}, "--money-factor: a money factor over"},
       {{"--residual"}, "--residual needs a value"},
+      {{"--money-factor", "0.041668"}, "--money-factor: a money factor over 0.041667"},
+      // One figure typed two ways, in either order.
+      {{"--residual", "9000", "--residual-percent", "50"}, "--residual and --residual-percent give one figure"},
+      {{"--lease-apr", "3", "--money-factor", "0.00125"}, "--money-factor and --lease-apr give one figure"},
+      {{"--price", "1000", "--residual", "30000000"},
+       "--residual: 30,000,000.00 is more than the list total 1,000.00"},
   };
   for (const Case& c : cases) {
     ToolResult r = run_tool(tools::run_deal, c.args);
@@ -214,6 +243,28 @@ TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// The JSON's figures are plain two-decimal strings, and where the worksheet
+// shows "-" (nothing financed at that cash down) the grid holds null.
+TEST_F(DealTest, JsonFiguresAreExactStrings) {
+  ToolResult r = run_tool(tools::run_deal, {"--price", "20000", "--down", "19500", "--apr", "6", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json j = json::parse(r.out);
+  EXPECT_EQ(j["sale"]["taxable_amount"], "20000.00");
+  EXPECT_EQ(j["lease"]["capitalised_cost_reduction"], "19500.00");
+  EXPECT_EQ(j["grid"][0]["24"], "22.16");
+  EXPECT_EQ(j["grid"][1]["24"], nullptr);
+  EXPECT_EQ(j["lease"]["rent_charge"], "0.00");
+  r = run_tool(tools::run_deal, {"--price", "1000", "--trade", "3000", "--down", "500", "--rebate", "1000",
+                                 "--json"});
+  j = json::parse(r.out);
+  EXPECT_EQ(j["sale"]["amount_financed"], "0.00");
+  EXPECT_EQ(j["sale"]["due_back_to_buyer"], "3000.00");
+  EXPECT_EQ(j["sale"]["notes"], json({"No loan: 3,000.00 due back to the buyer", "The 500.00 cash down is not needed"}));
+  EXPECT_EQ(j["lease"]["monthly_payment"], nullptr);
+  EXPECT_NE(j["lease"]["problem"].get<std::string>().find("capitalised cost reduction 4,500.00"),
+            std::string::npos);
 }
 
 TEST_F(DealTest, WorkedFigureWithTheSchedule) {

@@ -84,8 +84,8 @@ using nlohmann::ordered_json;
 // Exact strings, without the thousands commas the worksheet shows.
 ordered_json money(cents_t c) { return ordered_json(format_cents(c, false)); }
 
-// A payment, or null where none is worked out ("-" on the worksheet).
-ordered_json payment_or_null(cents_t c) { return c > 0 ? money(c) : ordered_json(nullptr); }
+// A payment of the grid, or null where nothing is financed ("-" on the worksheet).
+ordered_json payment_or_null(cents_t c) { return c != kNothingFinanced ? money(c) : ordered_json(nullptr); }
 
 ordered_json sale_notes(const DealInputs& in, const DealFigures& f) {
   ordered_json notes = ordered_json::array();
