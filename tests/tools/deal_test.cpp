@@ -216,6 +216,31 @@ TEST_F(DealTest, ScreenShowsSumsPastOneHundredMillion) {
   for (const std::string& row : s) EXPECT_EQ(row.find('*'), std::string::npos) << row;
 }
 
+// A residual in dollars above the list total is refused like a residual
+// percentage over 100%: on the screen the old value stays, and the tool
+// given a vehicle exits 1 before printing anything.
+TEST_F(DealTest, ResidualAboveTheListTotalIsRefused) {
+  open_quote_make_file();
+  snap_.push({key::Enter, key::AltD});
+  for (int i = 0; i < 15; ++i) snap_.push({key::Down});
+  snap_.type("99999999");
+  snap_.push({key::Enter, SnapKeys::kSnap, key::Esc, key::Esc, key::Esc});
+  procmodel(0);
+  ASSERT_EQ(snap_.snaps.size(), 1u);
+  const auto& s = snap_.snaps[0];
+  EXPECT_EQ(cut(s, 9, 51, 15), "Residual $");
+  EXPECT_EQ(cut(s, 9, 67, 11), "0.00");
+  EXPECT_EQ(cut(s, 23, 1, 78).rfind("Residual dollars: 99,999,999.00 is more than the list total ", 0), 0u)
+      << cut(s, 23, 1, 78);
+
+  reset_program_state();
+  ToolResult r = run_tool(tools::run_deal, {".", "--make-file", "1", "--make", "Acme", "--model", "Sedan",
+                                            "--style", "S4", "--residual", "99999999"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--residual: 99,999,999.00 is more than the list total "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
   struct Case {
     std::vector<std::string> args;
