@@ -168,6 +168,21 @@ std::string deal_inputs_problem(const DealInputs& in) {
   return format_cents(in.residual) + " is more than the list total " + format_cents(in.list_total);
 }
 
+std::vector<std::string> wrap_words(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  size_t at = text.find_first_not_of(' ');
+  while (at != std::string::npos && at < text.size()) {
+    size_t take = std::min(width, text.size() - at);
+    if (at + take < text.size()) {
+      size_t space = text.rfind(' ', at + take);
+      if (space != std::string::npos && space > at) take = space - at;
+    }
+    lines.push_back(text.substr(at, take));
+    at = text.find_first_not_of(' ', at + take);
+  }
+  return lines;
+}
+
 std::string count_of(int32_t n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }
@@ -321,18 +336,7 @@ void line(FILE* out, const char* label, const std::string& figure, const std::st
 
 // A sentence of the worksheet, indented and broken between words.
 void note(FILE* out, const std::string& text) {
-  constexpr size_t kWidth = 72;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t take = std::min(kWidth, text.size() - at);
-    if (at + take < text.size()) {
-      size_t space = text.rfind(' ', at + take);
-      if (space != std::string::npos && space > at) take = space - at;
-    }
-    std::fprintf(out, "    %s\n", text.substr(at, take).c_str());
-    at += take;
-    while (at < text.size() && text[at] == ' ') ++at;
-  }
+  for (const std::string& part : wrap_words(text, 72)) std::fprintf(out, "    %s\n", part.c_str());
 }
 
 void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
@@ -353,7 +357,8 @@ void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
 
 void write_loan(FILE* out, const DealInputs& in, const DealFigures& f) {
   const LoanFigures& l = f.loan;
-  std::fprintf(out, "\n  LOAN  %s%% APR, %s\n", format_rate(in.apr).c_str(), count_of(in.term, "month").c_str());
+  std::fprintf(out, "\n  LOAN  %s%% APR, %s\n", format_rate(in.apr).c_str(),
+               count_of(in.term, "month").c_str());
   line(out, "Monthly payment", format_cents(l.payment));
   line(out, "Number of payments", std::to_string(l.payments));
   line(out, "Final payment", format_cents(l.final_payment));
@@ -392,8 +397,8 @@ void write_lease_costs(FILE* out, const LeaseFigures& l) {
 
 void write_lease(FILE* out, const DealInputs& in, const DealFigures& f) {
   const LeaseFigures& l = f.lease;
-  std::fprintf(out, "\n  LEASE  %s, money factor %s (%s%% APR), tax %s\n", count_of(l.payments, "month").c_str(),
-               format_money_factor(l.money_factor).c_str(), format_rate(l.lease_apr).c_str(),
+  std::fprintf(out, "\n  LEASE  %s, money factor %s (%s%% APR), tax %s\n",
+               count_of(l.payments, "month").c_str(), format_money_factor(l.money_factor).c_str(), format_rate(l.lease_apr).c_str(),
                in.tax_upfront ? "paid up front" : "on each payment");
   if (l.problem != LeaseProblem::None) {
     note(out, lease_problem_note(in, l) + ".");

@@ -17,7 +17,6 @@
 // payment is settled exactly: y >= c + 1/2 exactly when
 // 2 P a B^n >= (2c + 1) D (B^n - D^n), B = D + a, with big integers.
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -180,6 +179,8 @@ constexpr uint64_t kHalfRateDenominator = 2 * kRateDenominator;
 // Where the search starts looking for a rate the payments fall short at;
 // only a loan of a few cents gets past it.
 constexpr int64_t kAprSearchStart = 2 * kMaxRate;
+// A guard for a schedule not made by amortise: a rounded cent of interest
+// on a few cents is a few hundred percent, nowhere near this.
 constexpr int64_t kAprSearchLimit = INT32_MAX / 2;
 
 void big_add(BigInt& x, const BigInt& y) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -108,25 +109,20 @@ void figure(unsigned row, bool right, const char* label, const std::string& valu
 void money_figure(unsigned row, bool right, const char* label, cents_t cents) {
   const size_t room = right ? kRightEnd - kRightLabel + 1 : kLeftEnd - kLeftLabel + 1;
   std::string grouped = format_cents(cents);
-  figure(row, right, label, std::strlen(label) + 1 + grouped.size() <= room ? grouped : format_cents(cents, false));
+  const bool fits = std::strlen(label) + 1 + grouped.size() <= room;
+  figure(row, right, label, fits ? grouped : format_cents(cents, false));
 }
 
 // Rows top to bottom of one half, from col to end: text broken between
 // words, the rest of the rows blank.
 void draw_wrapped(unsigned top, unsigned bottom, unsigned col, unsigned end, const std::string& text) {
   const size_t width = end - col + 1;
-  size_t at = 0;
+  const std::vector<std::string> lines = wrap_words(text, width);
   disp_setattr(text_attr());
   for (unsigned row = top; row <= bottom; ++row) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    size_t take = std::min(width, text.size() - at);
-    if (at + take < text.size()) {
-      size_t space = text.rfind(' ', at + take);
-      if (space != std::string::npos && space > at) take = space - at;
-    }
+    const size_t i = row - top;
     disp_move(row, col);
-    disp_printf_upto(end, "%-*s", static_cast<int>(width), text.substr(at, take).c_str());
-    at += take;
+    disp_printf_upto(end, "%-*s", static_cast<int>(width), i < lines.size() ? lines[i].c_str() : "");
   }
 }
 
@@ -188,7 +184,8 @@ void draw_grid(const DealInputs& in, const DealFigures& f) {
   for (size_t d = 0; d < kGridDowns; ++d) {
     disp_move(static_cast<unsigned>(20 + d), 1);
     disp_printf_upto(kLeftEnd, " %8s", grid_text(f.grid_down[d], unit).c_str());
-    for (size_t t = 0; t < kGridTerms; ++t) disp_printf_upto(kLeftEnd, " %7s", grid_text(f.grid[t][d], unit).c_str());
+    for (size_t t = 0; t < kGridTerms; ++t)
+      disp_printf_upto(kLeftEnd, " %7s", grid_text(f.grid[t][d], unit).c_str());
   }
 }
 
@@ -227,7 +224,9 @@ void draw_figures(Sheet& s) {
   if (in.residual_as_percent)
     in.residual = s.figures.lease.residual;
   else
-    in.residual_percent = static_cast<millipct_t>(std::min<int64_t>(s.figures.lease.residual_percent, kMaxRate));
+    // Above 100% only when the lease names the residual as above the list total.
+    in.residual_percent =
+        static_cast<millipct_t>(std::min<int64_t>(s.figures.lease.residual_percent, kMaxRate));
   if (in.rate_as_money_factor)
     in.lease_apr = s.figures.lease.lease_apr;
   else
