@@ -164,11 +164,16 @@ cents_t loan_payment_exact(cents_t principal, millipct_t apr, int32_t n);
 void amortise(cents_t principal, millipct_t apr, int32_t n, cents_t payment, Schedule& out);
 
 // The APR at which the schedule's payments are worth exactly the amount
-// financed, rounded half up to thousandths of a percent.  Settled exactly,
-// with big integers, on the rational rates half a thousandth apart.
+// financed, rounded half up to thousandths of a percent: a bisection on the
+// rational rates half a thousandth apart, each compared in fixed point with
+// a proven error bound and with big integers where that bound leaves it open.
 millipct_t apr_from_schedule(cents_t principal, const Schedule& schedule);
 // Whether that exact APR lies within tolerance of apr (both ends included).
 bool apr_within(cents_t principal, const Schedule& schedule, millipct_t apr, millipct_t tolerance);
+// The same two, every comparison made with big integers: what the fixed
+// point is tested against.
+millipct_t apr_from_schedule_exact(cents_t principal, const Schedule& schedule);
+bool apr_within_exact(cents_t principal, const Schedule& schedule, millipct_t apr, millipct_t tolerance);
 
 void compute_deal(const DealInputs& in, DealFigures& out);
 

@@ -213,42 +213,93 @@ int worth_compared(cents_t principal, const Schedule& s, uint64_t x, uint64_t de
   return big_compare(worth, owed);
 }
 
-// Whether the exact APR is below m + 1/2 thousandths of a percent: the
-// payments are worth less than the principal at that rate.
-bool apr_below_half_above(cents_t principal, const Schedule& s, int64_t m) {
-  return worth_compared(principal, s, static_cast<uint64_t>(2 * m + 1), kHalfRateDenominator) < 0;
+// floor(a m / 2^64) for a < 2^124, exactly.
+u128 mul_shift64(u128 a, uint64_t m) {
+  return (a >> 64) * m + ((a & UINT64_MAX) * m >> 64);
 }
 
-}  // namespace
+// The same sign, found first in fixed point with a proven error bound and
+// settled with big integers only when the figure lies within that bound.
+// The balance the payments leave, B_k = B_(k-1) (1 + r) - pay_k, is
+// (1 + r)^n (P - worth) after the last, so its sign is the opposite of the
+// worth's.  It is carried in units of 2^-40 cents with r taken as
+// q / 2^64, q = floor(r 2^64): each month loses under |b| / 2^64 + 2 units
+// and the error carried grows by 1 + r, which e follows from above.
+int worth_sign(cents_t principal, const Schedule& s, uint64_t x, uint64_t den) {
+  constexpr int kUnitBits = 40;
+  constexpr u128 kTooLarge = static_cast<u128>(1) << 124;
+  if (x >= den) return worth_compared(principal, s, x, den);  // a monthly rate of 100% or more
+  const uint64_t q = static_cast<uint64_t>((static_cast<u128>(x) << 64) / den);
+  i128 b = static_cast<i128>(principal) << kUnitBits;
+  u128 e = 0;
+  for (int32_t k = 0; k < s.count; ++k) {
+    const u128 size = static_cast<u128>(b < 0 ? -b : b);
+    if (size >= kTooLarge || e >= kTooLarge) return worth_compared(principal, s, x, den);
+    const i128 interest = static_cast<i128>(mul_shift64(size, q));
+    b += b < 0 ? -interest : interest;
+    b -= static_cast<i128>(s.rows[static_cast<size_t>(k)].payment) << kUnitBits;
+    e += mul_shift64(e, q) + (e >> 64) + (size >> 64) + 4;
+  }
+  const u128 size = static_cast<u128>(b < 0 ? -b : b);
+  if (size <= e) return worth_compared(principal, s, x, den);
+  return b < 0 ? 1 : -1;
+}
 
-millipct_t apr_from_schedule(cents_t principal, const Schedule& s) {
+using WorthSign = int (*)(cents_t, const Schedule&, uint64_t, uint64_t);
+
+// Whether the exact APR is below m + 1/2 thousandths of a percent: the
+// payments are worth less than the principal at that rate.
+bool apr_below_half_above(WorthSign sign, cents_t principal, const Schedule& s, int64_t m) {
+  return sign(principal, s, static_cast<uint64_t>(2 * m + 1), kHalfRateDenominator) < 0;
+}
+
+millipct_t rounded_apr(WorthSign sign, cents_t principal, const Schedule& s) {
   if (principal <= 0 || s.count == 0) return 0;
   // The shown figure is the least m with the exact APR below m + 1/2, so
   // the exact APR is rounded half up.
   int64_t lo = 0, hi = kAprSearchStart;
-  if (apr_below_half_above(principal, s, lo)) return 0;
-  while (!apr_below_half_above(principal, s, hi)) {
+  if (apr_below_half_above(sign, principal, s, lo)) return 0;
+  while (!apr_below_half_above(sign, principal, s, hi)) {
     if (hi >= kAprSearchLimit) return static_cast<millipct_t>(kAprSearchLimit);
     lo = hi;
     hi *= 2;
   }
   while (hi - lo > 1) {
     int64_t mid = lo + (hi - lo) / 2;
-    (apr_below_half_above(principal, s, mid) ? hi : lo) = mid;
+    (apr_below_half_above(sign, principal, s, mid) ? hi : lo) = mid;
   }
   return static_cast<millipct_t>(hi);
 }
 
-bool apr_within(cents_t principal, const Schedule& s, millipct_t apr, millipct_t tolerance) {
+bool apr_within_by(WorthSign sign, cents_t principal, const Schedule& s, millipct_t apr,
+                   millipct_t tolerance) {
   if (principal <= 0 || s.count == 0) return true;
   const int64_t low = static_cast<int64_t>(apr) - tolerance, high = static_cast<int64_t>(apr) + tolerance;
   // The worth falls as the rate rises: the exact APR is at least `low` when
   // the payments are worth the principal or more there, and at most `high`
   // when they are worth it or less there.
   const uint64_t den = kRateDenominator;
-  bool above_low = low <= 0 || worth_compared(principal, s, static_cast<uint64_t>(low), den) >= 0;
-  bool below_high = worth_compared(principal, s, static_cast<uint64_t>(high), den) <= 0;
+  bool above_low = low <= 0 || sign(principal, s, static_cast<uint64_t>(low), den) >= 0;
+  bool below_high = sign(principal, s, static_cast<uint64_t>(high), den) <= 0;
   return above_low && below_high;
+}
+
+}  // namespace
+
+millipct_t apr_from_schedule(cents_t principal, const Schedule& s) {
+  return rounded_apr(worth_sign, principal, s);
+}
+
+millipct_t apr_from_schedule_exact(cents_t principal, const Schedule& s) {
+  return rounded_apr(worth_compared, principal, s);
+}
+
+bool apr_within(cents_t principal, const Schedule& s, millipct_t apr, millipct_t tolerance) {
+  return apr_within_by(worth_sign, principal, s, apr, tolerance);
+}
+
+bool apr_within_exact(cents_t principal, const Schedule& s, millipct_t apr, millipct_t tolerance) {
+  return apr_within_by(worth_compared, principal, s, apr, tolerance);
 }
 
 }  // namespace pricedesk

@@ -198,6 +198,35 @@ TEST(Schedule, TheExactAprJudgedAndRounded) {
   EXPECT_EQ(apr_from_schedule(dollars(120000), s), 12000);
 }
 
+// The fixed-point comparisons against big integers alone: the same APR and
+// the same verdict over a table of loans (tiny, huge, exact ties) and a
+// pseudo-random sweep, each also judged against rates at and around it.
+TEST(Schedule, FixedPointAprAgreesWithExactArithmetic) {
+  auto check = [](cents_t p, millipct_t a, int32_t n) {
+    Schedule s;
+    amortise(p, a, n, loan_payment(p, a, n), s);
+    const millipct_t apr = apr_from_schedule_exact(p, s);
+    ASSERT_EQ(apr_from_schedule(p, s), apr) << p << " " << a << " " << n;
+    for (millipct_t typed : {a, apr, apr - 125, apr + 125, apr - 126, apr + 126, a + 1})
+      ASSERT_EQ(apr_within(p, s, typed, 125), apr_within_exact(p, s, typed, 125))
+          << p << " " << a << " " << n << " typed " << typed;
+  };
+  for (cents_t p : {cents_t{1}, cents_t{6}, cents_t{150}, dollars(36, 46), dollars(20000), kMaxDealCents,
+                    kMaxLoanCents})
+    for (millipct_t a : {0, 1, 6000, 28430, 99999, 100000})
+      for (int32_t n : {1, 2, 60, 96}) check(p, a, n);
+  uint64_t seed = 0x2545F4914F6CDD1Du;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 17;
+  };
+  for (int i = 0; i < 400; ++i) {
+    cents_t p = static_cast<cents_t>(next() % static_cast<uint64_t>(kMaxLoanCents)) + 1;
+    if (i % 2) p %= dollars(100000);
+    check(p + 1, static_cast<millipct_t>(next() % 100001), static_cast<int32_t>(next() % 96) + 1);
+  }
+}
+
 TEST(Schedule, WorkedBackAprOfAWorkedFigure) {
   Schedule s;
   amortise(dollars(20000), 6000, 60, dollars(386, 66), s);
