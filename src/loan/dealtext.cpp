@@ -330,8 +330,13 @@ std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
 
 namespace {
 
+// A label and its figure, the figure ending in column 53; a figure wider
+// than its 14 columns (a sum past a billion) takes from the label's blanks.
 void line(FILE* out, const char* label, const std::string& figure, const std::string& note = "") {
-  std::fprintf(out, "    %-34s %14s%s%s\n", label, figure.c_str(), note.empty() ? "" : "  ", note.c_str());
+  constexpr int kLabelAndFigure = 34 + 1 + 14;
+  const int room =
+      std::max(kLabelAndFigure - static_cast<int>(std::strlen(label)), static_cast<int>(figure.size()) + 1);
+  std::fprintf(out, "    %s%*s%s%s\n", label, room, figure.c_str(), note.empty() ? "" : "  ", note.c_str());
 }
 
 // A sentence of the worksheet, indented and broken between words.
@@ -369,15 +374,19 @@ void write_loan(FILE* out, const DealInputs& in, const DealFigures& f) {
          l.apr_agrees ? "within 1/8 point" : "NOT within 1/8 point");
 }
 
+std::string grid_payment(cents_t c) { return c != kNothingFinanced ? format_cents(c) : "-"; }
+
 void write_grid(FILE* out, const DealInputs& in, const DealFigures& f) {
+  // Columns of 11, wider when a payment past ten million needs it (the
+  // shortest term at the typed cash down is the largest payment).
+  const int w = std::max(11, static_cast<int>(grid_payment(f.grid[0][0]).size()));
   std::fprintf(out, "\n  MONTHLY PAYMENT AT %s%% BY TERM AND CASH DOWN\n    %14s", format_rate(in.apr).c_str(),
                "Cash down");
-  for (int32_t months : kGridTermMonths) std::fprintf(out, " %8d mo", months);
+  for (int32_t months : kGridTermMonths) std::fprintf(out, " %*d mo", w - 3, months);
   std::fputs("\n", out);
   for (size_t d = 0; d < kGridDowns; ++d) {
     std::fprintf(out, "    %14s", format_cents(f.grid_down[d]).c_str());
-    for (size_t t = 0; t < kGridTerms; ++t)
-      std::fprintf(out, " %11s", f.grid[t][d] != kNothingFinanced ? format_cents(f.grid[t][d]).c_str() : "-");
+    for (size_t t = 0; t < kGridTerms; ++t) std::fprintf(out, " %*s", w, grid_payment(f.grid[t][d]).c_str());
     std::fputs("\n", out);
   }
 }
@@ -398,8 +407,8 @@ void write_lease_costs(FILE* out, const LeaseFigures& l) {
 void write_lease(FILE* out, const DealInputs& in, const DealFigures& f) {
   const LeaseFigures& l = f.lease;
   std::fprintf(out, "\n  LEASE  %s, money factor %s (%s%% APR), tax %s\n",
-               count_of(l.payments, "month").c_str(), format_money_factor(l.money_factor).c_str(), format_rate(l.lease_apr).c_str(),
-               in.tax_upfront ? "paid up front" : "on each payment");
+               count_of(l.payments, "month").c_str(), format_money_factor(l.money_factor).c_str(),
+               format_rate(l.lease_apr).c_str(), in.tax_upfront ? "paid up front" : "on each payment");
   if (l.problem != LeaseProblem::None) {
     note(out, lease_problem_note(in, l) + ".");
     write_lease_costs(out, l);
@@ -433,11 +442,17 @@ void write_worksheet(FILE* out, const DealInputs& in, const DealFigures& f) {
 }
 
 void write_schedule(FILE* out, const Schedule& s) {
-  std::fprintf(out, "  %5s %14s %14s %14s %14s\n", "Month", "Payment", "Interest", "Principal", "Balance");
+  // Columns of 14, wider when a figure of a loan past a billion needs it;
+  // the first balance and the payment are the widest figures there are.
+  int w = 14;
+  if (s.count > 0)
+    for (cents_t c : {s.rows[0].payment, s.rows[0].balance, s.rows[static_cast<size_t>(s.count - 1)].payment})
+      w = std::max(w, static_cast<int>(format_cents(c).size()));
+  std::fprintf(out, "  %5s %*s %*s %*s %*s\n", "Month", w, "Payment", w, "Interest", w, "Principal", w, "Balance");
   for (int32_t k = 0; k < s.count; ++k) {
     const ScheduleRow& r = s.rows[static_cast<size_t>(k)];
-    std::fprintf(out, "  %5d %14s %14s %14s %14s\n", r.month, format_cents(r.payment).c_str(),
-                 format_cents(r.interest).c_str(), format_cents(r.principal).c_str(),
+    std::fprintf(out, "  %5d %*s %*s %*s %*s\n", r.month, w, format_cents(r.payment).c_str(), w,
+                 format_cents(r.interest).c_str(), w, format_cents(r.principal).c_str(), w,
                  format_cents(r.balance).c_str());
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,18 +237,23 @@ TEST(Schedule, WorkedBackAprOfAWorkedFigure) {
   EXPECT_NEAR(apr_from_schedule(dollars(20000), s), 7420, 2);
 }
 
+// What write puts on a stream.
+std::string written(const std::function<void(FILE*)>& write) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  write(out);
+  std::fclose(out);
+  std::string all(text, size);
+  std::free(text);
+  return all;
+}
+
 // The printed worksheet of a deal.
 std::string worksheet_of(const DealInputs& in) {
   DealFigures f;
   compute_deal(in, f);
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  write_worksheet(out, in, f);
-  std::fclose(out);
-  std::string sheet(text, size);
-  std::free(text);
-  return sheet;
+  return written([&](FILE* out) { write_worksheet(out, in, f); });
 }
 
 DealInputs sale(cents_t price) {
@@ -539,6 +545,31 @@ TEST(DealText, OneMonth) {
   EXPECT_NE(sheet.find("LEASE  1 month, "), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("1 payment\n"), std::string::npos) << sheet;
   EXPECT_EQ(count_of(2, "month"), "2 months");
+}
+
+// Sums past a billion keep the printed worksheet's columns: figures end in
+// column 53, the grid's and the schedule's columns widen together.
+TEST(DealText, WideFiguresKeepTheColumns) {
+  DealInputs in = sale(kMaxDealCents);
+  in.add_ons = in.doc_fee = in.fees = in.payoff = kMaxDealCents;
+  in.tax_rate = kMaxRate;
+  in.trade_reduces_tax = false;
+  in.apr = kMaxRate;
+  in.term = 96;
+  const std::string sheet = worksheet_of(in);
+  for (const char* label :
+       {"    Amount financed ", "    Total of payments ", "    Finance charge (total interest) "}) {
+    size_t at = sheet.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    EXPECT_EQ(sheet.find('\n', at) - at, 53u) << sheet.substr(at, sheet.find('\n', at) - at);
+  }
+  EXPECT_NE(sheet.find("              0.00 78,105,788.04 70,625,099.18 "), std::string::npos) << sheet;
+  DealFigures f;
+  compute_deal(in, f);
+  const std::string schedule = written([&](FILE* out) { write_schedule(out, f.schedule); });
+  EXPECT_NE(schedule.find("\n     96  66,697,432.05   5,130,571.70  61,566,860.35           0.00\n"),
+            std::string::npos)
+      << schedule;
 }
 
 TEST(DealText, WrapsBetweenWords) {

@@ -286,7 +286,8 @@ TEST_F(DealTest, JsonFiguresAreExactStrings) {
   j = json::parse(r.out);
   EXPECT_EQ(j["sale"]["amount_financed"], "0.00");
   EXPECT_EQ(j["sale"]["due_back_to_buyer"], "3000.00");
-  EXPECT_EQ(j["sale"]["notes"], json({"No loan: 3,000.00 due back to the buyer", "The 500.00 cash down is not needed"}));
+  EXPECT_EQ(j["sale"]["notes"],
+            json({"No loan: 3,000.00 due back to the buyer", "The 500.00 cash down is not needed"}));
   EXPECT_EQ(j["lease"]["monthly_payment"], nullptr);
   EXPECT_NE(j["lease"]["problem"].get<std::string>().find("capitalised cost reduction 4,500.00"),
             std::string::npos);
