@@ -130,6 +130,26 @@ bool read_bounded(int fd, off_t size_hint, std::string& out) {
   return true;
 }
 
+// A data file opened for reading, or -1 with errno saying why not.  The
+// open does not wait (a FIFO with no writer would hold it for ever, a
+// device might), and only a regular file is kept: a FIFO, device or socket
+// would block the read or never end, and is refused like a file that is not
+// there (errno EISDIR for a folder, EINVAL for the rest).
+int open_data_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  int why = 0;
+  if (::fstat(fd, &st) != 0)
+    why = errno;
+  else if (!S_ISREG(st.st_mode))
+    why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (why == 0) return fd;
+  ::close(fd);
+  errno = why;
+  return -1;
+}
+
 // The file named, opened for reading: by its name as given first, since
 // most names are exact, and only when that fails by the path dos_resolve
 // finds, which costs a stat at least.  -1 (errno from the last try) when
@@ -137,20 +157,20 @@ bool read_bounded(int fd, off_t size_hint, std::string& out) {
 int open_by_name(const char* name) {
   std::string path = with_slashes(name);
   if (path.empty()) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_data_file(path);
   if (fd >= 0) return fd;
-  return ::open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+  return open_data_file(dos_resolve(name));
 }
 
 DosFile* open_for_reading(const char* name) {
   int fd = open_by_name(name);
   if (fd < 0) return nullptr;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  bool ok = ::fstat(fd, &st) == 0;
   auto* file = new DosFile;
   file->name = name;
   file->reading = true;
-  ok = ok && read_bounded(fd, S_ISREG(st.st_mode) ? st.st_size : 0, file->bytes);
+  ok = ok && read_bounded(fd, st.st_size, file->bytes);
   int why = errno;
   ::close(fd);
   if (!ok) {
@@ -261,8 +281,12 @@ int dos_seek(DosFile* file, long position) {
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
+  int fd = open_data_file(path);
+  FILE* in = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (!in) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
   out.clear();
   char chunk[8192];
   size_t got;

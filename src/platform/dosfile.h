@@ -17,7 +17,9 @@ namespace pricedesk {
 // A file opened for reading is read whole at open, and its lines, positions
 // and seeks are served from memory: what happens to the file on disk after
 // that is never seen.  Data files are a few kilobytes; one larger than this
-// is refused like a file that is not there (errno EFBIG).
+// is refused like a file that is not there (errno EFBIG), and so is anything
+// but a regular file (a FIFO, a device, a socket: EINVAL; a folder: EISDIR),
+// without waiting for it to open.
 constexpr size_t kDosFileMaxBytes = size_t{16} << 20;
 
 // Where the last search of a file's bytes for one byte value started and
@@ -123,7 +125,8 @@ int dos_seek(DosFile* file, long position);  // 0 on success
 // (already resolved).
 
 // Reads every byte of the file into out.  False when it cannot be opened
-// or read; errno then says why (ENOENT: there is no such file).
+// or read, or is not a regular file, as dos_open refuses it; errno then
+// says why (ENOENT: there is no such file).
 bool read_whole_file(const std::string& path, std::string& out);
 
 // Replaces the file with bytes so that whatever happens the file is either
