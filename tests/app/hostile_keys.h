@@ -49,6 +49,7 @@ class WalkKeys : public KeySource {
   void keep_screens() { keep_screens_ = true; }
   // Whether the text showed on any screen that waited for a key.
   bool showed(const std::string& text) const { return screens_.find(text) != std::string::npos; }
+  const std::string& screens() const { return screens_; }
 
  private:
   static constexpr int kAction = -1000;
