@@ -203,3 +203,35 @@ TEST_F(OutputFaults, AFifoInPlaceOfADataFileIsRefusedLikeAMissingFile) {
 }
 
 }  // namespace pricedesk::test
+
+namespace pricedesk::test {
+
+class BatchLineLimit : public ProgramTest {};
+
+// A request line is at most 64 KiB: a longer one, however long, gets one
+// answer naming the limit and the batch goes on with the next line.
+TEST_F(BatchLineLimit, ALineOverTheLimitIsAnsweredWithTheLimitAndTheBatchGoesOn) {
+  copy_fixture("tools/quote", ".");
+  const std::string request = R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4")";
+  const size_t limit = size_t{64} << 10;
+  // Blanks inside the object pad a good request to the length wanted.
+  auto padded = [&](size_t length) { return request + std::string(length - request.size() - 1, ' ') + "}"; };
+  const std::string lines[] = {padded(limit), padded(limit + 1), std::string(3 * limit, 'x'), request + "}"};
+  FILE* in = std::tmpfile();
+  for (const std::string& l : lines) std::fprintf(in, "%s\n", l.c_str());
+  // The last line without its newline: still a line.
+  std::fputs(padded(limit + 5).c_str(), in);
+  std::rewind(in);
+  ToolResult r = run_tool(
+      [in](const tools::Args& a, FILE* out, FILE* err) { return tools::run_quote_batch(a, in, out, err); },
+      {"."});
+  std::fclose(in);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> answers = lines_of(r.out);
+  ASSERT_EQ(answers.size(), 5u) << r.out.substr(0, 2000);
+  const std::string refused = R"("error":{"field":null,"message":"a request line is longer than 65536 bytes"})";
+  for (size_t i : {0u, 3u}) EXPECT_EQ(answers[i].find("\"error\""), std::string::npos) << i << answers[i];
+  for (size_t i : {1u, 2u, 4u}) EXPECT_NE(answers[i].find(refused), std::string::npos) << i << answers[i];
+}
+
+}  // namespace pricedesk::test
