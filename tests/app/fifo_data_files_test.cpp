@@ -1,11 +1,8 @@
 // A data file of the catalogue replaced by a FIFO that nobody writes: the
 // program must not wait on it.  It is refused as a missing file is, with
 // the same screens and messages, and the walk goes on to the end.
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 
 #include "app/hostile_keys.h"
@@ -17,17 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace key;
-
-// A run that neither ends nor waits for keys is a hang: the watchdog ends
-// the test program, naming the file, so the test fails rather than waits.
-char hung_file[100];
-void on_hang(int) {
-  const char msg[] = "\nthe program waited on the FIFO ";
-  (void)!::write(2, msg, sizeof msg - 1);
-  (void)!::write(2, hung_file, std::strlen(hung_file));
-  (void)!::write(2, "\n", 1);
-  ::_exit(3);
-}
 
 // Title; Price Auto with the first make file, make, model and style, and
 // F1 help on the options screen; back on the main menu the guide, the
@@ -55,15 +41,7 @@ class FifoDataFile : public ProgramTest {
     WalkKeys walk(walk_past_every_file());
     walk.keep_screens();
     keyboard_set_source(&walk);
-    std::snprintf(hung_file, sizeof hung_file, "%s", file);
-    ::signal(SIGALRM, on_hang);
-    ::alarm(20);
-    try {
-      run_menu_loop();
-    } catch (const KeysExhausted&) {
-      // a walk that a message sent astray ends here
-    }
-    ::alarm(0);
+    run_watched(std::string("the program on a FIFO as ") + file);
     keyboard_set_source(&keys_);
     std::string screens;
     for (int row = 0; row < 25; ++row) screens += row_text(row) + "\n";

@@ -78,9 +78,8 @@ class OutputFaults : public QuotesTest {
     SavedQuote q = capture_build();
     q.customer = "Pat Doe";
     std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    ASSERT_EQ(store->save(q), std::nullopt);
+    std::unique_ptr<QuoteStore> store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store && !store->save(q)) << why;
     id_ = q.id;
     end_run();
     copy_fixture("tools/broken", "broken");
