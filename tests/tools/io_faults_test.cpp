@@ -126,6 +126,17 @@ TEST_F(OutputFaults, EveryCommandWritingToAFullDeviceEndsWithStatusTwoAndTheReas
   }
 }
 
+// Messages that cannot be written are a failure too: the status says so,
+// since no message can.
+TEST_F(OutputFaults, AMessageThatCannotBeWrittenEndsWithStatusTwo) {
+  std::vector<std::string> refused = with({"quote", "quote"}, kAcmeSedan);
+  refused.insert(refused.end(), {"--select", "NOPE"});
+  ShellRun told = run_in_shell(dir(), refused, ">/dev/null");
+  EXPECT_EQ(told.status, 1);
+  EXPECT_NE(told.err.find("NOPE"), std::string::npos) << told.err;
+  EXPECT_EQ(run_in_shell(dir(), refused, ">/dev/null 2>/dev/full").status, 2);
+}
+
 // An export to a file on a disk that fills up, or past the shell's file
 // size limit, leaves the file as it was before the run: empty when the
 // shell made it, its old text when the run appended.
