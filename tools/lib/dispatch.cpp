@@ -1,7 +1,7 @@
 #include "lib/dispatch.h"
 
 #include <fcntl.h>
-#include <stdio_ext.h>
+#include <stdio_ext.h>  // __fpurge
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,8 +80,8 @@ bool writes_document(const std::string& command, const Args& args) {
 // The stream a command writes to: its bytes reach sink->to escaped or as
 // they are, and every write is checked.  Reports and messages are
 // line-buffered, so that what goes to out and to err still shows in the
-// order it was written; a document is buffered as `to` is, so that it goes
-// to a file or a pipe in large pieces and to a terminal line by line.
+// order it was written; a document goes to a file or a pipe in large
+// pieces and to a terminal line by line.
 FILE* checked_stream(CheckedSink& sink, bool owned) {
   cookie_io_functions_t io{};
   io.write = checked_write;
@@ -90,7 +90,8 @@ FILE* checked_stream(CheckedSink& sink, bool owned) {
     return 0;
   };
   FILE* stream = ::fopencookie(&sink, "w", io);
-  if (stream) std::setvbuf(stream, nullptr, sink.escape || __flbf(sink.to) ? _IOLBF : _IOFBF, 0);
+  bool by_line = sink.escape || ::isatty(::fileno(sink.to)) == 1;
+  if (stream) std::setvbuf(stream, nullptr, by_line ? _IOLBF : _IOFBF, 0);
   return stream;
 }
 
@@ -122,6 +123,12 @@ void undo_output(FILE* out, const OutputStart& start) {
   __fpurge(out);
   if (start.fd < 0) return;
   if (::ftruncate(start.fd, start.at) == 0) ::fseeko(out, start.at, SEEK_SET);
+}
+
+// The message for output that could not be written: who names the tool
+// and the command, as its other messages do.
+void tell_unwritten(FILE* err, const std::string& who, int why) {
+  std::fprintf(err, "%s: cannot write the output: %s\n", who.c_str(), std::strerror(why));
 }
 
 // Closes a command's stream; false when something written to it was lost.
@@ -170,8 +177,7 @@ int run_guarded(const std::string& command, const Args& args, const CommandRun& 
   bool err_whole = close_checked(safe_err, err_sink);
   if (!out_whole) {
     undo_output(out, start);
-    std::fprintf(err, "pricedesk-data %s: cannot write the output: %s\n", command.c_str(),
-                 std::strerror(out_sink.error));
+    tell_unwritten(err, "pricedesk-data " + command, out_sink.error);
   }
   return out_whole && err_whole ? status : 2;
 }
@@ -179,13 +185,13 @@ int run_guarded(const std::string& command, const Args& args, const CommandRun& 
 int close_output(FILE* out, FILE* err, int status) {
   bool told = std::ferror(out) != 0;
   if (std::fclose(out) == 0 && !told) return status;
-  if (!told) std::fprintf(err, "pricedesk-data: cannot write the output: %s\n", std::strerror(errno));
+  if (!told) tell_unwritten(err, "pricedesk-data", errno);
   return 2;
 }
 
 int write_help(const char* text, FILE* out, FILE* err, int status) {
   if (std::fputs(text, out) >= 0) return close_output(out, err, status);
-  std::fprintf(err, "pricedesk-data: cannot write the output: %s\n", std::strerror(errno));
+  tell_unwritten(err, "pricedesk-data", errno);
   std::fclose(out);
   return 2;
 }
