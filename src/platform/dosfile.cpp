@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -298,32 +299,61 @@ bool read_whole_file(const std::string& path, std::string& out) {
   return ok;
 }
 
-std::string replace_file(const std::string& given, const std::string& bytes) {
+std::string FileReplacement::begin(const std::string& given) {
+  abandon();
   // Through a link the file it leads to is replaced; the link stays.
-  std::string path;
-  if (!follow_links(given, path)) return failure("cannot follow its link: ");
-  size_t slash = path.rfind('/');
-  std::string dir = folder_of(path);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  remove_stale_temps(dir, base);
-  std::string tmp = temp_template(dir, base);
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return failure("cannot create a temporary file beside it: ");
-  claim_temp(fd);
+  if (!follow_links(given, path_)) return failure("cannot follow its link: ");
+  // Absolute, so that a change of folder before commit does not lose it.
+  if (path_.empty() || path_[0] != '/') {
+    char* here = ::getcwd(nullptr, 0);
+    if (!here) return failure("cannot tell the current folder: ");
+    path_ = std::string(here) + "/" + path_;
+    std::free(here);
+  }
+  size_t slash = path_.rfind('/');
+  dir_ = folder_of(path_);
+  std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  remove_stale_temps(dir_, base);
+  temp_ = temp_template(dir_, base);
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) return failure("cannot create a temporary file beside it: ");
+  claim_temp(fd_);
   struct stat st{};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+  mode_t mode = ::stat(path_.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+  if (::fchmod(fd_, mode) == 0) return "";
+  std::string why = failure("cannot write: ");
+  abandon();
+  return why;
+}
+
+std::string FileReplacement::commit() {
   std::string why;
-  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0)
-    why = failure("cannot write: ");
-  if (::close(fd) != 0 && why.empty()) why = failure("cannot write: ");
-  if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
-    why = failure("cannot replace it: ");
+  if (fd_ < 0) return "cannot write: nothing was begun";
+  if (::fsync(fd_) != 0) why = failure("cannot write: ");
+  if (::close(fd_) != 0 && why.empty()) why = failure("cannot write: ");
+  fd_ = -1;
+  if (why.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) why = failure("cannot replace it: ");
   if (!why.empty()) {
-    ::unlink(tmp.c_str());
+    ::unlink(temp_.c_str());
     return why;
   }
-  sync_directory(dir);
+  sync_directory(dir_);
   return "";
+}
+
+void FileReplacement::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  fd_ = -1;
+}
+
+std::string replace_file(const std::string& path, const std::string& bytes) {
+  FileReplacement file;
+  std::string why = file.begin(path);
+  if (!why.empty()) return why;
+  if (!write_all(file.fd(), bytes)) return failure("cannot write: ");
+  return file.commit();
 }
 
 }  // namespace pricedesk

@@ -138,4 +138,26 @@ bool read_whole_file(const std::string& path, std::string& out);
 // Empty on success, else why not (the old file is then untouched).
 std::string replace_file(const std::string& path, const std::string& bytes);
 
+// The same replacement written a piece at a time, for what is too large to
+// hold: the bytes written to fd() go to the temporary file, and only commit
+// puts it in the file's place.  A replacement that is not committed (given
+// up, or gone out of scope) removes its temporary file and leaves the file
+// as it was.  begin and commit: empty on success, else why not.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement() { abandon(); }
+
+  std::string begin(const std::string& path);
+  int fd() const { return fd_; }
+  std::string commit();
+  void abandon();
+
+ private:
+  std::string path_, dir_, temp_;
+  int fd_ = -1;
+};
+
 }  // namespace pricedesk

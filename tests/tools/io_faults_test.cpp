@@ -139,7 +139,8 @@ TEST_F(OutputFaults, AMessageThatCannotBeWrittenEndsWithStatusTwo) {
 
 // An export to a file on a disk that fills up, or past the shell's file
 // size limit, leaves the file as it was before the run: empty when the
-// shell made it, its old text when the run appended.
+// shell made it, its old text when the run appended or wrote --output
+// (and no temporary file beside it).
 TEST_F(OutputFaults, AnExportThatDoesNotFitLeavesNoPartOfItInTheFile) {
   fs::create_directory("small");
   bool mounted = ::geteuid() == 0 && ::mount("tmpfs", "small", "tmpfs", 0, "size=256k") == 0;
@@ -150,20 +151,54 @@ TEST_F(OutputFaults, AnExportThatDoesNotFitLeavesNoPartOfItInTheFile) {
   };
   std::vector<Case> cases = {{"a file-size limit", "ulimit -f 64; trap '' XFSZ; ", "File too large"}};
   if (mounted) cases.push_back({"a full disk", "", "No space left on device"});
-  std::string target = fs::absolute("small").string() + "/catalogue.json";
+  const std::string target = fs::absolute("small").string() + "/catalogue.json";
+  const std::string earlier = "kept from an earlier run\n";
+  struct Way {
+    std::vector<std::string> args;
+    std::string redirect, left;
+  };
+  const Way ways[] = {{{"export", "."}, ">" + shell_word(target), ""},
+                      {{"export", "."}, ">>" + shell_word(target), earlier},
+                      {{"export", ".", "--output", target}, "", earlier}};
   for (const Case& c : cases) {
-    for (const char* redirect : {">", ">>"}) {
-      std::string kept = std::string(redirect) == ">>" ? "kept from an earlier run\n" : "";
-      write_file("small/catalogue.json", kept);
-      ShellRun r = run_in_shell(dir(), {"export", "."}, std::string(redirect) + shell_word(target), c.before);
-      EXPECT_EQ(r.status, 2) << c.disk << " " << redirect << r.err;
+    for (const Way& way : ways) {
+      write_file("small/catalogue.json", earlier);
+      ShellRun r = run_in_shell(dir(), way.args, way.redirect, c.before);
+      std::string name = std::string(c.disk) + " " + way.args.back() + way.redirect;
+      EXPECT_EQ(r.status, 2) << name << r.err;
       EXPECT_NE(r.err.find(std::string("cannot write the output: ") + c.reason), std::string::npos)
-          << c.disk << " " << r.err;
-      EXPECT_EQ(file_text(target), kept) << c.disk << " " << redirect;
+          << name << r.err;
+      EXPECT_EQ(file_text(target), way.left) << name;
+      EXPECT_EQ(std::distance(fs::directory_iterator("small"), fs::directory_iterator()), 1) << name;
     }
   }
   if (mounted) ::umount2("small", MNT_DETACH);
   if (!mounted) GTEST_SKIP() << "only the file-size limit was tried: no tmpfs could be mounted here";
+}
+
+// --output replaces the file once the command has run, also when it found
+// something (status 1); a command that could not run leaves it.
+TEST_F(OutputFaults, OutputToAFileReplacesItOnlyWhenTheCommandRan) {
+  ShellRun plain = run_in_shell(dir(), {"check", "broken"}, ">plain.txt");
+  EXPECT_EQ(plain.status, 1);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string left;
+  };
+  const std::string earlier = "kept from an earlier run\n";
+  const Case cases[] = {
+      {{"check", "broken", "--output", "report.txt"}, 1, read_file("plain.txt")},
+      {{"check", "missing", "--output", "report.txt"}, 2, earlier},
+      {{"check", "broken", "--output"}, 2, earlier},
+  };
+  for (const Case& c : cases) {
+    write_file("report.txt", earlier);
+    ShellRun r = run_in_shell(dir(), c.args, ">stdout.txt");
+    EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+    EXPECT_EQ(read_file("report.txt"), c.left) << c.args[1];
+    EXPECT_EQ(read_file("stdout.txt"), "") << c.args[1];
+  }
 }
 
 // With stderr sent to the same file, the reason is all the file holds:

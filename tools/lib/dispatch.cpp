@@ -1,5 +1,7 @@
 #include "lib/dispatch.h"
 
+#include "platform/dosfile.h"
+
 #include <fcntl.h>
 #include <stdio_ext.h>  // __fpurge
 #include <sys/stat.h>
@@ -146,10 +148,47 @@ FILE* escaping_stream(FILE* to) {
   return stream;
 }
 
-int run_command(const std::string& command, const Args& args, FILE* out, FILE* err) {
+namespace {
+
+int run_to(const std::string& command, const Args& args, FILE* out, FILE* err) {
   return run_guarded(
       command, args, [&](FILE* safe_out, FILE* safe_err) { return dispatch(command, args, safe_out, safe_err); },
       out, err);
+}
+
+// The command's output goes to a file beside path, which takes its place
+// only when the command ran (status 0 or 1) and all of it was written: a
+// run that fails leaves the file as it was, whole.
+int run_into_file(const std::string& command, const Args& args, const std::string& path, FILE* err) {
+  FileReplacement file;
+  std::string why = file.begin(path);
+  int fd = why.empty() ? ::dup(file.fd()) : -1;
+  FILE* out = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (!out) {
+    if (fd >= 0) ::close(fd);
+    if (why.empty()) why = std::strerror(errno);
+    std::fprintf(err, "pricedesk-data %s: %s: %s\n", command.c_str(), path.c_str(), why.c_str());
+    return 2;
+  }
+  int status = run_to(command, args, out, err);
+  bool written = std::fclose(out) == 0;
+  if (status == 2 || !written) return 2;
+  why = file.commit();
+  if (why.empty()) return status;
+  std::fprintf(err, "pricedesk-data %s: %s: %s\n", command.c_str(), path.c_str(), why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int run_command(const std::string& command, const Args& args, FILE* out, FILE* err) {
+  auto given = std::find(args.begin(), args.end(), "--output");
+  // serve writes no document: its options are its own.
+  if (given == args.end() || command == "serve") return run_to(command, args, out, err);
+  if (given + 1 == args.end()) return usage_error(err, command.c_str(), "--output needs a file name");
+  Args rest(args.begin(), given);
+  rest.insert(rest.end(), given + 2, args.end());
+  return run_into_file(command, rest, *(given + 1), err);
 }
 
 int run_guarded(const std::string& command, const Args& args, const CommandRun& run, FILE* out, FILE* err) {

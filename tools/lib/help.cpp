@@ -32,6 +32,10 @@ const char kToolHelp[] =
     "  quotes [DIR] ACTION      the saved quotes: list, show, delete, export,\n"
     "                           and reprice against the data as it is now\n"
     "\n"
+    "Every command but serve takes --output FILE: what it writes to standard\n"
+    "output goes to a file beside FILE, which replaces FILE only when the\n"
+    "command has run (exit status 0 or 1) and all of it was written.\n"
+    "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
 const char kCheckHelp[] =
