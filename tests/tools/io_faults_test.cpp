@@ -35,7 +35,8 @@ std::string shell_word(const std::string& word) {
 }
 
 // Runs the tool with args in folder `in`, standard output and input as the
-// shell text `redirect` says (standard error to a file unless it says).  `before` runs in the same shell first.
+// shell text `redirect` says (standard error to a file unless it says).
+// `before` runs in the same shell first.
 ShellRun run_in_shell(const std::string& in, const std::vector<std::string>& args,
                       const std::string& redirect, const std::string& before = "") {
   std::string err_file = fs::absolute("stderr.txt").string();
@@ -274,7 +275,8 @@ TEST_F(BatchLineLimit, ALineOverTheLimitIsAnsweredWithTheLimitAndTheBatchGoesOn)
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> answers = lines_of(r.out);
   ASSERT_EQ(answers.size(), 5u) << r.out.substr(0, 2000);
-  const std::string refused = R"("error":{"field":null,"message":"a request line is longer than 65536 bytes"})";
+  const std::string refused =
+      R"("error":{"field":null,"message":"a request line is longer than 65536 bytes"})";
   for (size_t i : {0u, 3u}) EXPECT_EQ(answers[i].find("\"error\""), std::string::npos) << i << answers[i];
   for (size_t i : {1u, 2u, 4u}) EXPECT_NE(answers[i].find(refused), std::string::npos) << i << answers[i];
 }

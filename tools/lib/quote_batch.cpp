@@ -203,7 +203,8 @@ int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
     answers.clear();
   };
   // Once an answer cannot be written, the rest would not be either.
-  for (LineRead read; status == 0 && !std::ferror(out) && (read = read_request_text(in, text)) != LineRead::End;) {
+  for (LineRead read; status == 0 && !std::ferror(out) &&
+                      (read = read_request_text(in, text)) != LineRead::End;) {
     if (read == LineRead::TooLong) {
       answers += json_line(line_too_long());
     } else {
