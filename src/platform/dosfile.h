@@ -17,7 +17,9 @@ namespace pricedesk {
 // A file opened for reading is read whole at open, and its lines, positions
 // and seeks are served from memory: what happens to the file on disk after
 // that is never seen.  Data files are a few kilobytes; one larger than this
-// is refused like a file that is not there (errno EFBIG).
+// is refused like a file that is not there (errno EFBIG), and so is anything
+// but a regular file (a FIFO, a device, a socket: EINVAL; a folder: EISDIR),
+// without waiting for it to open.
 constexpr size_t kDosFileMaxBytes = size_t{16} << 20;
 
 // Where the last search of a file's bytes for one byte value started and
@@ -123,7 +125,8 @@ int dos_seek(DosFile* file, long position);  // 0 on success
 // (already resolved).
 
 // Reads every byte of the file into out.  False when it cannot be opened
-// or read; errno then says why (ENOENT: there is no such file).
+// or read, or is not a regular file, as dos_open refuses it; errno then
+// says why (ENOENT: there is no such file).
 bool read_whole_file(const std::string& path, std::string& out);
 
 // Replaces the file with bytes so that whatever happens the file is either
@@ -134,5 +137,27 @@ bool read_whole_file(const std::string& path, std::string& out);
 // that an earlier rewrite of the same file left behind are removed first.
 // Empty on success, else why not (the old file is then untouched).
 std::string replace_file(const std::string& path, const std::string& bytes);
+
+// The same replacement written a piece at a time, for what is too large to
+// hold: the bytes written to fd() go to the temporary file, and only commit
+// puts it in the file's place.  A replacement that is not committed (given
+// up, or gone out of scope) removes its temporary file and leaves the file
+// as it was.  begin and commit: empty on success, else why not.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement() { abandon(); }
+
+  std::string begin(const std::string& path);
+  int fd() const { return fd_; }
+  std::string commit();
+  void abandon();
+
+ private:
+  std::string path_, dir_, temp_;
+  int fd_ = -1;
+};
 
 }  // namespace pricedesk

@@ -32,6 +32,10 @@ const char kToolHelp[] =
     "  quotes [DIR] ACTION      the saved quotes: list, show, delete, export,\n"
     "                           and reprice against the data as it is now\n"
     "\n"
+    "Every command but serve takes --output FILE: what it writes to standard\n"
+    "output goes to a file beside FILE, which replaces FILE only when the\n"
+    "command has run (exit status 0 or 1) and all of it was written.\n"
+    "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
 const char kCheckHelp[] =
@@ -160,7 +164,8 @@ const char kQuoteHelp[] =
     "title), make, model, style, select (array of codes), form, show_all,\n"
     "list_only, format (\"json\", the default, or \"text\": the printout as\n"
     "\"text\").  A bad request is answered with an error naming the field and\n"
-    "the batch goes on.  Models are kept once read (up to 64).\n"
+    "the batch goes on; so is a line longer than 64 KiB, with the limit.\n"
+    "Models are kept once read (up to 64).\n"
     "\n"
     "exit status: 0 priced, 1 something was not selected, 2 could not run\n"
     "(--batch: 0 once the input ends, 2 when the catalogue cannot be read).\n";

@@ -122,6 +122,36 @@ bool more_input_waiting(FILE* in) {
   return poll(&ready, 1, 0) == 1;
 }
 
+// A request line holds one vehicle: one longer than this is answered with
+// an error that names the limit, and read past without being kept, so that
+// the batch's memory stays flat whatever comes in.
+constexpr size_t kMaxRequestLine = size_t{64} << 10;
+
+enum class LineRead { Line, TooLong, End };
+
+// The next request line, its newline included, into text.
+LineRead read_request_text(FILE* in, std::string& text) {
+  text.clear();
+  bool too_long = false;
+  int c = EOF;
+  ::flockfile(in);
+  while ((c = getc_unlocked(in)) != EOF) {
+    if (c != '\n' && text.size() >= kMaxRequestLine) {
+      too_long = true;
+      continue;
+    }
+    text += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  ::funlockfile(in);
+  if (too_long) return LineRead::TooLong;
+  return c == EOF && text.empty() ? LineRead::End : LineRead::Line;
+}
+
+Json line_too_long() {
+  return request_error("", "a request line is longer than " + std::to_string(kMaxRequestLine) + " bytes");
+}
+
 }  // namespace
 
 Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome) {
@@ -165,8 +195,6 @@ int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
   Problem why = engine.open();
   int status = why ? 2 : 0;
   if (why) std::fprintf(err, "pricedesk-data quote: %s\n", why->c_str());
-  char* line = nullptr;
-  size_t size = 0;
   QuoteLineWriter writer;
   std::string text, answers;  // answers not written yet
   const auto write_answers = [&] {
@@ -174,15 +202,19 @@ int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {
     std::fflush(out);
     answers.clear();
   };
-  for (ssize_t n; status == 0 && (n = getline(&line, &size, in)) >= 0;) {
-    text.assign(line, static_cast<size_t>(n));
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-    append_answer_line(text, engine, writer, answers);
+  // Once an answer cannot be written, the rest would not be either.
+  for (LineRead read; status == 0 && !std::ferror(out) &&
+                      (read = read_request_text(in, text)) != LineRead::End;) {
+    if (read == LineRead::TooLong) {
+      answers += json_line(line_too_long());
+    } else {
+      if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+      append_answer_line(text, engine, writer, answers);
+    }
     answers += '\n';
     if (answers.size() >= kAnswersWrittenAtOnce || !more_input_waiting(in)) write_answers();
   }
   write_answers();
-  std::free(line);
   engine.close();
   stop_headless();
   return status;
