@@ -203,9 +203,10 @@ TEST_F(ServeTest, AFullServerClosesTheOldestIdleConnectionFirst) {
   for (int i = 0; i < 3; ++i) held.emplace_back(server.port());
   WireClient busy(server.port());  // a request under way, which goes last
   ASSERT_TRUE(busy.send("POST /v1/quote HTTP/1.1\r\nContent-Length: 10\r\n\r\n{"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
+    // Past the moment a connection just taken is let be.
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
     WireClient fresh(server.port());
     ASSERT_TRUE(fresh.send(post("/v1/quote", kGood)));
     EXPECT_EQ(fresh.read(2000).status, 200);

@@ -25,6 +25,7 @@ struct WireAnswer {
 
 class WireClient {
  public:
+  WireClient() = default;  // not connected
   explicit WireClient(int port) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in at{};
@@ -81,6 +82,15 @@ class WireClient {
     pending_.erase(0, end + 4 + length);
     a.status = std::atoi(a.head.c_str() + a.head.find(' ') + 1);
     return a;
+  }
+
+  // False once the server has closed the connection, looking without waiting.
+  bool open_now() {
+    pollfd ready{fd_, POLLIN, 0};
+    if (fd_ < 0) return false;
+    if (poll(&ready, 1, 0) != 1) return true;
+    char byte;
+    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   }
 
   // True when the server closed the connection within timeout_ms.

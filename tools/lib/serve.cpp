@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -378,6 +379,12 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   // Signals keep their default until the catalogue is read, so that a
   // load that never ends can still be stopped.
   signal(SIGPIPE, SIG_IGN);
+  // Each connection is a descriptor: the caps, not the soft limit, bound them.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   DataServer server;
   std::string why;
   if (!server.start(options, why)) {

@@ -59,6 +59,11 @@ std::string_view view(beast::string_view s) { return {s.data(), s.size()}; }
 constexpr size_t kDrainBytes = size_t{1} << 20;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 
+using Clock = std::chrono::steady_clock;
+// A connection just taken is idle only until its request, already on its
+// way, is read: it is not closed as idle before this.
+constexpr auto kIdleGrace = std::chrono::milliseconds(50);
+
 }  // namespace
 
 std::string status_document(int status) {
@@ -94,8 +99,9 @@ struct HttpWorker::Impl {
   ~Impl();
   void accept();
   void admit(tcp::socket socket);
-  // Closes the connection that has waited longest (of one client, when
-  // client is given) to make room; false when none can be closed.
+  // Makes room by closing a connection (of one client, when client is
+  // given): the one idle longest, else the one that has held its place
+  // longest without finishing a request; false when none can be closed.
   bool shed(const std::string* client);
 };
 
@@ -114,6 +120,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ~Connection() { leave(); }
 
   State state() const { return state_; }
+  Clock::time_point since() const { return since_; }
   const std::string& client() const { return client_; }
   void start() { wait_for_request(); }
 
@@ -136,6 +143,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void enter(State state) {
     state_ = state;
+    since_ = Clock::now();
     if (registered_ && state != State::Answering) worker_.order.splice(worker_.order.end(), worker_.order, place_);
   }
 
@@ -280,6 +288,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Order::iterator place_;
   bool registered_ = true;
   State state_ = State::Idle;
+  Clock::time_point since_ = Clock::now();
   bool timed_out_ = false;
   unsigned generation_ = 0;
   size_t drained_ = 0;
@@ -320,17 +329,20 @@ void HttpWorker::Impl::admit(tcp::socket socket) {
 }
 
 bool HttpWorker::Impl::shed(const std::string* client) {
-  Connection* oldest_unfinished = nullptr;
+  // The order is by when each entered its state, so the first idle one
+  // past its grace has been idle longest.
+  const auto now = Clock::now();
+  Connection* oldest = nullptr;
   for (Connection* c : order) {
-    if (client && c->client() != *client) continue;
-    if (c->state() == Connection::State::Idle) {
-      c->close();
-      return true;
+    if ((client && c->client() != *client) || c->state() == Connection::State::Answering) continue;
+    if (c->state() == Connection::State::Idle && now - c->since() >= kIdleGrace) {
+      oldest = c;
+      break;
     }
-    if (!oldest_unfinished && c->state() == Connection::State::Reading) oldest_unfinished = c;
+    if (!oldest) oldest = c;
   }
-  if (!oldest_unfinished) return false;
-  oldest_unfinished->close();
+  if (!oldest) return false;
+  oldest->close();
   return true;
 }
 

@@ -7,8 +7,8 @@
 //   - a request must be whole within a deadline from its first byte, and
 //     a kept-alive connection that sends nothing is closed after another;
 //   - connections are capped in all and per client address; when a cap is
-//     reached the connection that has held its place longest without a
-//     request (else the oldest unfinished one) is closed for the new one;
+//     reached the connection idle longest (else the one that has held its
+//     place longest without finishing a request) is closed for the new one;
 //   - requests sent back to back on one connection are answered in order.
 #pragma once
 
