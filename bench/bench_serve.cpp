@@ -105,10 +105,8 @@ double batch_per_second(const std::string& tool, const std::string& data, const 
     for (long i = 0; i < count; ++i) lines << bodies[static_cast<size_t>(i) % bodies.size()] << '\n';
   }
   close(fd);
-  std::vector<std::string> args{tool, "quote", "--batch", data};
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<std::string> args{tool, "quote", "--batch", data};
+  std::vector<char*> argv = pricedesk::bench::argv_of(args);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, input, O_RDONLY, 0);

@@ -16,14 +16,20 @@ extern char** environ;
 
 namespace pricedesk::bench {
 
+// args as an argv for posix_spawn, pointing into args.
+inline std::vector<char*> argv_of(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 class SpawnedServer {
  public:
   explicit SpawnedServer(const std::vector<std::string>& args) {
     int out[2];
     if (pipe(out) != 0) return;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(args);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, out[1], 1);
