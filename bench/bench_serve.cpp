@@ -4,7 +4,8 @@
 // `quote --batch` process on the same requests (one engine on one thread).
 // At 1, 8 and 64 clients, each on one kept-alive connection (a connection
 // the server closes is opened again and counted), every request a quote
-// of the next bundled style.  Exits 1 when a goal is missed.
+// of the next bundled style, over PRICEDESK_BENCH_ROUNDS rounds (at least
+// five).  Exits 1 when a goal is missed.
 //   bench_serve BUILD_DIR DATA_DIR [REQUESTS_PER_LEVEL] [SECONDS_PER_LEVEL]
 #include <fcntl.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "measure.h"
 #include "serve_spawn.h"
 #include "tools/wire_client.h"
 
@@ -150,27 +152,42 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_serve: the floor server did not start\n");
     return 2;
   }
-  const double batch = batch_per_second(build + "/pricedesk-data", data, bodies, requests);
-  std::printf("%s workers; answers of %zu bytes on average; one quote --batch: %.0f requests/s\n", workers.c_str(),
-              size, batch);
-  std::printf("server   clients  requests  requests/s  p50 ms  p99 ms  failures  reconnects\n");
-  Level ours[3], floors[3];
+  // Each round runs the batch and every level of both servers in turn, so
+  // that the load other programs put on the machine falls on all alike;
+  // a throughput is judged on its best round, p99 on its median round.
+  const int rounds = pricedesk::bench::rounds_wanted(5);
   const int levels[3] = {1, 8, 64};
-  for (int i = 0; i < 3; ++i) {
-    floors[i] = run_level(floor.port(), levels[i], requests, seconds, bodies);
-    ours[i] = run_level(server.port(), levels[i], requests, seconds, bodies);
-    for (auto [name, l] : {std::pair{"floor", &floors[i]}, std::pair{"serve", &ours[i]}})
-      std::printf("%-7s  %7d  %8ld  %10.0f  %6.2f  %6.2f  %8ld  %10ld\n", name, levels[i], l->requests,
-                  l->per_second, l->p50_ms, l->p99_ms, l->failures, l->reconnects);
+  std::vector<double> batch_rounds, ours_rounds[3], floor_rounds[3], p99_rounds;
+  long failures = 0;
+  std::printf("%s workers; answers of %zu bytes on average; %d rounds\n", workers.c_str(), size, rounds);
+  std::printf("round  server  clients  requests  requests/s  p50 ms  p99 ms  failures  reconnects\n");
+  for (int round = 1; round <= rounds; ++round) {
+    batch_rounds.push_back(batch_per_second(build + "/pricedesk-data", data, bodies, requests));
+    std::printf("%5d  batch         1  %8ld  %10.0f\n", round, requests, batch_rounds.back());
+    for (int i = 0; i < 3; ++i) {
+      Level f = run_level(floor.port(), levels[i], requests, seconds, bodies);
+      Level o = run_level(server.port(), levels[i], requests, seconds, bodies);
+      for (auto [name, l] : {std::pair{"floor", &f}, std::pair{"serve", &o}})
+        std::printf("%5d  %-6s  %7d  %8ld  %10.0f  %6.2f  %6.2f  %8ld  %10ld\n", round, name, levels[i], l->requests,
+                    l->per_second, l->p50_ms, l->p99_ms, l->failures, l->reconnects);
+      floor_rounds[i].push_back(f.per_second);
+      ours_rounds[i].push_back(o.per_second);
+      if (i == 2) {
+        p99_rounds.push_back(o.p99_ms);
+        failures += o.failures;
+      }
+    }
   }
-  const auto ratio = [](const Level& a, const Level& b) { return b.per_second > 0 ? a.per_second / b.per_second : 0; };
-  bool met = judged("1 client: serve / floor", ratio(ours[0], floors[0]), 0.6, true);
-  met &= judged("8 clients: serve / floor", ratio(ours[1], floors[1]), 0.4, true);
-  met &= judged("8 clients: serve / one batch thread", batch > 0 ? ours[1].per_second / batch : 0, 4.0, true);
+  const auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  const double batch = best(batch_rounds);
+  bool met = judged("1 client: serve / floor", ratio(best(ours_rounds[0]), best(floor_rounds[0])), 0.6, true);
+  met &= judged("8 clients: serve / floor", ratio(best(ours_rounds[1]), best(floor_rounds[1])), 0.4, true);
+  met &= judged("8 clients: serve / one batch thread", ratio(best(ours_rounds[1]), batch), 4.0, true);
   // What bounds that one: a kept-alive client waits a loopback round trip
   // for each answer, so even the floor cannot pass this many times a batch.
-  std::printf("  %-52s %8.2f\n", "(8 clients: floor / one batch thread)", batch > 0 ? floors[1].per_second / batch : 0);
-  met &= judged("64 clients: failed requests", static_cast<double>(ours[2].failures), 1, false);
-  met &= judged("64 clients: p99 ms", ours[2].p99_ms, 20.0, false);
+  std::printf("  %-52s %8.2f\n", "(8 clients: floor / one batch thread)", ratio(best(floor_rounds[1]), batch));
+  met &= judged("64 clients: failed requests, all rounds", static_cast<double>(failures), 1, false);
+  met &= judged("64 clients: p99 ms, median round", pricedesk::bench::spread_of(p99_rounds).median, 20.0, false);
   return met ? 0 : 1;
 }

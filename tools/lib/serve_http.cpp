@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <array>
 #include <chrono>
 #include <list>
 #include <optional>
@@ -219,7 +220,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       view(request.body())};
     HttpReply reply = worker_.handler(asked);
     const bool head = request.method() == http::verb::head;
-    write(reply, request.keep_alive(), request.version() < 11, head);
+    write(std::move(reply), request.keep_alive(), request.version() < 11, head);
   }
 
   // Why a request could not be read, as its answer; the connection ends.
@@ -240,16 +241,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     write(HttpReply{status, status_document(status), nullptr}, false, false, false);
   }
 
-  void write(const HttpReply& reply, bool keep_alive, bool old_version, bool head) {
-    out_ = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    if (reply.allow) out_ += std::string("Allow: ") + reply.allow + "\r\n";
-    if (!keep_alive) out_ += "Connection: close\r\n";
-    else if (old_version) out_ += "Connection: keep-alive\r\n";
-    out_ += "\r\n";
-    if (!head) out_ += reply.body;
+  // The head is made here; the body goes out as the handler made it.
+  void write(HttpReply reply, bool keep_alive, bool old_version, bool head) {
+    head_ = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.allow) head_ += std::string("Allow: ") + reply.allow + "\r\n";
+    if (!keep_alive) head_ += "Connection: close\r\n";
+    else if (old_version) head_ += "Connection: keep-alive\r\n";
+    head_ += "\r\n";
+    body_ = head ? std::string() : std::move(reply.body);
     arm(worker_.options.request_ms);
-    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this(), keep_alive](ErrorCode ec, size_t) {
+    const std::array<asio::const_buffer, 2> bytes{asio::buffer(head_), asio::buffer(body_)};
+    asio::async_write(socket_, bytes, [self = shared_from_this(), keep_alive](ErrorCode ec, size_t) {
       if (ec) return self->close();
       if (keep_alive) return self->wait_for_request();
       self->linger();
@@ -283,7 +286,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  std::string out_;
+  std::string head_, body_;  // of the answer being written
   std::string client_;
   Order::iterator place_;
   bool registered_ = true;
