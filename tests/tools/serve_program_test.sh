@@ -2,7 +2,8 @@
 # pricedesk-data serve runs the server program beside its own executable:
 #   serve_program_test.sh BUILD_DIR DATA_DIR
 # The options reach the server, its workers answer and one that dies is
-# replaced, a signal ends them all cleanly, even during the load, a taken
+# replaced, a signal ends them all cleanly (answering the requests under
+# way) and even during the load, a taken
 # address and a bad --listen exit 2, binding beyond loopback warns, and a
 # copy of the tool with no server beside it says so and exits 2 (it must
 # not look on PATH).
@@ -49,8 +50,34 @@ for _ in $(seq 60); do [ "$(pgrep -P $pid | grep -vc "^$victim$")" = 2 ] && brea
 grep -q "worker [12] ended (killed by signal 9); another takes its place" "$tmp/err" || fail "no line for the dead worker: $(cat "$tmp/err")"
 [ "$(health $port)" = 200 ] || fail "no health answer after a worker died"
 
+# SIGTERM: a request on its way is still answered, an idle connection is
+# closed, and the server ends with 0 and takes its workers with it.
 children=$(pgrep -P $pid)
-kill -TERM $pid
+/usr/bin/python3 - $port $pid >"$tmp/drain" 2>&1 <<'PY' || fail "draining: $(cat "$tmp/drain")"
+import os, signal, socket, sys, time
+port, pid = int(sys.argv[1]), int(sys.argv[2])
+body = b'{"make_file":1,"make":"TOLLAND","model":"Corsa","style":"C4D"}'
+head = b"POST /v1/quote HTTP/1.1\r\nHost: t\r\nContent-Length: %d\r\n\r\n" % len(body)
+idle = [socket.create_connection(("127.0.0.1", port)) for _ in range(4)]
+busy = [socket.create_connection(("127.0.0.1", port)) for _ in range(4)]
+for s in busy: s.sendall(head + body[:10])
+time.sleep(0.2)
+os.kill(pid, signal.SIGTERM)
+time.sleep(0.2)
+for s in busy: s.sendall(body[10:])
+for s in busy:
+    s.settimeout(2)
+    answer = b""
+    while True:
+        got = s.recv(65536)
+        if not got: break
+        answer += got
+    assert answer.startswith(b"HTTP/1.1 200"), answer[:80]
+    assert b"Connection: close" in answer.split(b"\r\n\r\n")[0], answer[:200]
+for s in idle:
+    s.settimeout(2)
+    assert s.recv(1) == b"", "an idle connection was left open"
+PY
 ends $pid || fail "server did not end on SIGTERM"
 [ $rc -eq 0 ] || fail "server did not end with 0 on SIGTERM"
 for c in $children; do kill -0 $c 2>/dev/null && fail "worker $c outlived the server"; done

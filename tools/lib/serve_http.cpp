@@ -99,6 +99,10 @@ struct HttpWorker::Impl {
   // they must find nothing of it to update.
   ~Impl();
   void accept();
+  // Takes no more connections, closes the idle ones, gives requests on
+  // their way a moment to finish, and lets the loop end when all are done.
+  void drain();
+  bool draining = false;
   void admit(tcp::socket socket);
   // Makes room by closing a connection (of one client, when client is
   // given): the one idle longest, else the one that has held its place
@@ -124,6 +128,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point since() const { return since_; }
   const std::string& client() const { return client_; }
   void start() { wait_for_request(); }
+
+  // When the worker drains: an idle connection closes now, a request on
+  // its way has a moment left.
+  void finish_soon() {
+    if (state_ == State::Idle) return close();
+    if (state_ == State::Reading) arm(static_cast<int>(std::chrono::milliseconds(kDrainTime).count()));
+  }
 
   // Closes at once: the socket's pending work ends with operation_aborted.
   void close() {
@@ -165,6 +176,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Between requests: what is buffered already starts the next one;
   // otherwise one read waits for its first bytes, under the idle limit.
   void wait_for_request() {
+    if (worker_.draining) return close();
     enter(State::Idle);
     timed_out_ = false;
     if (buffer_.size() > 0) return read_header();
@@ -220,7 +232,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       view(request.body())};
     HttpReply reply = worker_.handler(asked);
     const bool head = request.method() == http::verb::head;
-    write(std::move(reply), request.keep_alive(), request.version() < 11, head);
+    write(std::move(reply), request.keep_alive() && !worker_.draining, request.version() < 11, head);
   }
 
   // Why a request could not be read, as its answer; the connection ends.
@@ -299,6 +311,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 }  // namespace
 
+void HttpWorker::Impl::drain() {
+  draining = true;
+  ErrorCode ignored;
+  acceptor.close(ignored);
+  accept_retry.cancel();
+  std::vector<Connection*> open(order.begin(), order.end());
+  for (Connection* c : open) c->finish_soon();
+}
+
 HttpWorker::Impl::~Impl() {
   while (!order.empty()) order.front()->close();
 }
@@ -359,7 +380,7 @@ void HttpWorker::run(bool stop_on_signals) {
     impl_->signals.add(SIGINT);
     impl_->signals.add(SIGTERM);
     impl_->signals.async_wait([this](ErrorCode ec, int) {
-      if (!ec) stop();
+      if (!ec) impl_->drain();
     });
     sigset_t taken;
     sigemptyset(&taken);

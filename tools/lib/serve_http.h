@@ -44,7 +44,9 @@ class HttpWorker {
   ~HttpWorker();
   HttpWorker(const HttpWorker&) = delete;
   HttpWorker& operator=(const HttpWorker&) = delete;
-  // Answers until stop, or until SIGINT or SIGTERM when stop_on_signals.
+  // Answers until stop; when stop_on_signals, SIGINT or SIGTERM (unblocked
+  // here) makes it take no more connections and return once the answers
+  // under way are written (a request still arriving has a second).
   void run(bool stop_on_signals);
   // From any thread; a stop before run makes run return at once.
   void stop();
