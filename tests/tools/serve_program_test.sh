@@ -15,10 +15,12 @@ trap 'for p in "${pids[@]}"; do kill -KILL $p 2>/dev/null; done; rm -rf "$tmp"' 
 
 # Starts a server in the background; its pid in $pid, its port in $port.
 start() {
+  # Gone first, so that no line of the server before is taken for this one's.
+  rm -f "$tmp/out" "$tmp/err"
   "$build/pricedesk-data" serve "$@" >"$tmp/out" 2>"$tmp/err" &
   pid=$!
   pids+=($pid)
-  for _ in $(seq 100); do grep -q listening "$tmp/out" && break; sleep 0.05; done
+  for _ in $(seq 100); do grep -qs listening "$tmp/out" && break; sleep 0.05; done
   port=$(sed -n 's/^pricedesk-data serve: listening on .*:\([0-9]*\)$/\1/p' "$tmp/out")
 }
 # Waits up to two seconds for pid to end; its exit status in $rc.
