@@ -123,13 +123,23 @@ constexpr Route kRoutes[] = {
 
 }  // namespace
 
-// What one worker owns: the engine, the writer of its answers, and which
-// of the shared counts is its own.  The parent holds these once, loaded;
-// each forked worker goes on with its own copy.
+// What one worker owns and uses without a lock: an engine, the writer of
+// its answers, and which of the shared counts is its own.  The engine is
+// process-wide state today, so a worker is a forked process and its engine
+// the copy of the loaded one it was forked with; once the engine is a
+// value, a worker becomes a thread given a copy of it, and run_workers
+// starts a thread where it now forks.
+struct WorkerPricing {
+  QuoteEngine& engine;
+  QuoteLineWriter writer;
+  int index = 0;
+};
+
+// What the workers share, read-only once loaded: the options, the bound
+// socket, the catalogue's listing and the counts.
 struct DataServer::Impl {
   ServeOptions options;
-  std::unique_ptr<QuoteEngine> engine;
-  QuoteLineWriter writer;
+  std::unique_ptr<QuoteEngine> engine;  // loaded, for the workers to start from
   std::string catalogue;  // GET /v1/catalogue, made once
   bool headless = false;
   int listen_fd = -1;
@@ -137,14 +147,16 @@ struct DataServer::Impl {
   bool beyond_loopback = false;
   SharedCounts* counts = nullptr;
   long models_at_start = 0;
-  int worker_index = 0;
   // The worker of run, in this thread.
   std::mutex worker_mutex;
+  std::unique_ptr<WorkerPricing> pricing;
   std::unique_ptr<HttpWorker> worker;
   bool stopping = false;
   std::atomic<bool> running{false};
 
   ~Impl() {
+    worker.reset();
+    pricing.reset();
     engine.reset();
     if (headless) stop_headless();
     if (listen_fd >= 0) close(listen_fd);
@@ -177,29 +189,29 @@ struct DataServer::Impl {
     return read;
   }
 
-  HttpReply quote(std::string_view body) {
+  HttpReply quote(WorkerPricing& w, std::string_view body) {
     HttpReply reply;
-    QuoteOutcome outcome = append_answer_line(std::string(body), *engine, writer, reply.body);
+    QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body);
     reply.body += '\n';
     reply.status = http_status(outcome);
-    counts->reads[worker_index] = engine->models_read() - models_at_start;
+    counts->reads[w.index] = w.engine.models_read() - models_at_start;
     return reply;
   }
 
-  HttpReply answer(const HttpRequest& r) {
+  HttpReply answer(WorkerPricing& w, const HttpRequest& r) {
     for (const Route& route : kRoutes) {
       if (r.path != route.path) continue;
       if (r.method != route.method && !(route.method == "GET" && r.method == "HEAD"))
         return HttpReply{405, status_document(405), route.allow};
-      if (route.path == "/v1/quote") return quote(r.body);
+      if (route.path == "/v1/quote") return quote(w, r.body);
       if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
       return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
     }
     return HttpReply{404, status_document(404), nullptr};
   }
 
-  HttpHandler handler() {
-    return [this](const HttpRequest& r) { return answer(r); };
+  HttpHandler handler(WorkerPricing& w) {
+    return [this, &w](const HttpRequest& r) { return answer(w, r); };
   }
 };
 
@@ -221,7 +233,8 @@ void DataServer::run() {
   {
     std::lock_guard<std::mutex> lock(impl_->worker_mutex);
     if (impl_->stopping) return;
-    impl_->worker = std::make_unique<HttpWorker>(impl_->listen_fd, impl_->options, impl_->handler());
+    impl_->pricing.reset(new WorkerPricing{*impl_->engine, {}, 0});
+    impl_->worker = std::make_unique<HttpWorker>(impl_->listen_fd, impl_->options, impl_->handler(*impl_->pricing));
   }
   impl_->running = true;
   impl_->worker->run(false);
@@ -293,8 +306,8 @@ void DataServer::run_workers(int workers, FILE* err) {
       // A worker must not outlive the server that accepts for it.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(0);
-      impl_->worker_index = static_cast<int>(i);
-      HttpWorker(impl_->listen_fd, impl_->options, impl_->handler()).run(true);
+      WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i)};
+      HttpWorker(impl_->listen_fd, impl_->options, impl_->handler(pricing)).run(true);
       _exit(0);
     }
     if (pid < 0) std::fprintf(err, "pricedesk-data serve: cannot start a worker: %s\n", std::strerror(errno));
