@@ -133,7 +133,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // its way has a moment left.
   void finish_soon() {
     if (state_ == State::Idle) return close();
-    if (state_ == State::Reading) arm(static_cast<int>(std::chrono::milliseconds(kDrainTime).count()));
+    if (state_ == State::Reading) arm(kDrainTime);
   }
 
   // Closes at once: the socket's pending work ends with operation_aborted.
@@ -159,13 +159,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (registered_ && state != State::Answering) worker_.order.splice(worker_.order.end(), worker_.order, place_);
   }
 
-  void arm(int ms) {
-    timer_.expires_after(std::chrono::milliseconds(ms));
+  // One timer keeps every deadline of the connection.  Most deadlines are
+  // later than the one before, and moving one later only sets deadline_:
+  // the timer, firing early, waits again for it.  Only an earlier one
+  // resets the timer.
+  void arm(Clock::duration after) {
+    deadline_ = Clock::now() + after;
+    if (waiting_ && timer_.expiry() <= deadline_) return;
+    wait_for_deadline();
+  }
+  void wait_for_deadline() {
+    waiting_ = true;
+    timer_.expires_at(deadline_);
     timer_.async_wait([self = shared_from_this(), generation = ++generation_](ErrorCode ec) {
-      if (!ec && generation == self->generation_) self->on_deadline();
+      if (ec || generation != self->generation_) return;
+      self->waiting_ = false;
+      if (Clock::now() < self->deadline_) return self->wait_for_deadline();
+      self->on_deadline();
     });
   }
-  void disarm() { ++generation_, timer_.cancel(); }
 
   void on_deadline() {
     timed_out_ = true;
@@ -180,7 +192,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     enter(State::Idle);
     timed_out_ = false;
     if (buffer_.size() > 0) return read_header();
-    arm(worker_.options.idle_ms);
+    arm(std::chrono::milliseconds(worker_.options.idle_ms));
     auto space = buffer_.prepare(std::min<size_t>(4096, buffer_.max_size() - buffer_.size()));
     socket_.async_read_some(space, [self = shared_from_this()](ErrorCode ec, size_t n) {
       self->buffer_.commit(n);
@@ -191,7 +203,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void read_header() {
     enter(State::Reading);
-    arm(worker_.options.request_ms);
+    arm(std::chrono::milliseconds(worker_.options.request_ms));
     parser_.emplace();
     parser_->header_limit(static_cast<uint32_t>(worker_.options.max_header));
     parser_->body_limit(worker_.options.max_body);
@@ -262,7 +274,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     else if (old_version) head_ += "Connection: keep-alive\r\n";
     head_ += "\r\n";
     body_ = head ? std::string() : std::move(reply.body);
-    arm(worker_.options.request_ms);
+    arm(std::chrono::milliseconds(worker_.options.request_ms));
     const std::array<asio::const_buffer, 2> bytes{asio::buffer(head_), asio::buffer(body_)};
     asio::async_write(socket_, bytes, [self = shared_from_this(), keep_alive](ErrorCode ec, size_t) {
       if (ec) return self->close();
@@ -277,10 +289,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     leave();
     ErrorCode ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
-    timer_.expires_after(kDrainTime);
-    timer_.async_wait([self = shared_from_this()](ErrorCode ec) {
-      if (!ec) self->close();
-    });
+    arm(kDrainTime);
     drain();
   }
   void drain() {
@@ -306,6 +315,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point since_ = Clock::now();
   bool timed_out_ = false;
   unsigned generation_ = 0;
+  Clock::time_point deadline_;
+  bool waiting_ = false;  // the timer has a wait for the latest generation
   size_t drained_ = 0;
 };
 
