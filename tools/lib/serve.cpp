@@ -76,7 +76,11 @@ bool is_loopback(const sockaddr* at) {
   return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
 }
 
-std::string address_text(const ServeOptions& o) { return o.host + ":" + std::to_string(o.port); }
+// ADDR:PORT as --listen takes it, an IPv6 address in brackets.
+std::string address_text(const std::string& host, int port) {
+  return (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
+}
+std::string address_text(const ServeOptions& o) { return address_text(o.host, o.port); }
 
 // Binds and listens without SO_REUSEPORT, so that a second server on a
 // taken address fails instead of sharing its traffic.  -1 with why.
@@ -412,7 +416,7 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
                  "pricedesk-data serve: warning: %s can be reached from other machines, and this server "
                  "has no authentication and no TLS; put a proxy that has both in front of it\n",
                  options.host.c_str());
-  std::fprintf(out, "pricedesk-data serve: listening on %s:%d\n", options.host.c_str(), server.port());
+  std::fprintf(out, "pricedesk-data serve: listening on %s\n", address_text(options.host, server.port()).c_str());
   std::fflush(out);
   server.run_workers(options.workers > 0 ? options.workers : default_workers(), err);
   return 0;
