@@ -396,11 +396,18 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   // Signals keep their default until the catalogue is read, so that a
   // load that never ends can still be stopped.
   signal(SIGPIPE, SIG_IGN);
-  // Each connection is a descriptor: the caps, not the soft limit, bound them.
+  // Each connection is a descriptor: the caps, not the soft limit, should
+  // bound them, and where the hard limit is lower the cap comes down to it.
   rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t kKeptForTheRest = 64;  // the catalogue's files, the loop's own
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 2 * kKeptForTheRest)
+      options.max_connections = std::min<size_t>(options.max_connections, files.rlim_cur - kKeptForTheRest);
   }
   DataServer server;
   std::string why;
