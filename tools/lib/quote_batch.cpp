@@ -116,17 +116,39 @@ bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, R
 
 namespace {
 
+// Whether brackets outside strings nest deeper than a request may, looked
+// at before parsing so that the parser never builds the deep tree.
+bool nests_too_deep(const std::string& text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // Reads one request line; false, with outcome saying why, when it cannot
 // be read.
 bool read_request_line(const std::string& text, QuoteEngine& engine, QuoteRequest& q,
                        QuoteOutcome& outcome, RequestProblem& problem) {
   outcome = QuoteOutcome{};
-  bool too_deep = false;
-  Json body = Json::parse(
-      text, [&too_deep](int depth, Json::parse_event_t, Json&) { return !(too_deep |= depth > kMaxDepth); }, false);
-  bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
-  if (too_deep) readable = false, problem = {"", "a request nests at most " + std::to_string(kMaxDepth) + " levels"};
-  if (readable && read_json_request(body, engine, q, problem)) return true;
+  if (nests_too_deep(text)) {
+    problem = {"", "a request nests at most " + std::to_string(kMaxDepth) + " levels"};
+  } else {
+    Json body = Json::parse(text, nullptr, false);
+    bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
+    if (readable && read_json_request(body, engine, q, problem)) return true;
+  }
   outcome.problem = QuoteOutcome::BadRequest;
   outcome.field = problem.field;
   outcome.error = problem.message;
