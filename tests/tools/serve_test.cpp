@@ -194,35 +194,40 @@ TEST_F(ServeTest, ARequestTrickledInIsCutOffAtItsDeadline) {
 }
 
 TEST_F(ServeTest, AFullServerClosesTheOldestIdleConnectionFirst) {
-  tools::ServeOptions o = options();
-  o.max_per_client = 4;
-  o.idle_ms = 10000;
-  o.request_ms = 10000;
-  RunningServer server(o);
-  std::vector<WireClient> held;
-  for (int i = 0; i < 3; ++i) held.emplace_back(server.port());
-  WireClient busy(server.port());  // a request under way, which goes last
-  ASSERT_TRUE(busy.send("POST /v1/quote HTTP/1.1\r\nContent-Length: 10\r\n\r\n{"));
-  for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE(round);
-    // Past the moment a connection just taken is let be.
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    WireClient fresh(server.port());
-    ASSERT_TRUE(fresh.send(post("/v1/quote", kGood)));
-    EXPECT_EQ(fresh.read(2000).status, 200);
-    if (round < 3) {
-      EXPECT_TRUE(held[static_cast<size_t>(round)].closed_by_server(500));
+  // The cap of one client's connections, and the cap of all: four either way.
+  for (bool per_client : {true, false}) {
+    SCOPED_TRACE(per_client ? "per client" : "in all");
+    tools::ServeOptions o = options();
+    (per_client ? o.max_per_client : o.max_connections) = 4;
+    o.idle_ms = 10000;
+    o.request_ms = 10000;
+    RunningServer server(o);
+    std::vector<WireClient> held;
+    for (int i = 0; i < 3; ++i) held.emplace_back(server.port());
+    WireClient busy(server.port());  // a request under way, which goes last
+    ASSERT_TRUE(busy.send("POST /v1/quote HTTP/1.1\r\nContent-Length: 10\r\n\r\n{"));
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(round);
+      // Past the moment a connection just taken is let be.
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      WireClient fresh(server.port());
+      ASSERT_TRUE(fresh.send(post("/v1/quote", kGood)));
+      EXPECT_EQ(fresh.read(2000).status, 200);
+      if (round < 3) {
+        EXPECT_TRUE(held[static_cast<size_t>(round)].closed_by_server(500));
+      }
+      held.push_back(std::move(fresh));
     }
-    held.push_back(std::move(fresh));
+    // With no idle one left, the oldest unfinished request gives way.
+    EXPECT_FALSE(busy.closed_by_server(100));
+    held.erase(held.begin(), held.begin() + 4);
+    for (WireClient& c : held) ASSERT_TRUE(c.send(post("/v1/quote", kGood).substr(0, 20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    WireClient last(server.port());
+    ASSERT_TRUE(last.send(post("/v1/quote", kGood)));
+    EXPECT_EQ(last.read(2000).status, 200);
+    EXPECT_TRUE(busy.closed_by_server(500));
   }
-  // With no idle one left, the oldest unfinished request gives way.
-  EXPECT_FALSE(busy.closed_by_server(100));
-  held.erase(held.begin(), held.begin() + 4);
-  for (WireClient& c : held) ASSERT_TRUE(c.send(post("/v1/quote", kGood).substr(0, 20)));
-  WireClient last(server.port());
-  ASSERT_TRUE(last.send(post("/v1/quote", kGood)));
-  EXPECT_EQ(last.read(2000).status, 200);
-  EXPECT_TRUE(busy.closed_by_server(500));
 }
 
 TEST_F(ServeTest, WhatCannotStart) {
