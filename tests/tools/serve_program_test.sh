@@ -30,13 +30,15 @@ ends() {
   wait "$1"
   rc=$?
 }
+# The processes pid started, one a line (its workers).
+children() { tr ' ' '\n' <"/proc/$1/task/$1/children" | grep .; }
 health() { /usr/bin/python3 -c "import urllib.request,sys; print(urllib.request.urlopen('http://127.0.0.1:$1/v1/health', timeout=2).status)"; }
 
 start "$data" --listen 127.0.0.1:0 --workers 2
 [ -n "$port" ] || fail "no listening line: $(cat "$tmp/out" "$tmp/err")"
 [ -s "$tmp/err" ] && fail "loopback warned: $(cat "$tmp/err")"
 [ "$(health $port)" = 200 ] || fail "no health answer"
-workers=$(pgrep -P $pid | wc -l)
+workers=$(children $pid | wc -l)
 [ "$workers" = 2 ] || fail "$workers workers, not 2"
 
 # A second server on the taken address.
@@ -45,16 +47,16 @@ workers=$(pgrep -P $pid | wc -l)
 grep -q "cannot listen on 127.0.0.1:$port: address already in use" "$tmp/err2" || fail "taken address message: $(cat "$tmp/err2")"
 
 # A worker that dies is replaced.
-victim=$(pgrep -P $pid | head -1)
+victim=$(children $pid | head -1)
 kill -KILL $victim
-for _ in $(seq 60); do [ "$(pgrep -P $pid | grep -vc "^$victim$")" = 2 ] && break; sleep 0.05; done
-[ "$(pgrep -P $pid | grep -vc "^$victim$")" = 2 ] || fail "the dead worker was not replaced"
+for _ in $(seq 60); do [ "$(children $pid | grep -vc "^$victim$")" = 2 ] && break; sleep 0.05; done
+[ "$(children $pid | grep -vc "^$victim$")" = 2 ] || fail "the dead worker was not replaced"
 grep -q "worker [12] ended (killed by signal 9); another takes its place" "$tmp/err" || fail "no line for the dead worker: $(cat "$tmp/err")"
 [ "$(health $port)" = 200 ] || fail "no health answer after a worker died"
 
 # SIGTERM: a request on its way is still answered, an idle connection is
 # closed, and the server ends with 0 and takes its workers with it.
-children=$(pgrep -P $pid)
+children=$(children $pid)
 /usr/bin/python3 - $port $pid >"$tmp/drain" 2>&1 <<'PY' || fail "draining: $(cat "$tmp/drain")"
 import os, signal, socket, sys, time
 port, pid = int(sys.argv[1]), int(sys.argv[2])
