@@ -25,6 +25,8 @@ const char kToolHelp[] =
     "  export [DIR] --json      write the whole catalogue as one JSON document\n"
     "  diff OLD NEW [--json]    what changed between two catalogue folders\n"
     "  lint [DIR]               what a dealer can never order, and why\n"
+    "  explain [DIR] ... CODE   why an option of a vehicle stands as it does, and\n"
+    "                           the smallest changes that would let it be ordered\n"
     "  serve [DIR] [--listen ADDR:PORT]\n"
     "                           answer quote requests over HTTP\n"
     "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
@@ -178,6 +180,32 @@ const char kExportHelp[] =
     "\n"
     "exit status: 0 written, 2 could not run.\n";
 
+const char kExplainHelp[] =
+    "usage: pricedesk-data explain [DIR] --make-file N --make MAKE --model MODEL\n"
+    "                              --style CODE [--select CODE]... [--list-only]\n"
+    "                              [--json] OPTION\n"
+    "\n"
+    "Prices the vehicle as quote does and says why the option OPTION stands as\n"
+    "it does (chosen by you, included, excluded or selected with another\n"
+    "option and which, set by the style, not available, package only, forced\n"
+    "by hand, its price changed by another option and which), then up to three\n"
+    "repairs: the smallest sets of changes to the vehicle's selections (remove\n"
+    "these, select these, in this order) after which OPTION is on the vehicle\n"
+    "and every rule holds, each with the invoice and list totals after it and\n"
+    "their changes.  No repair contains another; fewer changes come first, then\n"
+    "the smaller change to the list total, then to the invoice total.  A repair\n"
+    "holds at most four changes.  Last, the styles of the model that offer\n"
+    "OPTION at all.\n"
+    "\n"
+    "--json writes one JSON document: code, number, status, reason (kind,\n"
+    "text, by, rule, price, needed_by), verdict, repairs (remove, unforce,\n"
+    "add, invoice_total, list_total, invoice_change, list_change, text),\n"
+    "complete and other_styles.\n"
+    "\n"
+    "exit status: 0 the option can be ordered (as the vehicle stands or with a\n"
+    "repair), 1 it cannot be ordered in this style (or no option carries the\n"
+    "code), 2 could not run.\n";
+
 const char kLintHelp[] =
     "usage: pricedesk-data lint [DIR]\n"
     "\n"
@@ -296,6 +324,7 @@ const char* command_help(const std::string& command) {
   if (command == "diff") return kDiffHelp;
   if (command == "serve") return kServeHelp;
   if (command == "lint") return kLintHelp;
+  if (command == "explain") return kExplainHelp;
   if (command == "deal") return kDealHelp;
   if (command == "quotes") return kQuotesHelp;
   return nullptr;
