@@ -155,6 +155,35 @@ void needs_of(const bigbuf& b, Reason& r) {
   }
 }
 
+// What selecting the record would find missing, as the requirement check
+// walks its relations: the first "N" that fails ends the walk; of the
+// classes, the last failing one in the order n, 1, 2 is named.
+void missing_of(const bigbuf& b, Reason& r) {
+  const option& rec = b.options[r.record];
+  if (!is_selectable(rec.stat)) return;
+  const char* letters = "n12";
+  int8_t cls[3] = {0, 0, 0};
+  for (const iedata& rel : relations(b, r.record)) {
+    if (rel.ref >= records_in_use(b)) continue;
+    const option& t = b.options[rel.ref];
+    if (rel.type == 'N') {
+      bool fails = t.stat == status::kExcluded ? t.refline - 1 != r.record : is_unchosen(t.stat);
+      if (fails) {
+        r.missing = rel.ref;
+        return;
+      }
+    } else if (const char* p = std::strchr(letters, rel.type); rel.type && p && cls[p - letters] < 1) {
+      int slot = static_cast<int>(p - letters);
+      cls[slot] = is_present(t.stat) ? 1 : t.stat != status::kUnavailable ? -1 : cls[slot];
+    }
+  }
+  for (int slot = 0; slot < 3; ++slot)
+    if (cls[slot] == -1) r.missing_class = letters[slot];
+  if (!r.missing_class) return;
+  for (const iedata& rel : relations(b, r.record))
+    if (rel.type == r.missing_class && rel.ref < records_in_use(b)) r.class_members.push_back(rel.ref);
+}
+
 const char* status_name(char s) {
   switch (s) {
     case status::kSelected: return "selected";
@@ -207,6 +236,7 @@ Reason reason_of(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAct
   if (xr >= b.stylecnt) {
     price_reason(b, loaded, steps, r);
     needs_of(b, r);
+    missing_of(b, r);
   }
   return r;
 }
@@ -287,6 +317,10 @@ std::string reason_words(const Reason& r, const bigbuf& b) {
       break;
     case PriceKind::by_style: w += std::string("; price ") + money + " set by the style " + record_code(b.options[r.price_by]) + " (its price change $)"; break;
   }
+  if (r.missing >= 0)
+    w += "; selecting it needs " + record_code(b.options[r.missing]) + " (its relation N)";
+  if (r.missing_class)
+    w += "; selecting it needs one of " + list_of(b, r.class_members) + " (its class '" + r.missing_class + "')";
   for (const Need& n : r.needed_by) {
     std::string who = record_code(b.options[n.by]);
     if (n.rule == 'N')

@@ -50,6 +50,11 @@ struct Reason {
   char price_rule = 0;
   std::vector<int16_t> conditions;  // the present records a conditional price names
   std::vector<Need> needed_by;
+  // For a record that may be selected: what its requirements miss now,
+  // the record an "N" names, or a class's letter and members.
+  int16_t missing = -1;
+  char missing_class = 0;
+  std::vector<int16_t> class_members;
 };
 
 // The reason of every record of build `b`, whose model as loaded is

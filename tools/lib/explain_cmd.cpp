@@ -107,6 +107,11 @@ Json reason_json(const Reason& r, const bigbuf& b) {
     for (const Need& n : r.needed_by)
       needs.push_back(Json{{"by", code(n.by)}, {"rule", std::string(1, n.rule)}, {"met_by", code(n.met_by)}});
     j["needed_by"] = std::move(needs);
+    Json members = Json::array();
+    for (int16_t m : r.class_members) members.push_back(code(m));
+    j["missing"] = Json{{"required", code(r.missing)},
+                        {"class", r.missing_class ? Json(std::string(1, r.missing_class)) : Json()},
+                        {"members", std::move(members)}};
   }
   return j;
 }
