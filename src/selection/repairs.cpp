@@ -276,6 +276,10 @@ class RepairSearch {
       int16_t xr = is_force(a.kind) ? find_action_record(a, b_.stylecnt, records_in_use(b_)) : -1;
       if (xr < 0 || std::find(r.unforce.begin(), r.unforce.end(), xr) == r.unforce.end()) kept.push_back(a);
     }
+    // What needs another is taken back before it, or the rules drop it
+    // first and its Del finds nothing to take back.
+    r.remove = ordered(r.remove);
+    std::reverse(r.remove.begin(), r.remove.end());
     std::vector<BuildAction> head;
     for (int16_t x : r.remove) head.push_back(step('D', x));
     const bool replace = !r.unforce.empty();
@@ -342,6 +346,15 @@ RepairAnswer find_repairs(WhatIfBuilds& room, int16_t target, size_t want) {
 bool can_be_had(WhatIfBuilds& room, int16_t target) {
   Orderable v = find_repairs(room, target, 1).verdict;
   return v == Orderable::already || v == Orderable::now || v == Orderable::with_repair;
+}
+
+std::vector<int16_t> styles_offering(const bigbuf& loaded, int16_t target) {
+  std::vector<int16_t> styles;
+  for (int16_t s = 0; s < loaded.stylecnt; ++s) {
+    WhatIfBuilds room(loaded, s, {});
+    if (can_be_had(room, target)) styles.push_back(s);
+  }
+  return styles;
 }
 
 std::vector<BuildAction> repaired_steps(const std::vector<BuildAction>& steps, const Repair& r, const bigbuf& b) {

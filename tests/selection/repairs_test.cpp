@@ -78,7 +78,7 @@ class Exhaustive {
 
  private:
   std::optional<Found> valid(const std::set<Change>& set) {
-    std::vector<BuildAction> kept, head;
+    std::vector<BuildAction> kept;
     std::vector<int16_t> adds, removed;
     for (const BuildAction& a : room_.steps()) {
       bool dropped = std::strchr("eisP", a.kind) &&
@@ -86,12 +86,23 @@ class Exhaustive {
       if (!dropped) kept.push_back(a);
     }
     for (const Change& c : set) {
-      if (c.first == '-') {
-        head.push_back(step_on(b_, 'D', c.second));
-        removed.push_back(c.second);
-      }
+      if (c.first == '-') removed.push_back(c.second);
       if (c.first == '+') adds.push_back(c.second);
     }
+    // Every order of the removals, and for each every order of the additions.
+    std::vector<int16_t> order = removed;
+    std::sort(order.begin(), order.end());
+    do {
+      if (std::optional<Found> f = valid_with(set, kept, order, adds, removed)) return f;
+    } while (std::next_permutation(order.begin(), order.end()));
+    return std::nullopt;
+  }
+
+  std::optional<Found> valid_with(const std::set<Change>& set, const std::vector<BuildAction>& kept,
+                                  const std::vector<int16_t>& removals, std::vector<int16_t> adds,
+                                  const std::vector<int16_t>& removed) {
+    std::vector<BuildAction> head;
+    for (int16_t x : removals) head.push_back(step_on(b_, 'D', x));
     std::sort(adds.begin(), adds.end());
     do {
       std::vector<BuildAction> more = head;
@@ -148,6 +159,8 @@ const std::vector<StartingBuild> kBuilds = {
     {"ForcedExclusion", 0, {{'e', "TINT2"}, {'A', "SPORT"}}},
     {"ForcedSelectionAndTypedPrice", 1, {{'s', "BRAKE"}, {'P', "NAV"}, {'A', "NAV"}, {'A', "AUDIO"}}},
     {"RoofWithTint", 0, {{'A', "TINT2"}, {'A', "ROOF"}, {'A', "WHEEL"}}},
+    // Taking back TINT2 drops ROOF, which needs a tint: ROOF goes first.
+    {"TwoToTakeBack", 0, {{'A', "TINT2"}, {'A', "ROOF"}, {'A', "SOUND"}}},
 };
 
 class RepairsExhaustive : public ProgramTest, public testing::WithParamInterface<StartingBuild> {};

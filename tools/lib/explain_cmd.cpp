@@ -58,15 +58,8 @@ const char* verdict_name(Orderable v) {
   return "";
 }
 
-// The styles of the model, each from an empty build, in which the record
-// can be had.
 Json other_styles(const bigbuf& loaded, int16_t target) {
-  Json list = Json::array();
-  for (int16_t s = 0; s < loaded.stylecnt; ++s) {
-    WhatIfBuilds room(loaded, s, {});
-    if (can_be_had(room, target)) list.push_back(json_text(record_code(loaded.options[s]).c_str()));
-  }
-  return list;
+  return codes_json(styles_offering(loaded, target), loaded);
 }
 
 void print_text(const Json& doc, FILE* out) {

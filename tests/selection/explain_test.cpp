@@ -1,0 +1,110 @@
+// Reasons and repairs on the bundled catalogue, worked out by hand from the
+// style files' lines (list prices; the invoice figures are the pricing's
+// own, checked against a fresh build of the repaired selections).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pricebook/pricebook.h"
+#include "selection/explain.h"
+#include "selection/repairs.h"
+#include "support/harness.h"
+#include "support/loadmodel.h"
+
+namespace pricedesk::test {
+namespace {
+
+struct ExpectedRepair {
+  const char* words;
+  int32_t list_total;
+};
+
+struct BundledCase {
+  const char* name;
+  const char* file;  // under data/styles/
+  int16_t style;
+  std::vector<std::pair<char, const char*>> steps;
+  const char* target;
+  const char* reason;  // the start of the reason's words
+  Orderable verdict;
+  std::vector<ExpectedRepair> repairs;
+  const char* offering;  // the styles that offer it, by code
+};
+
+const std::vector<BundledCase> kCases = {
+    // CW5 (list 10795, shipping 475): PKG2 "excl ; e ; PKG1".  Taking PKG2
+    // (1425) back and choosing PKG1 (685): 10795 + 475 + 685.
+    {"ExcludedByAPackage", "TOLCORSAWS", 0, {{'A', "PKG2"}}, "PKG1",
+     "excluded by PKG2 (its relation e), which you chose", Orderable::with_repair,
+     {{"remove PKG2; select PKG1", 11955}}, "CW5"},
+    // C2D (9475, shipping 490): CDPLAY (340) "req one ; n ; RADIO2; RADIO3".
+    // With RADIO2 (155): 10460; with RADIO3 (255): 10560, the larger change.
+    {"NeedsOneOfAClass", "TOLCORSAS", 0, {}, "CDPLAY",
+     "optional (status 'O' of its line in the data); selecting it needs one of RADIO2, RADIO3 (its class 'n')",
+     Orderable::with_repair,
+     {{"select RADIO2, then CDPLAY", 10460}, {"select RADIO3, then CDPLAY", 10560}}, "C2D C4D C4DGL"},
+    // F1R "n/a ; E ; SUNRF": no change gives it; the other styles do.
+    {"OnlyOtherStylesOfferIt", "YARFIELDHANDS", 0, {}, "SUNRF",
+     "not available: the style F1R makes it so (its relation E)", Orderable::not_here, {},
+     "F1L F1X F1X4 F2R F2X4 F3R4 F3CC"},
+    // RADDEL (-90) excludes RADIO2 and CDPLAY, and CDPLAY needs RADIO2:
+    // both go, CDPLAY first.  9475 + 490 - 90.
+    {"MustRemoveTwo", "TOLCORSAS", 0, {{'A', "RADIO2"}, {'A', "CDPLAY"}}, "RADDEL",
+     "optional (status 'O' of its line in the data)", Orderable::with_repair,
+     {{"remove CDPLAY, RADIO2; select RADDEL", 9875}}, "C2D C4D C4DGL"},
+    // PWRLK forced to 'e' by hand; KEYLESS (120) "req ; N ; PWRLK" (185).
+    {"RefusedAfterAForcedStatus", "TOLCORSAS", 0, {{'e', "PWRLK"}}, "KEYLESS",
+     "optional (status 'O' of its line in the data); selecting it needs PWRLK (its relation N)",
+     Orderable::with_repair,
+     {{"drop your forced status or typed price of PWRLK; select PWRLK, then KEYLESS", 10270}},
+     "C2D C4D C4DGL"},
+};
+
+BuildAction step_on(const bigbuf& b, char kind, int16_t xr) {
+  BuildAction a;
+  a.kind = kind;
+  std::snprintf(a.code, sizeof a.code, "%.7s", b.options[xr].id);
+  a.ref = b.options[xr].ref;
+  return a;
+}
+
+class BundledExplain : public ProgramTest, public testing::WithParamInterface<BundledCase> {};
+
+TEST_P(BundledExplain, ReasonRepairsAndStyles) {
+  const BundledCase& c = GetParam();
+  ASSERT_TRUE(load_style_file(std::string(PRICEDESK_DATA) + "/styles/" + c.file));
+  auto loaded = std::make_unique<bigbuf>(*book.base);
+  std::vector<BuildAction> steps;
+  for (auto [kind, code] : c.steps) steps.push_back(step_on(*loaded, kind, record_index(code)));
+  const int16_t target = record_index(c.target);
+  ASSERT_GE(target, 0);
+  WhatIfBuilds room(*loaded, c.style, steps);
+  Reason why = reason_of(room.build(), *loaded, steps, target);
+  EXPECT_EQ(reason_words(why, room.build()), c.reason);
+  RepairAnswer answer = find_repairs(room, target);
+  EXPECT_EQ(answer.verdict, c.verdict);
+  ASSERT_EQ(answer.repairs.size(), c.repairs.size());
+  for (size_t k = 0; k < c.repairs.size(); ++k) {
+    const Repair& r = answer.repairs[k];
+    EXPECT_EQ(repair_words(r, *loaded), c.repairs[k].words);
+    EXPECT_EQ(r.after.list, c.repairs[k].list_total);
+    EXPECT_EQ(r.list_change, c.repairs[k].list_total - totals_of(room.build()).list);
+    // The repaired build made afresh from its selections gives the same totals.
+    const bigbuf& made = room.instead(repaired_steps(steps, r, *loaded), {});
+    EXPECT_EQ(totals_of(made).invoice, r.after.invoice);
+    EXPECT_EQ(totals_of(made).list, r.after.list);
+    EXPECT_TRUE(is_present(made.options[target].stat));
+  }
+  std::string offering;
+  for (int16_t s : styles_offering(*loaded, target))
+    offering += (offering.empty() ? "" : " ") + record_code(loaded->options[s]);
+  EXPECT_EQ(offering, c.offering);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BundledExplain, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<BundledCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pricedesk::test
