@@ -116,6 +116,9 @@ class RepairSearch {
         if (r.ref >= cnt) continue;
         bool into_near = near[r.ref], from_near = near[static_cast<size_t>(i)];
         if (r.type == 'e' && (into_near || from_near)) touching[static_cast<size_t>(i)] = touching[r.ref] = true;
+        // A selection that a near record includes or selects is no longer
+        // the dealer's own: it has to be taken back first.
+        if ((r.type == 'i' || r.type == 's') && from_near) touching[r.ref] = true;
       }
     // A selection that needs a record the near ones exclude would be dropped.
     for (int16_t i = b_.stylecnt; i < cnt; ++i)

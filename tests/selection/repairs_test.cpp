@@ -159,6 +159,8 @@ const std::vector<StartingBuild> kBuilds = {
     {"ForcedExclusion", 0, {{'e', "TINT2"}, {'A', "SPORT"}}},
     {"ForcedSelectionAndTypedPrice", 1, {{'s', "BRAKE"}, {'P', "NAV"}, {'A', "NAV"}, {'A', "AUDIO"}}},
     {"RoofWithTint", 0, {{'A', "TINT2"}, {'A', "ROOF"}, {'A', "WHEEL"}}},
+    // TOUR includes ALLOY and selects FOG: a chosen FOG has to go first.
+    {"PackageTakesOverASelection", 0, {{'A', "FOG"}, {'A', "SPORT"}}},
     // Taking back TINT2 drops ROOF, which needs a tint: ROOF goes first.
     {"TwoToTakeBack", 0, {{'A', "TINT2"}, {'A', "ROOF"}, {'A', "SOUND"}}},
 };
