@@ -1,7 +1,9 @@
 #include "selection/explain.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace pricedesk {
 
@@ -17,26 +19,55 @@ std::span<const pchange> price_changes(const bigbuf& b, int16_t xr) {
   return table_entries(b.pchg, b.options[xr].prxr, b.options[xr].prcnt);
 }
 
-// The dealer's last forced status or typed price of record xr: its kind,
-// 0 when there is none.
-char last_hand_step(const bigbuf& b, std::span<const BuildAction> steps, int16_t xr) {
-  char kind = 0;
-  for (const BuildAction& a : steps)
-    if ((is_force(a.kind) || a.kind == 'P') && find_action_record(a, b.stylecnt, records_in_use(b)) == xr)
-      kind = a.kind;
-  return kind;
-}
+constexpr char kSetting[] = "iseo";
 
-// The selected record whose relation of type `rule` set record xr: the
-// last in record order, as the recomputation applies them.
-int16_t relation_source(const bigbuf& b, int16_t xr, char rule) {
-  int16_t source = -1;
-  for (int16_t q = b.stylecnt; q < records_in_use(b); ++q) {
-    const option& rec = b.options[q];
-    if (rec.stat != status::kSelected || is_by_hand(rec.refline)) continue;
-    for (const iedata& r : relations(b, q))
-      if (r.type == rule && r.ref == xr) source = q;
+// What the reasons of one build read, gathered in one pass over the
+// relations and the steps: for each record, the last selected record whose
+// relation of each setting type names it (the recomputation applies them
+// in record order, so the last one stands), the last selected owner of a
+// "$" change aimed at it, the chosen style's relation, the dealer's last
+// forced status or typed price, and the selected records that require it.
+struct BuildFacts {
+  explicit BuildFacts(const bigbuf& b, std::span<const BuildAction> steps) {
+    const int16_t cnt = records_in_use(b);
+    const size_t n = static_cast<size_t>(cnt);
+    source.assign(n, {-1, -1, -1, -1});
+    dollar_by.assign(n, -1);
+    style_rule.assign(n, 0);
+    hand.assign(n, 0);
+    needs.resize(n);
+    for (int16_t q = b.stylecnt; q < cnt; ++q) {
+      const option& rec = b.options[q];
+      if (rec.stat != status::kSelected) continue;
+      for (const iedata& r : relations(b, q)) {
+        if (r.ref >= cnt) continue;
+        if (const char* p = std::strchr(kSetting, r.type); r.type && p && !is_by_hand(rec.refline))
+          source[r.ref][static_cast<size_t>(p - kSetting)] = q;
+        else if (is_requirement(r.type))
+          needs[r.ref].push_back({q, r.type});
+      }
+      for (const pchange& p : price_changes(b, q))
+        if (p.type == '$' && p.ref < cnt) dollar_by[p.ref] = q;
+    }
+    const option& style = b.options[b.selstyxr];
+    for (const iedata& rel : table_entries(b.ie, style.iexr, style.iecnt))
+      if (rel.ref < cnt && is_style_status(rel.type)) style_rule[rel.ref] = rel.type;
+    for (const BuildAction& a : steps) {
+      if (!is_force(a.kind) && a.kind != 'P') continue;
+      int16_t xr = find_action_record(a, b.stylecnt, cnt);
+      if (xr >= 0) hand[static_cast<size_t>(xr)] = a.kind;
+    }
   }
+  std::vector<std::array<int16_t, 4>> source;
+  std::vector<int16_t> dollar_by;
+  std::vector<char> style_rule, hand;
+  std::vector<std::vector<std::pair<int16_t, char>>> needs;
+};
+
+// The selected record whose relation of type `rule` set record xr.
+int16_t relation_source(const bigbuf& b, const BuildFacts& f, int16_t xr, char rule) {
+  const char* p = std::strchr(kSetting, rule);
+  int16_t source = rule && p ? f.source[static_cast<size_t>(xr)][static_cast<size_t>(p - kSetting)] : -1;
   if (source < 0 && b.options[xr].refline > 0 && b.options[xr].refline <= records_in_use(b))
     source = static_cast<int16_t>(b.options[xr].refline - 1);
   return source;
@@ -55,41 +86,33 @@ bool change_applies(const bigbuf& b, const pchange& p) {
   return p.type == '|' ? present > 0 : absent == 0;
 }
 
-void price_reason(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAction> steps, Reason& r) {
+void price_reason(const bigbuf& b, const bigbuf& loaded, const BuildFacts& f, Reason& r) {
   const int16_t xr = r.record;
   const option& rec = b.options[xr];
-  if (is_by_hand(rec.refline) && last_hand_step(b, steps, xr) == 'P') {
+  if (is_by_hand(rec.refline) && f.hand[static_cast<size_t>(xr)] == 'P') {
     r.price = PriceKind::typed;
     return;
   }
   // The recomputation applies price changes in record order: the last
-  // writer is the one in force.
-  int16_t last = -1;
-  for (int16_t q = b.stylecnt; q < records_in_use(b); ++q) {
-    if (q == xr) {
-      for (const pchange& p : price_changes(b, q)) {
-        if (p.type == '$' || !change_applies(b, p)) continue;
-        last = q;
-        r.price_rule = p.type;
-        r.conditions.clear();
-        for (uint8_t ref : {p.ref, p.ref1, p.ref2})
-          if (ref != kNoRecord && present_in(b, ref)) r.conditions.push_back(ref);
-      }
-      continue;
-    }
-    if (b.options[q].stat != status::kSelected) continue;
-    for (const pchange& p : price_changes(b, q))
-      if (p.type == '$' && p.ref == xr) {
-        last = q;
-        r.price_rule = '$';
-      }
-  }
-  if (last == xr) {
-    r.price = PriceKind::conditions;
-  } else if (last >= 0) {
-    r.price = PriceKind::set_by;
-    r.price_by = last;
+  // writer is the one in force.  The record's own changes run at its own
+  // place in that order.
+  bool own = false;
+  for (const pchange& p : price_changes(b, xr)) {
+    if (p.type == '$' || !change_applies(b, p)) continue;
+    own = true;
+    r.price_rule = p.type;
     r.conditions.clear();
+    for (uint8_t ref : {p.ref, p.ref1, p.ref2})
+      if (ref != kNoRecord && present_in(b, ref)) r.conditions.push_back(ref);
+  }
+  const int16_t dollar = f.dollar_by[static_cast<size_t>(xr)];
+  if (dollar >= 0 && (!own || dollar > xr)) {
+    r.price = PriceKind::set_by;
+    r.price_by = dollar;
+    r.price_rule = '$';
+    r.conditions.clear();
+  } else if (own) {
+    r.price = PriceKind::conditions;
   } else if (rec.cost != loaded.options[xr].cost || rec.list != loaded.options[xr].list) {
     r.price = PriceKind::by_style;
     r.price_by = b.selstyxr;
@@ -97,7 +120,7 @@ void price_reason(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAc
   }
 }
 
-void status_reason(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAction> steps, Reason& r) {
+void status_reason(const bigbuf& b, const bigbuf& loaded, const BuildFacts& f, Reason& r) {
   const int16_t xr = r.record;
   const option& rec = b.options[xr];
   if (xr < b.stylecnt) {
@@ -105,7 +128,7 @@ void status_reason(const bigbuf& b, const bigbuf& loaded, std::span<const BuildA
     return;
   }
   if (is_by_hand(rec.refline)) {
-    char hand = last_hand_step(b, steps, xr);
+    char hand = f.hand[static_cast<size_t>(xr)];
     if (is_force(hand) && rec.stat == hand) {
       r.kind = ReasonKind::forced;
       r.rule = hand;
@@ -123,35 +146,28 @@ void status_reason(const bigbuf& b, const bigbuf& loaded, std::span<const BuildA
   if (is_set_by_relation(rec.stat) && rec.stat != rec.orgstat) {
     r.kind = ReasonKind::by_relation;
     r.rule = rec.stat;
-    r.by = relation_source(b, xr, rec.stat);
+    r.by = relation_source(b, f, xr, rec.stat);
     return;
   }
-  const option& style = b.options[b.selstyxr];
-  for (const iedata& rel : table_entries(b.ie, style.iexr, style.iecnt))
-    if (rel.ref == xr && is_style_status(rel.type)) {
-      r.kind = ReasonKind::by_style;
-      r.by = b.selstyxr;
-      r.rule = rel.type;
-    }
-  if (r.kind == ReasonKind::by_style && r.rule == rec.orgstat) return;
+  if (char rule = f.style_rule[static_cast<size_t>(xr)]; rule && rule == rec.orgstat) {
+    r.kind = ReasonKind::by_style;
+    r.by = b.selstyxr;
+    r.rule = rule;
+    return;
+  }
   r.kind = ReasonKind::from_line;
-  r.by = -1;
-  r.rule = 0;
   if (rec.orgstat == status::kUnavailable && loaded.options[xr].orgstat == status::kPackageOnly)
     r.kind = ReasonKind::no_package;
 }
 
-void needs_of(const bigbuf& b, Reason& r) {
-  for (int16_t q = b.stylecnt; q < records_in_use(b); ++q) {
-    if (b.options[q].stat != status::kSelected || q == r.record) continue;
-    for (const iedata& rel : relations(b, q)) {
-      if (!is_requirement(rel.type) || rel.ref != r.record) continue;
-      Need n{q, rel.type, -1};
-      if (rel.type != 'N')
-        for (const iedata& other : relations(b, q))
-          if (other.type == rel.type && other.ref != r.record && present_in(b, other.ref)) n.met_by = other.ref;
-      r.needed_by.push_back(n);
-    }
+void needs_of(const bigbuf& b, const BuildFacts& f, Reason& r) {
+  for (auto [q, type] : f.needs[static_cast<size_t>(r.record)]) {
+    if (q == r.record) continue;
+    Need n{q, type, -1};
+    if (type != 'N')
+      for (const iedata& other : relations(b, q))
+        if (other.type == type && other.ref != r.record && present_in(b, other.ref)) n.met_by = other.ref;
+    r.needed_by.push_back(n);
   }
 }
 
@@ -228,23 +244,32 @@ std::string record_code(const option& rec) {
   return code.empty() ? "#" + std::to_string(rec.ref) : code;
 }
 
-Reason reason_of(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAction> steps, int16_t xr) {
+namespace {
+
+Reason reason_with(const bigbuf& b, const bigbuf& loaded, const BuildFacts& f, int16_t xr) {
   Reason r;
   r.record = xr;
   r.status = b.options[xr].stat;
-  status_reason(b, loaded, steps, r);
+  status_reason(b, loaded, f, r);
   if (xr >= b.stylecnt) {
-    price_reason(b, loaded, steps, r);
-    needs_of(b, r);
+    price_reason(b, loaded, f, r);
+    needs_of(b, f, r);
     missing_of(b, r);
   }
   return r;
 }
 
+}  // namespace
+
+Reason reason_of(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAction> steps, int16_t xr) {
+  return reason_with(b, loaded, BuildFacts(b, steps), xr);
+}
+
 std::vector<Reason> build_reasons(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAction> steps) {
+  const BuildFacts facts(b, steps);
   std::vector<Reason> out;
   out.reserve(static_cast<size_t>(records_in_use(b)));
-  for (int16_t i = 0; i < records_in_use(b); ++i) out.push_back(reason_of(b, loaded, steps, i));
+  for (int16_t i = 0; i < records_in_use(b); ++i) out.push_back(reason_with(b, loaded, facts, i));
   return out;
 }
 

@@ -121,9 +121,14 @@ class RepairSearch {
         if ((r.type == 'i' || r.type == 's') && from_near) touching[r.ref] = true;
       }
     // A selection that needs a record the near ones exclude would be dropped.
+    std::vector<bool> excluded_by_near(static_cast<size_t>(cnt), false);
+    for (int16_t i = b_.stylecnt; i < cnt; ++i)
+      if (near[static_cast<size_t>(i)])
+        for (const iedata& r : relations(b_, i))
+          if (r.type == 'e' && r.ref < cnt) excluded_by_near[r.ref] = true;
     for (int16_t i = b_.stylecnt; i < cnt; ++i)
       for (const iedata& r : relations(b_, i))
-        if (is_requirement(r.type) && r.ref < cnt && excluded_by_near(r.ref, near)) touching[static_cast<size_t>(i)] = true;
+        if (is_requirement(r.type) && r.ref < cnt && excluded_by_near[r.ref]) touching[static_cast<size_t>(i)] = true;
     // And whatever brings those in, or needs them: taking one back may
     // drop those that need it.
     std::vector<int16_t> up;
@@ -148,15 +153,6 @@ class RepairSearch {
     }
   }
 
-  bool excluded_by_near(unsigned x, const std::vector<bool>& near) const {
-    for (int16_t i = b_.stylecnt; i < records_in_use(b_); ++i) {
-      if (!near[static_cast<size_t>(i)]) continue;
-      for (const iedata& r : relations(b_, i))
-        if (r.type == 'e' && r.ref == x) return true;
-    }
-    return false;
-  }
-
   static bool addable(const option& rec) {
     return rec.stat != status::kUnavailable && may_be_selected(rec);
   }
@@ -173,6 +169,21 @@ class RepairSearch {
     const size_t n = std::min(pool_.size(), size_t{64});
     bool complete = n == pool_.size();
     std::vector<uint64_t> repaired;
+    // A package-only or excluded record comes back only through a selected
+    // record's relation: some change must add one that brings it in, or
+    // take back or unforce what keeps it out.  Sets without one are not
+    // priced.
+    const char now = b_.options[target_].stat;
+    uint64_t unlocks = 0;
+    const bool gated = now == status::kPackageOnly || now == status::kExcluded;
+    if (gated)
+      for (size_t j = 0; j < n; ++j) {
+        const Change& c = pool_[j];
+        const auto& bringers = brought_by_[static_cast<size_t>(target_)];
+        bool brings = c.kind == Change::add && std::find(bringers.begin(), bringers.end(), c.record) != bringers.end();
+        bool frees = c.kind == Change::unforce || (now == status::kExcluded && c.kind == Change::remove);
+        if (brings || frees) unlocks |= uint64_t{1} << j;
+      }
     for (size_t k = 0; k <= std::min(n, kMaxRepairChanges); ++k) {
       std::vector<size_t> pick(k);
       for (size_t j = 0; j < k; ++j) pick[j] = j;
@@ -180,7 +191,7 @@ class RepairSearch {
         uint64_t mask = 0;
         for (size_t j : pick) mask |= uint64_t{1} << j;
         bool contains_one = std::any_of(repaired.begin(), repaired.end(), [&](uint64_t r) { return (mask & r) == r; });
-        if (!contains_one && consistent(pick)) {
+        if (!contains_one && (!gated || (mask & unlocks) != 0) && consistent(pick)) {
           if (room_.builds() - first_build_ > kMaxRepairBuilds) return false;
           if (std::optional<Repair> r = evaluate(pick)) {
             found.push_back(*r);
