@@ -209,3 +209,53 @@ TEST_F(ExplainCommand, AnswersExitStatusesAndJson) {
 }
 
 }  // namespace pricedesk::test
+
+namespace pricedesk::test {
+namespace {
+
+ToolResult batch_of(const std::string& input) {
+  FILE* in = std::tmpfile();
+  std::fputs(input.c_str(), in);
+  std::rewind(in);
+  ToolResult r = run_tool(
+      [in](const tools::Args& a, FILE* out, FILE* err) { return tools::run_quote_batch(a, in, out, err); },
+      {PRICEDESK_DATA, "--batch"});
+  std::fclose(in);
+  return r;
+}
+
+}  // namespace
+
+// quote --json --reasons gives every record its reason; a batch request
+// asks for repairs with "explain" (and for the reasons with "reasons").
+TEST_F(ExplainCommand, QuoteRecordsAndBatchRequests) {
+  ToolResult q = run_tool(tools::run_quote, {PRICEDESK_DATA, "--make-file", "1", "--make", "TOLLAND", "--model",
+                                             "Corsa", "--style", "C2D", "--select", "CALEM", "--json", "--reasons"});
+  ASSERT_EQ(q.status, 0) << q.err;
+  nlohmann::json doc = nlohmann::json::parse(q.out);
+  for (const nlohmann::json& rec : doc["records"]) {
+    ASSERT_TRUE(rec.contains("reason")) << rec["code"];
+    if (rec["stored_code"] == "HIALT") {
+      EXPECT_EQ(rec["reason"]["text"], "excluded by CALEM (its relation e), which you chose");
+    }
+    if (rec["stored_code"] == "CALEM") {
+      EXPECT_EQ(rec["reason"]["kind"], "chosen");
+    }
+  }
+  const std::string corsa = R"("make_file":1,"make":"TOLLAND","model":"Corsa","style":"C2D","select":["CALEM"])";
+  ToolResult r = batch_of("{" + corsa + R"(,"explain":["HIALT","NOSUCH"]})" + "\n" + "{" + corsa +
+                          R"(,"explain":"HIALT"})" + "\n{" + corsa + "}\n");
+  std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  nlohmann::json asked = nlohmann::json::parse(lines[0]);
+  ASSERT_EQ(asked["explain"].size(), 2u);
+  EXPECT_EQ(asked["explain"][0]["repairs"][0]["remove"], nlohmann::json::array({"CALEM"}));
+  EXPECT_EQ(asked["explain"][0]["repairs"][0]["list_total"], 9965);
+  EXPECT_EQ(asked["explain"][1]["error"], "no option carries this code");
+  EXPECT_FALSE(asked["records"][0].contains("reason"));
+  nlohmann::json wrong = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(wrong["error"]["field"], "explain");
+  EXPECT_FALSE(nlohmann::json::parse(lines[2]).contains("explain"));
+}
+
+}  // namespace pricedesk::test

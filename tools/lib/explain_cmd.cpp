@@ -109,9 +109,11 @@ Json reason_json(const Reason& r, const bigbuf& b) {
   return j;
 }
 
-std::vector<Reason> priced_reasons(const QuoteRequest& q) {
-  std::vector<BuildAction> steps = selection_steps(q);
-  return build_reasons(*book.base, *book.base2, steps);
+void add_reasons(const QuoteRequest& q, Json& records) {
+  const bigbuf& b = *book.base;
+  const std::vector<Reason> reasons = build_reasons(b, *book.base2, selection_steps(q));
+  for (size_t n = 0; n < records.size() && static_cast<size_t>(b.stylecnt) + n < reasons.size(); ++n)
+    records[n]["reason"] = reason_json(reasons[static_cast<size_t>(b.stylecnt) + n], b);
 }
 
 std::optional<Explained> explain_record(const QuoteRequest& q, const std::string& code) {

@@ -31,7 +31,8 @@ std::optional<Explained> explain_record(const QuoteRequest& q, const std::string
 // (an unknown code gets {"code", "error"}).
 Json explain_list(const QuoteRequest& q, const std::vector<std::string>& codes);
 
-// The reasons of every option record of the priced build, in record order.
-std::vector<Reason> priced_reasons(const QuoteRequest& q);
+// Gives each record of the priced build's "records" (option records in
+// record order) its "reason".
+void add_reasons(const QuoteRequest& q, Json& records);
 
 }  // namespace pricedesk::tools

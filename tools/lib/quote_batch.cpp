@@ -53,6 +53,15 @@ bool read_selects(const Json& value, QuoteRequest& q, RequestProblem& p) {
   return true;
 }
 
+bool read_explain(const Json& value, QuoteRequest& q, RequestProblem& p) {
+  if (!value.is_array()) return wrong(p, "explain", "explain must be an array of codes");
+  for (const Json& code : value) {
+    if (!code.is_string()) return wrong(p, "explain", "explain must be an array of codes");
+    q.explain.push_back(code.get<std::string>());
+  }
+  return true;
+}
+
 bool read_format(const Json& value, QuoteRequest& q, RequestProblem& p) {
   if (value != "json" && value != "text")
     return wrong(p, "format", "format must be \"json\" or \"text\"");
@@ -78,6 +87,8 @@ bool read_field(const std::string& key, const Json& value, QuoteEngine& engine, 
   if (key == "show_all") return read_flag(value, "show_all", q.show_all, p);
   if (key == "list_only") return read_flag(value, "list_only", q.list_only, p);
   if (key == "format") return read_format(value, q, p);
+  if (key == "explain") return read_explain(value, q, p);
+  if (key == "reasons") return read_flag(value, "reasons", q.reasons, p);
   return wrong(p, key, "unknown key " + key);
 }
 
