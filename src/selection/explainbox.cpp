@@ -20,7 +20,8 @@ namespace {
 constexpr unsigned kTop = 9, kBottom = 22, kLeft = 2, kRight = 77;
 constexpr unsigned kWidth = kRight - kLeft - 3;  // text columns inside the frame
 constexpr unsigned kReasonRows = 5;
-constexpr unsigned kRepairRow = kTop + 3 + kReasonRows;
+constexpr unsigned kRepairRow = kTop + 2 + kReasonRows;  // the verdict, then the menu
+constexpr unsigned kTotalsRow = kBottom - 1;
 
 std::vector<std::string> wrapped(const std::string& text, size_t width, size_t rows) {
   std::vector<std::string> lines;
@@ -46,18 +47,22 @@ void row_text(unsigned row, const std::string& text) {
 }
 
 std::string repair_line(size_t n, const Repair& r, const bigbuf& b) {
-  char figures[64];
+  std::string words = std::to_string(n) + ". " + repair_words(r, b);
+  if (words.size() > kWidth) words = words.substr(0, kWidth - 3) + "...";
+  return words;
+}
+
+// The totals a repair leaves, on the row below the menu.
+std::string totals_line(const Repair& r) {
+  char text[96];
   if (list_prices_only())
-    std::snprintf(figures, sizeof figures, "list %ld (%+ld)", static_cast<long>(r.after.list),
+    std::snprintf(text, sizeof text, "After it: list %ld (%+ld)", static_cast<long>(r.after.list),
                   static_cast<long>(r.list_change));
   else
-    std::snprintf(figures, sizeof figures, "%ld (%+ld) %ld (%+ld)", static_cast<long>(r.after.invoice),
-                  static_cast<long>(r.invoice_change), static_cast<long>(r.after.list),
-                  static_cast<long>(r.list_change));
-  std::string words = std::to_string(n) + ". " + repair_words(r, b);
-  size_t room = kWidth - std::string(figures).size() - 1;
-  if (words.size() > room) words = words.substr(0, room - 3) + "...";
-  return words + std::string(room - words.size() + 1, ' ') + figures;
+    std::snprintf(text, sizeof text, "After it: invoice %ld (%+ld), list %ld (%+ld)",
+                  static_cast<long>(r.after.invoice), static_cast<long>(r.invoice_change),
+                  static_cast<long>(r.after.list), static_cast<long>(r.list_change));
+  return text;
 }
 
 // The repair made on the build on screen, as the dealer's own steps.  A
@@ -120,6 +125,7 @@ bool explain_box(int16_t entry) {
     disp_setattr(on ? revatr(atr) : atr);
     row_text(kRepairRow + 1 + static_cast<unsigned>(n), menu[static_cast<size_t>(n)]);
     disp_setattr(atr);
+    if (on) row_text(kTotalsRow, totals_line(answer.repairs[static_cast<size_t>(n)]));
   };
   for (size_t n = 0; n < answer.repairs.size(); ++n) draw_repair(static_cast<int16_t>(n), n == 0);
   disp_move(kBottom, kLeft + 4);

@@ -397,7 +397,7 @@ std::string repair_words(const Repair& r, const bigbuf& b) {
     return s;
   };
   std::string words;
-  if (!r.unforce.empty()) words += "drop your forced status or typed price of " + list(r.unforce, ", ");
+  if (!r.unforce.empty()) words += "drop your change by hand to " + list(r.unforce, ", ");
   if (!r.remove.empty()) words += (words.empty() ? "" : "; ") + std::string("remove ") + list(r.remove, ", ");
   if (!r.add.empty()) words += (words.empty() ? "" : "; ") + std::string("select ") + list(r.add, ", then ");
   return words.empty() ? "nothing to change" : words;

@@ -30,9 +30,9 @@ e2e_wait_at 18 2 " 13  HIALT  e  12"
 e2e_keys Down '?'
 e2e_wait_for "WHY, AND HOW TO GET IT"
 e2e_expect_at 11 4 "excluded by CALEM (its relation e), which you chose"
-e2e_expect_at 17 4 "It can be had with one of these changes:"
-e2e_screen | grep -qF "1. remove CALEM; select HIALT" || e2e_fail "no repair offered"
-e2e_screen | grep -qF "8610 (-76) 9965 (-89)" || e2e_fail "the repair's totals are not shown"
+e2e_expect_at 16 4 "It can be had with one of these changes:"
+e2e_expect_at 17 4 "1. remove CALEM; select HIALT"
+e2e_expect_at 21 4 "After it: invoice 8610 (-76), list 9965 (-89)"
 e2e_keys Enter
 e2e_wait_gone "WHY, AND HOW TO GET IT"
 e2e_wait_at 17 2 " 12  CALEM  e  13"

@@ -58,7 +58,7 @@ const std::vector<BundledCase> kCases = {
     {"RefusedAfterAForcedStatus", "TOLCORSAS", 0, {{'e', "PWRLK"}}, "KEYLESS",
      "optional (status 'O' of its line in the data); selecting it needs PWRLK (its relation N)",
      Orderable::with_repair,
-     {{"drop your forced status or typed price of PWRLK; select PWRLK, then KEYLESS", 10270}},
+     {{"drop your change by hand to PWRLK; select PWRLK, then KEYLESS", 10270}},
      "C2D C4D C4DGL"},
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/quote_batch.h"
 #include "lib/quote_engine.h"
 #include "lib/session.h"
 #include "pricebook/pricebook.h"
@@ -256,6 +257,27 @@ TEST_F(ExplainCommand, QuoteRecordsAndBatchRequests) {
   nlohmann::json wrong = nlohmann::json::parse(lines[1]);
   EXPECT_EQ(wrong["error"]["field"], "explain");
   EXPECT_FALSE(nlohmann::json::parse(lines[2]).contains("explain"));
+}
+
+}  // namespace pricedesk::test
+
+namespace pricedesk::test {
+
+// What POST /v1/quote answers with: the batch's answer to one request.
+TEST_F(ExplainCommand, TheServersAnswerCarriesTheRepairs) {
+  ASSERT_FALSE(tools::enter_data_dir(PRICEDESK_DATA));
+  tools::start_headless();
+  {
+    tools::QuoteEngine engine;
+    tools::QuoteOutcome outcome;
+    nlohmann::json doc = tools::answer_request(
+        R"({"make_file":1,"make":"TOLLAND","model":"Corsa","style":"C2D","explain":["KEYLESS"]})", engine, outcome);
+    ASSERT_EQ(doc["explain"].size(), 1u) << doc.dump();
+    EXPECT_EQ(doc["explain"][0]["repairs"][0]["add"], nlohmann::json::array({"PWRLK", "KEYLESS"}));
+    EXPECT_EQ(doc["explain"][0]["repairs"][0]["list_total"], 10270);
+    engine.close();
+  }
+  tools::stop_headless();
 }
 
 }  // namespace pricedesk::test
