@@ -5,25 +5,11 @@
 . "$(dirname "$0")/lib/tmux.sh"
 e2e_init "$@"
 e2e_copy_data
-TOOL=$(dirname "$E2E_BIN")/pricedesk-data
-
-to_corsa_options() {
-  e2e_keys Down Enter
-  e2e_wait_for "Luxury and Sport Makes"
-  e2e_keys Enter
-  e2e_wait_for "SELECT MAKE AND MODEL"
-  e2e_keys Enter
-  sleep 0.2
-  e2e_keys Enter
-  e2e_wait_for "SELECT MODEL STYLE"
-  e2e_keys Enter
-  e2e_wait_for "SELECT OPTIONS"
-}
 
 totals() { e2e_row 6 | awk '{print $(NF-2), $(NF-1)}'; }
 
 e2e_start_at_menu
-to_corsa_options
+e2e_corsa_options
 e2e_keys Down Down Down Down Down Down Down Enter   # CALEM chosen
 e2e_wait_at 17 2 " 12  CALEM  S"
 e2e_wait_at 18 2 " 13  HIALT  e  12"
