@@ -91,6 +91,15 @@ void make_repair(const Repair& r) {
   buildlog.unsaved = true;
 }
 
+// Which styles of the model offer the record, for one no change here gives.
+std::string offered_by(int16_t entry) {
+  const bigbuf& loaded = *book.base2;
+  std::string styles;
+  for (int16_t s : styles_offering(loaded, entry))
+    styles += (styles.empty() ? "" : ", ") + record_code(loaded.options[s]);
+  return styles.empty() ? "No style of this model offers it." : "Styles that offer it: " + styles + ".";
+}
+
 }  // namespace
 
 bool explain_box(int16_t entry) {
@@ -119,6 +128,7 @@ bool explain_box(int16_t entry) {
     case Orderable::no_repair: case Orderable::not_here: verdict = "No change in this style gives it."; break;
   }
   row_text(kRepairRow, verdict);
+  if (answer.repairs.empty() && answer.verdict != Orderable::already) row_text(kRepairRow + 1, offered_by(entry));
   std::vector<std::string> menu;
   for (size_t n = 0; n < answer.repairs.size(); ++n) menu.push_back(repair_line(n + 1, answer.repairs[n], b));
   auto draw_repair = [&](int16_t n, bool on) {

@@ -66,5 +66,18 @@ TEST_F(ExplainBoxTest, TheBoxNamesTheReasonAndEscLeavesTheBuild) {
   EXPECT_EQ(text_at(21, 4, 51), "After it: invoice 17660 (+1160), list 21950 (+1450)");
 }
 
+TEST_F(ExplainBoxTest, NoChangeHereNamesTheStylesThatOfferIt) {
+  // SUN is not available on the coupe (style relation E); Alt-L lists it,
+  // the last of the sixteen options.
+  std::vector<int> codes{key::AltL};
+  codes.insert(codes.end(), 15, key::Down);
+  codes.push_back(kExplainKey);
+  for (int k : codes) test::push_each_after_flush(keys_, {k});
+  run({});
+  EXPECT_EQ(text_at(10, 4, 11), "SUN (#18): ");
+  EXPECT_EQ(text_at(16, 4, 33), "No change in this style gives it.");
+  EXPECT_EQ(text_at(17, 4, 28), "Styles that offer it: ST2.  ");
+}
+
 }  // namespace
 }  // namespace pricedesk

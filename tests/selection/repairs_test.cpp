@@ -157,7 +157,7 @@ const std::vector<StartingBuild> kBuilds = {
     {"TintAndSoundChosen", 0, {{'A', "TINT1"}, {'A', "SOUND"}, {'A', "ECO"}}},
     {"HitchOnEconomy", 0, {{'A', "ECO"}, {'A', "HITCH"}, {'A', "TOUR"}}},
     {"ForcedExclusion", 0, {{'e', "TINT2"}, {'A', "SPORT"}}},
-    {"ForcedSelectionAndTypedPrice", 1, {{'s', "BRAKE"}, {'P', "NAV"}, {'A', "NAV"}, {'A', "AUDIO"}}},
+    {"ForcedSelectionAndTypedPrice", 1, {{'s', "BRAKE"}, {'P', "NAV"}, {'A', "NAV"}, {'A', "FOG"}}},
     {"RoofWithTint", 0, {{'A', "TINT2"}, {'A', "ROOF"}, {'A', "WHEEL"}}},
     // TOUR includes ALLOY and selects FOG: a chosen FOG has to go first.
     {"PackageTakesOverASelection", 0, {{'A', "FOG"}, {'A', "SPORT"}}},
