@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "output/codes.h"
+
 namespace pricedesk {
 
 namespace {
@@ -329,8 +331,12 @@ std::string reason_words(const Reason& r, const bigbuf& b) {
       w = std::string(status_name(rec.stat)) + " (status '" + rec.orgstat + "' of its line in the data)";
       break;
   }
+  // In the list-prices-only mode no invoice figure is shown anywhere.
   char money[64];
-  std::snprintf(money, sizeof money, "%ld/%ld", static_cast<long>(rec.discost), static_cast<long>(rec.dislist));
+  if (list_prices_only())
+    std::snprintf(money, sizeof money, "%ld", static_cast<long>(rec.dislist));
+  else
+    std::snprintf(money, sizeof money, "%ld/%ld", static_cast<long>(rec.discost), static_cast<long>(rec.dislist));
   switch (r.price) {
     case PriceKind::base: break;
     case PriceKind::typed: w += std::string("; price ") + money + " typed by you (Alt-P)"; break;

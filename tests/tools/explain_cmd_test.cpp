@@ -204,6 +204,14 @@ TEST_F(ExplainCommand, AnswersExitStatusesAndJson) {
   EXPECT_EQ(repair["list_total"], 9965);
   EXPECT_EQ(repair["list_change"], -89);
   EXPECT_EQ(doc["other_styles"], nlohmann::json::array({"C2D", "C4D", "C4DGL"}));
+  // The list-prices-only mode shows no invoice figure, in words or figures.
+  ToolResult listed = run_tool(tools::run_explain, with({"--list-only", "--select", "CALEM", "HIALT", "--json"}));
+  nlohmann::json list_doc = nlohmann::json::parse(listed.out);
+  EXPECT_TRUE(list_doc["repairs"][0]["invoice_total"].is_null());
+  EXPECT_TRUE(list_doc["repairs"][0]["invoice_change"].is_null());
+  EXPECT_EQ(list_doc["repairs"][0]["list_total"], 9965);
+  ToolResult listed_text = run_tool(tools::run_explain, with({"--list-only", "--select", "CALEM", "HIALT"}));
+  EXPECT_EQ(listed_text.out.find("invoice"), std::string::npos) << listed_text.out;
   ToolResult text = run_tool(tools::run_explain, with({"--select", "CALEM", "HIALT"}));
   EXPECT_NE(text.out.find("1. remove CALEM; select HIALT: invoice 8610 (-76), list 9965 (-89)"), std::string::npos)
       << text.out;

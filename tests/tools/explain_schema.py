@@ -52,7 +52,7 @@ for entry in json.loads(run.stdout)["explain"]:
 damages = {
     "repairs missing": lambda d: d.pop("repairs"),
     "a repair without list_total": lambda d: d["repairs"][0].pop("list_total"),
-    "a total in cents as a fraction": lambda d: d["repairs"][0].__setitem__("invoice_total", 10.5),
+    "a total in cents as a fraction": lambda d: d["repairs"][0].__setitem__("list_total", 10.5),
     "an unknown verdict": lambda d: d.__setitem__("verdict", "maybe"),
     "an unknown reason kind": lambda d: d["reason"].__setitem__("kind", "magic"),
     "four repairs": lambda d: d["repairs"].extend(d["repairs"] * 3),

@@ -8,6 +8,7 @@
 #include "lib/explain_json.h"
 #include "lib/quote_engine.h"
 #include "lib/quote_session.h"
+#include "output/codes.h"
 #include "pricebook/pricebook.h"
 #include "selection/whatif.h"
 
@@ -40,9 +41,9 @@ Json repair_json(const Repair& r, const bigbuf& b) {
   return Json{{"remove", codes_json(r.remove, b)},
               {"unforce", codes_json(r.unforce, b)},
               {"add", codes_json(r.add, b)},
-              {"invoice_total", r.after.invoice},
+              {"invoice_total", list_prices_only() ? Json() : Json(r.after.invoice)},
               {"list_total", r.after.list},
-              {"invoice_change", r.invoice_change},
+              {"invoice_change", list_prices_only() ? Json() : Json(r.invoice_change)},
               {"list_change", r.list_change},
               {"text", json_text(repair_words(r, b).c_str())}};
 }
@@ -68,10 +69,12 @@ void print_text(const Json& doc, FILE* out) {
   const Json& repairs = doc["repairs"];
   if (!repairs.empty()) std::fprintf(out, "repairs:\n");
   int n = 0;
-  for (const Json& r : repairs)
-    std::fprintf(out, "  %d. %s: invoice %ld (%+ld), list %ld (%+ld)\n", ++n, r["text"].get<std::string>().c_str(),
-                 r["invoice_total"].get<long>(), r["invoice_change"].get<long>(), r["list_total"].get<long>(),
-                 r["list_change"].get<long>());
+  for (const Json& r : repairs) {
+    std::fprintf(out, "  %d. %s: ", ++n, r["text"].get<std::string>().c_str());
+    if (!r["invoice_total"].is_null())
+      std::fprintf(out, "invoice %ld (%+ld), ", r["invoice_total"].get<long>(), r["invoice_change"].get<long>());
+    std::fprintf(out, "list %ld (%+ld)\n", r["list_total"].get<long>(), r["list_change"].get<long>());
+  }
   std::string verdict = doc["verdict"];
   if (verdict == "no_repair" || verdict == "not_in_style")
     std::fprintf(out, "no repair in this style%s\n",
