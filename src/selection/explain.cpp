@@ -158,8 +158,18 @@ void status_reason(const bigbuf& b, const bigbuf& loaded, const BuildFacts& f, R
     return;
   }
   r.kind = ReasonKind::from_line;
-  if (rec.orgstat == status::kUnavailable && loaded.options[xr].orgstat == status::kPackageOnly)
+  // The package clean-up turns a package-only record that nothing can bring
+  // in into an unavailable one; package-only it was by its line or by the
+  // style.
+  const char style_rule = f.style_rule[static_cast<size_t>(xr)];
+  if (rec.orgstat == status::kUnavailable &&
+      (style_rule == status::kPackageOnly || (!style_rule && loaded.options[xr].orgstat == status::kPackageOnly))) {
     r.kind = ReasonKind::no_package;
+    if (style_rule) {
+      r.by = b.selstyxr;
+      r.rule = style_rule;
+    }
+  }
 }
 
 void needs_of(const bigbuf& b, const BuildFacts& f, Reason& r) {
@@ -325,7 +335,9 @@ std::string reason_words(const Reason& r, const bigbuf& b) {
       w = std::string(status_name(rec.stat)) + ": the style " + by + " makes it so (its relation " + r.rule + ")";
       break;
     case ReasonKind::no_package:
-      w = "not available: it comes only in a package, and no option available in this style brings it in";
+      w = r.by >= 0 ? "not available: the style " + by + " makes it package only (its relation p), and"
+                    : std::string("not available: it comes only in a package, and");
+      w += " no option available in this style brings it in";
       break;
     case ReasonKind::from_line:
       w = std::string(status_name(rec.stat)) + " (status '" + rec.orgstat + "' of its line in the data)";

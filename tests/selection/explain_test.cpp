@@ -106,5 +106,66 @@ TEST_P(BundledExplain, ReasonRepairsAndStyles) {
 INSTANTIATE_TEST_SUITE_P(Cases, BundledExplain, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<BundledCase>& info) { return info.param.name; });
 
+// Every kind of reason, one row each, on the rule fixtures.
+struct ReasonCase {
+  const char* fixture;  // under tests/fixtures/rules/
+  int16_t style;
+  std::vector<std::pair<char, const char*>> steps;
+  const char* code;
+  const char* words;
+};
+
+const std::vector<ReasonCase> kReasons = {
+    {"package.sty", 1, {{'A', "PKG"}}, "PKG", "chosen by you"},
+    {"package.sty", 1, {{'A', "PKG"}}, "P1", "included by PKG (its relation i), which you chose"},
+    {"package.sty", 1, {{'A', "PKG"}}, "PS", "selected with PKG (its relation s), which you chose"},
+    {"package.sty", 1, {{'A', "PKG"}}, "PO", "made optional by PKG (its relation o), which you chose"},
+    {"package.sty", 1, {}, "STDX", "standard: the style ST2 makes it so (its relation I); "
+                                   "price 40/50 set by the style ST2 (its price change $)"},
+    // The style makes it package only, and nothing in the style brings it in.
+    {"package.sty", 1, {}, "SPK",
+     "not available: the style ST2 makes it package only (its relation p), and no option available in this "
+     "style brings it in"},
+    {"package.sty", 1, {}, "GONE", "not available: the style ST2 makes it so (its relation E)"},
+    {"package.sty", 1, {}, "P3",
+     "not available: it comes only in a package, and no option available in this style brings it in"},
+    {"package.sty", 0, {}, "PS", "optional (status 'O' of its line in the data)"},
+    {"exclude.sty", 0, {{'A', "XHI"}}, "YLO", "excluded by XHI (its relation e), which you chose"},
+    {"exclude.sty", 0, {{'e', "SW"}}, "SW", "forced to 'e' by you (Alt-E)"},
+    {"exclude.sty", 0, {{'P', "SW"}}, "SW", "optional, kept as it stood when you typed its price; "
+                                            "price 120/150 typed by you (Alt-P)"},
+    {"exclude.sty", 0, {{'A', "RQ"}, {'A', "RN"}}, "RQ", "chosen by you; required by RN, which you chose"},
+    {"prices.sty", 0, {{'A', "CA"}, {'A', "CB"}}, "AMP",
+     "optional (status 'O' of its line in the data); price 480/600 because CA, CB are on the vehicle "
+     "(its price change &)"},
+    {"prices.sty", 0, {{'A', "DOL"}}, "TGT2",
+     "optional (status 'O' of its line in the data); price 40/50 set by DOL (its price change $)"},
+    {"require.sty", 0, {}, "NEED", "optional (status 'O' of its line in the data); selecting it needs RA (its relation N)"},
+    {"require.sty", 0, {{'A', "RB"}, {'A', "CLN"}}, "RB", "chosen by you; one of class 'n' of CLN, which you chose"},
+};
+
+class ReasonKinds : public ProgramTest, public testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(ReasonKinds, InWords) {
+  const ReasonCase& c = GetParam();
+  ASSERT_TRUE(load_style_file(std::string(PRICEDESK_FIXTURES) + "/rules/" + c.fixture));
+  auto loaded = std::make_unique<bigbuf>(*book.base);
+  std::vector<BuildAction> steps;
+  for (auto [kind, code] : c.steps) {
+    BuildAction a = step_on(*loaded, kind, record_index(code));
+    if (kind == 'P') std::snprintf(a.typed, sizeof a.typed, "150");
+    steps.push_back(a);
+  }
+  WhatIfBuilds room(*loaded, c.style, steps);
+  const int16_t xr = record_index(c.code);
+  ASSERT_GE(xr, 0);
+  EXPECT_EQ(reason_words(reason_of(room.build(), *loaded, steps, xr), room.build()), c.words);
+  // One record's reason is the one the whole build's reasons give it.
+  EXPECT_EQ(reason_words(build_reasons(room.build(), *loaded, steps)[static_cast<size_t>(xr)], room.build()),
+            c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReasonKinds, testing::ValuesIn(kReasons));
+
 }  // namespace
 }  // namespace pricedesk::test
