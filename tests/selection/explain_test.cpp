@@ -16,6 +16,8 @@
 namespace pricedesk::test {
 namespace {
 
+using StepList = std::vector<std::pair<char, const char*>>;
+
 struct ExpectedRepair {
   const char* words;
   int32_t list_total;
@@ -25,7 +27,7 @@ struct BundledCase {
   const char* name;
   const char* file;  // under data/styles/
   int16_t style;
-  std::vector<std::pair<char, const char*>> steps;
+  StepList steps;
   const char* target;
   const char* reason;  // the start of the reason's words
   Orderable verdict;
@@ -67,17 +69,27 @@ BuildAction step_on(const bigbuf& b, char kind, int16_t xr) {
   a.kind = kind;
   std::snprintf(a.code, sizeof a.code, "%.7s", b.options[xr].id);
   a.ref = b.options[xr].ref;
+  // A typed price, when a step types one.
+  if (kind == 'P') std::snprintf(a.typed, sizeof a.typed, "150");
   return a;
+}
+
+// The style file loaded, as loaded, and the steps named by code.
+std::unique_ptr<bigbuf> loaded_with(const std::string& path, const StepList& named,
+                                    std::vector<BuildAction>& steps) {
+  if (!load_style_file(path)) return nullptr;
+  auto loaded = std::make_unique<bigbuf>(*book.base);
+  for (auto [kind, code] : named) steps.push_back(step_on(*loaded, kind, record_index(code)));
+  return loaded;
 }
 
 class BundledExplain : public ProgramTest, public testing::WithParamInterface<BundledCase> {};
 
 TEST_P(BundledExplain, ReasonRepairsAndStyles) {
   const BundledCase& c = GetParam();
-  ASSERT_TRUE(load_style_file(std::string(PRICEDESK_DATA) + "/styles/" + c.file));
-  auto loaded = std::make_unique<bigbuf>(*book.base);
   std::vector<BuildAction> steps;
-  for (auto [kind, code] : c.steps) steps.push_back(step_on(*loaded, kind, record_index(code)));
+  auto loaded = loaded_with(std::string(PRICEDESK_DATA) + "/styles/" + c.file, c.steps, steps);
+  ASSERT_TRUE(loaded);
   const int16_t target = record_index(c.target);
   ASSERT_GE(target, 0);
   WhatIfBuilds room(*loaded, c.style, steps);
@@ -110,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BundledExplain, testing::ValuesIn(kCases),
 struct ReasonCase {
   const char* fixture;  // under tests/fixtures/rules/
   int16_t style;
-  std::vector<std::pair<char, const char*>> steps;
+  StepList steps;
   const char* code;
   const char* words;
 };
@@ -148,14 +160,9 @@ class ReasonKinds : public ProgramTest, public testing::WithParamInterface<Reaso
 
 TEST_P(ReasonKinds, InWords) {
   const ReasonCase& c = GetParam();
-  ASSERT_TRUE(load_style_file(std::string(PRICEDESK_FIXTURES) + "/rules/" + c.fixture));
-  auto loaded = std::make_unique<bigbuf>(*book.base);
   std::vector<BuildAction> steps;
-  for (auto [kind, code] : c.steps) {
-    BuildAction a = step_on(*loaded, kind, record_index(code));
-    if (kind == 'P') std::snprintf(a.typed, sizeof a.typed, "150");
-    steps.push_back(a);
-  }
+  auto loaded = loaded_with(std::string(PRICEDESK_FIXTURES) + "/rules/" + c.fixture, c.steps, steps);
+  ASSERT_TRUE(loaded);
   WhatIfBuilds room(*loaded, c.style, steps);
   const int16_t xr = record_index(c.code);
   ASSERT_GE(xr, 0);
