@@ -19,6 +19,7 @@
 #include "selection/state.h"
 #include "selection/worksheet.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -393,6 +394,7 @@ int16_t procopthead(char act, int16_t stxr) {
 }
 
 int16_t selopt() {
+  hints.options_seen = true;
   selection.Eover = 0;
   ListWindow w;
   w.optcnt = working_book().optcnt > kMaxRecords ? kMaxRecords : working_book().optcnt;

@@ -6,12 +6,14 @@
 
 #include "platform/mouse.h"
 #include "platform/printer.h"
+#include "shell/hints.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
 
 int16_t getinput() {
+  PendingHint hint;
   int k = kb_getch();
   if (k == 0) return static_cast<int16_t>(kb_getch() + 300);
   return static_cast<int16_t>(k);
@@ -57,6 +59,7 @@ int16_t entry_by_letter(int16_t k, int16_t current, int16_t count,
 }
 
 int16_t dispmsg(const char* line1, const char* line2) {
+  drop_hint();
   uint8_t saveatr = static_cast<uint8_t>(disp_peekw(23, 3) >> 8);
   ScreenOverlay message(23, 0, 24, 79);
   disp_setattr(colours.msgatr);
@@ -115,7 +118,10 @@ FILE* print_begin() {
 }
 
 bool print_end(FILE* prn) {
-  if (prn_close(prn) == 0) return true;
+  if (prn_close(prn) == 0) {
+    hint_at_next_key(printed_hint(prn_destination()));
+    return true;
+  }
   // With the debug switch the box says why, in place of its invitation.
   std::string why = switches.debug ? prn_last_error() : "";
   dispmsg(kNoPrinter, why.empty() ? nullptr : why.c_str());

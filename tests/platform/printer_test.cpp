@@ -96,6 +96,7 @@ struct HangCase {
   int result;
   std::string delivered;  // what got.prn holds afterwards
 };
+void PrintTo(const HangCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterHangTest : public PrinterThatHangs, public ::testing::WithParamInterface<HangCase> {};
 

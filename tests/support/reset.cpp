@@ -9,6 +9,7 @@
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
@@ -25,6 +26,7 @@ void reset_program_state() {
   buildlog = BuildLog{};
   quotes_ui = QuotesUi{};
   mainmenu = MainMenu{};
+  hints = Hints{};
   release_pricebooks();
   release_univdata();
   book = PriceBookState{};
