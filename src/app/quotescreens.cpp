@@ -14,6 +14,7 @@
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -22,6 +23,7 @@ namespace {
 
 constexpr size_t kCustomerMax = 40;
 constexpr size_t kNoteMax = 60;
+constexpr size_t kFilterMax = 40;
 
 void draw_field(unsigned row, unsigned col, size_t width, const std::string& text) {
   disp_move(row, col);
@@ -242,7 +244,7 @@ bool list_key(QuoteList& list, int k) {
     case key::Home: list.move_to(0); break;
     case key::End: list.move_to(static_cast<int>(list.shown.size()) - 1); break;
     case key::Backspace:
-      if (!list.filter.empty()) list.filter.pop_back();
+      edit_key(list.filter, kFilterMax, k, EscKey::Ignored, Echo::None);
       list.refilter();
       break;
     case key::Del: delete_current(list); break;
@@ -257,8 +259,8 @@ bool list_key(QuoteList& list, int k) {
       }
       break;
     default:
-      if (k >= ' ' && k < 127 && list.filter.size() < 40) {
-        list.filter.push_back(static_cast<char>(k));
+      if (line_takes(k) && list.filter.size() < kFilterMax) {
+        edit_key(list.filter, kFilterMax, k, EscKey::Ignored, Echo::None);
         list.entry = 0;
         list.refilter();
       }
@@ -273,13 +275,10 @@ bool edit_line(unsigned row, unsigned col, size_t width, std::string& text) {
   if (text.size() > width) text.resize(width);
   for (;;) {
     draw_field(row, col, width, text);
-    int k = getkey();
-    if (k == key::Enter) return true;
-    if (k == key::Esc) return false;
-    if (k == key::Backspace) {
-      if (!text.empty()) text.pop_back();
-    } else if (k >= ' ' && k <= 255 && k != 127 && text.size() < width) {
-      text.push_back(static_cast<char>(k));
+    switch (edit_key(text, width, getkey(), EscKey::Cancels, Echo::None)) {
+      case LineKey::Entered: return true;
+      case LineKey::Cancelled: return false;
+      case LineKey::Editing: break;
     }
   }
 }

@@ -43,27 +43,4 @@ void kb_flush() {
   if (source) source->flush();
 }
 
-int kb_getline(char* buffer, int limit) {
-  int len = 0;
-  if (limit < 0) limit = 0;
-  for (;;) {
-    int k = read_key();
-    if (k == 13 || k == 10) break;
-    if (k == 8 || k == 127) {
-      if (len > 0) {
-        --len;
-        disp_puts("\b \b");
-      }
-      continue;
-    }
-    if (k >= 32 && k < 256 && len < limit) {
-      buffer[len++] = static_cast<char>(k);
-      char echo[2] = {static_cast<char>(k), 0};
-      disp_puts(echo);
-    }
-  }
-  buffer[len] = 0;
-  return len;
-}
-
 }  // namespace pricedesk

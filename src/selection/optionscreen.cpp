@@ -276,7 +276,7 @@ void set_by_hand(ListWindow& w, char stat) {
 
 void override_price(ListWindow& w) {
   char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
+  if (!ask_list_price(typed)) return;
   take_step(w, 'P', typed);
   w.draw('R');
 }

@@ -121,7 +121,7 @@ int16_t choose_style() {
 
 void override_style_price() {
   char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
+  if (!ask_list_price(typed)) return;
   BuildAction a = make_action('L', selection.entry, typed);
   apply_action_at(selection.entry, a);
   record_action(a);

@@ -17,15 +17,19 @@ bool line_takes(int k);
 // owner name of the first start) ignores it.
 enum class EscKey { Cancels, Ignored };
 
+// Where a change shows: echoed at the screen cursor, or left to a screen
+// that draws the whole line itself (a form's field, a list's filter).
+enum class Echo { AtCursor, None };
+
 // What one key did to a line being typed.
 enum class LineKey { Editing, Entered, Cancelled };
 
 // Applies key k to text, at most limit bytes long: a character the line
 // takes is added, Backspace takes the last one off, Enter ends the line and
-// Esc cancels it (unless ignored); every other key changes nothing.  The
-// change is echoed at the screen cursor in the current attribute: an added
-// character is written there, a removed one blanked.
-LineKey edit_key(std::string& text, size_t limit, int k, EscKey esc);
+// Esc cancels it (unless ignored); every other key changes nothing.  With
+// Echo::AtCursor the change is echoed at the screen cursor in the current
+// attribute: an added character is written there, a removed one blanked.
+LineKey edit_key(std::string& text, size_t limit, int k, EscKey esc, Echo echo = Echo::AtCursor);
 
 // Reads a line at the screen cursor with echo, one key at a time; text
 // holds what is already shown before the cursor (the caller drew it) and is

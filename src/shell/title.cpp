@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -44,7 +46,10 @@ void ask_owner_name(char* name) {
     draw_name_dialog();
     disp_move(15, 25);
     disp_flush();
-    kb_getline(name, kNameChars);
+    // The name must be given: Esc does not leave this dialog.
+    std::string typed;
+    read_line(typed, static_cast<size_t>(kNameChars), EscKey::Ignored);
+    std::memcpy(name, typed.c_str(), typed.size() + 1);
     disp_move(16, 25);
     disp_puts("Thank You.");
     disp_move(16, 45);
