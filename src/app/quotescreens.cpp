@@ -15,6 +15,7 @@
 #include "selection/optionscreen.h"
 #include "shell/conventions.h"
 #include "shell/lineedit.h"
+#include "shell/listcursor.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -218,31 +219,26 @@ void delete_current(QuoteList& list) {
   list.reload();
 }
 
-// The mouse on the list: a click highlights the quote under it, a double
-// click opens it as Enter does, the wheel moves three rows a notch.  The
-// key the event stands for, or 0.
-int mouse_key(QuoteList& list, int16_t input) {
-  int rows = std::min(QuoteList::kRows, static_cast<int>(list.shown.size()) - list.first);
-  ListMouse m = list_mouse(input, QuoteList::kTop, QuoteList::kTop + rows - 1, 1, 78);
-  switch (m.act) {
-    case ListMouse::Up: list.move_to(list.entry - kWheelRows); return 0;
-    case ListMouse::Down: list.move_to(list.entry + kWheelRows); return 0;
-    case ListMouse::Highlight: list.move_to(list.first + m.row - QuoteList::kTop); return 0;
-    case ListMouse::Choose: list.move_to(list.first + m.row - QuoteList::kTop); return key::Enter;
-    default: return 0;
-  }
+// The moves of the list, keys and mouse: Up and Down stop at the ends, PgUp
+// and PgDn move a screenful, Home and End go to the first and the last
+// quote, a click highlights the quote under it, a double click opens it as
+// Enter does.  The key the input stands for when it moved nothing, Enter
+// for a double click, or 0 when it moved.
+int cursor_input(QuoteList& list, int16_t input) {
+  const int16_t count = static_cast<int16_t>(list.shown.size());
+  const ListPlace place{QuoteList::kTop, QuoteList::kRows, 1, 78, static_cast<int16_t>(list.first), {}};
+  ListIntent intent = list_intent(input, static_cast<int16_t>(list.entry), count, place);
+  ListCursor cursor{static_cast<int16_t>(list.entry), count, false, QuoteList::kRows, true};
+  int16_t to = cursor.target(intent);
+  if (to < 0) return intent.kind == ListIntent::None && !mouse::is_event(input) ? input : 0;
+  list.move_to(to);
+  return intent.kind == ListIntent::Choose ? key::Enter : 0;
 }
 
 // One key of the list; false when the list is left.
 bool list_key(QuoteList& list, int k) {
   switch (k) {
     case key::Esc: return false;
-    case key::Up: list.move_to(list.entry - 1); break;
-    case key::Down: list.move_to(list.entry + 1); break;
-    case key::PgUp: list.move_to(list.entry - QuoteList::kRows); break;
-    case key::PgDn: list.move_to(list.entry + QuoteList::kRows); break;
-    case key::Home: list.move_to(0); break;
-    case key::End: list.move_to(static_cast<int>(list.shown.size()) - 1); break;
     case key::Backspace:
       edit_key(list.filter, kFilterMax, k, EscKey::Ignored, Echo::None);
       list.refilter();
@@ -344,7 +340,7 @@ void saved_quotes_screen() {
   do {
     list.draw();
     k = getinput();
-  } while (list_key(list, mouse::is_event(k) ? mouse_key(list, k) : k));
+  } while (list_key(list, cursor_input(list, k)));
 }
 
 }  // namespace pricedesk
