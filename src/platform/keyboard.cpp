@@ -5,42 +5,51 @@
 namespace pricedesk {
 
 namespace {
-KeySource* source = nullptr;
-int pending_scan = -1;  // second half of an extended key already read
+// The keyboard's state: where keys come from, and the second half of an
+// extended key already read.
+struct KeyboardState {
+  KeySource* source = nullptr;
+  int pending_scan = -1;
+};
+KeyboardState keyboard;
 
 int read_key() {
-  if (!source) throw KeysExhausted();
+  if (!keyboard.source) throw KeysExhausted();
   screen_present();
-  return source->next_key();
+  return keyboard.source->next_key();
 }
 }  // namespace
 
 void keyboard_set_source(KeySource* s) {
-  source = s;
-  pending_scan = -1;
+  keyboard.source = s;
+  keyboard.pending_scan = -1;
 }
 
-KeySource* keyboard_source() { return source; }
+KeySource* keyboard_source() { return keyboard.source; }
 
 int kb_getch() {
-  if (pending_scan >= 0) {
-    int scan = pending_scan;
-    pending_scan = -1;
+  if (keyboard.pending_scan >= 0) {
+    int scan = keyboard.pending_scan;
+    keyboard.pending_scan = -1;
     return scan;
   }
   int k = read_key();
   if (k >= 300) {
-    pending_scan = k - 300;
+    keyboard.pending_scan = k - 300;
     return 0;
   }
   return k & 0xFF;
 }
 
-bool kb_hit() { return pending_scan >= 0 || (source && source->key_waiting()); }
+void keyboard_reset() { keyboard.pending_scan = -1; }
+
+bool kb_hit() {
+  return keyboard.pending_scan >= 0 || (keyboard.source && keyboard.source->key_waiting());
+}
 
 void kb_flush() {
-  pending_scan = -1;
-  if (source) source->flush();
+  keyboard.pending_scan = -1;
+  if (keyboard.source) keyboard.source->flush();
 }
 
 }  // namespace pricedesk

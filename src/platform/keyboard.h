@@ -40,6 +40,9 @@ struct KeysExhausted : std::runtime_error {
 // Where keys come from (not owned); with none a key read throws KeysExhausted.
 void keyboard_set_source(KeySource* source);
 KeySource* keyboard_source();
+// Drops the half of an extended key already read; the source stays, as the
+// caller (the program, a test's harness) set it.
+void keyboard_reset();
 
 // DOS getch: one byte; an extended key gives 0 and, on the next call, its scan code.
 int kb_getch();

@@ -3,7 +3,10 @@
 #include "app/program.h"
 #include "app/quotescreens.h"
 #include "catalogue/state.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
 #include "selection/state.h"
@@ -33,6 +36,9 @@ void reset_program_state() {
   fgetl_last = LastLine{};
   set_notice_sink(nullptr);
   record_stack_base(nullptr);
+  terminal_close();
+  keyboard_reset();
+  prn_reset();
   screen_reset();
 }
 
