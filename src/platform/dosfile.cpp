@@ -261,15 +261,18 @@ int dos_seek(DosFile* file, long position) {
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
-  out.clear();
-  char chunk[8192];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) out.append(chunk, got);
-  bool ok = !std::ferror(in);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    ok = false;
+  }
+  ok = ok && read_bounded(fd, S_ISREG(st.st_mode) ? st.st_size : 0, out);
   int why = errno;
-  std::fclose(in);
+  ::close(fd);
+  if (!ok) out.clear();
   errno = why;
   return ok;
 }

@@ -122,8 +122,10 @@ int dos_seek(DosFile* file, long position);  // 0 on success
 // Whole files, for the few places that rewrite one.  Paths are as opened
 // (already resolved).
 
-// Reads every byte of the file into out.  False when it cannot be opened
-// or read; errno then says why (ENOENT: there is no such file).
+// Reads every byte of the file into out, as dos_open reads a data file: at
+// most kDosFileMaxBytes.  False when it cannot be opened or read, is a
+// folder or is larger; errno then says why (ENOENT: there is no such file,
+// EFBIG: too large).
 bool read_whole_file(const std::string& path, std::string& out);
 
 // Replaces the file with bytes so that whatever happens the file is either

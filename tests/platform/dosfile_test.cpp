@@ -186,5 +186,19 @@ TEST_F(DosFiles, WholeFilesAreReadByteForByteAndAMissingOneSaysSo) {
   EXPECT_NE(errno, ENOENT);
 }
 
+// Read whole as a data file is: a file over the bound is not read at all,
+// so a configuration file gone wrong cannot take the memory with it.
+TEST_F(DosFiles, AWholeFileReadHasTheDataFilesBound) {
+  write_file("big.93", "");
+  ASSERT_EQ(::truncate("big.93", static_cast<off_t>(kDosFileMaxBytes) + 1), 0);
+  std::string got = "stale";
+  EXPECT_FALSE(read_whole_file("big.93", got));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_TRUE(got.empty());
+  ASSERT_EQ(::truncate("big.93", static_cast<off_t>(kDosFileMaxBytes)), 0);
+  EXPECT_TRUE(read_whole_file("big.93", got));
+  EXPECT_EQ(got.size(), kDosFileMaxBytes);
+}
+
 }  // namespace
 }  // namespace pricedesk::test
