@@ -277,7 +277,7 @@ bool read_whole_file(const std::string& path, std::string& out) {
   return ok;
 }
 
-std::string replace_file(const std::string& given, const std::string& bytes) {
+Problem replace_file(const std::string& given, const std::string& bytes) {
   // Through a link the file it leads to is replaced; the link stays.
   std::string path;
   if (!follow_links(given, path)) return failure("cannot follow its link: ");
@@ -302,7 +302,7 @@ std::string replace_file(const std::string& given, const std::string& bytes) {
     return why;
   }
   sync_directory(dir);
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace pricedesk

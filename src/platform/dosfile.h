@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/problem.h"
+
 namespace pricedesk {
 
 // A file opened for reading is read whole at open, and its lines, positions
@@ -134,7 +136,7 @@ bool read_whole_file(const std::string& path, std::string& out);
 // keeps its permissions; a new one is readable by all.  Through a symbolic
 // link the file it leads to is replaced and the link kept.  Temporary files
 // that an earlier rewrite of the same file left behind are removed first.
-// Empty on success, else why not (the old file is then untouched).
-std::string replace_file(const std::string& path, const std::string& bytes);
+// nullopt on success, else why not (the old file is then untouched).
+Problem replace_file(const std::string& path, const std::string& bytes);
 
 }  // namespace pricedesk

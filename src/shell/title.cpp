@@ -149,7 +149,7 @@ bool replace_owner_line(const char* name, const std::string& line) {
   bool exists = read_whole_file(path, old);
   if (!exists && errno != ENOENT) return false;
   std::string content = exists ? with_owner_line(name, old, line) : line + "\n";
-  return replace_file(path, content).empty();
+  return !replace_file(path, content);
 }
 
 void blduserid() {

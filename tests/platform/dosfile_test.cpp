@@ -162,14 +162,14 @@ size_t entries_here() {
 TEST_F(DosFiles, ReplacedFilesKeepTheirPermissionsAndLeaveNothingBeside) {
   write_file("config.93", "old\r\n");
   ::chmod("config.93", 0640);
-  EXPECT_EQ(replace_file("config.93", std::string("new\0bytes", 9)), "");
+  EXPECT_EQ(replace_file("config.93", std::string("new\0bytes", 9)), std::nullopt);
   EXPECT_EQ(read_file("config.93"), std::string("new\0bytes", 9));
   EXPECT_EQ(mode_of("config.93"), 0640u);
-  EXPECT_EQ(replace_file("fresh.txt", "made\n"), "");
+  EXPECT_EQ(replace_file("fresh.txt", "made\n"), std::nullopt);
   EXPECT_EQ(mode_of("fresh.txt"), 0644u);
   EXPECT_EQ(entries_here(), 2u) << "no temporary file is left behind";
 
-  std::string why = replace_file("no-such-folder/file.txt", "x");
+  std::string why = replace_file("no-such-folder/file.txt", "x").value_or("");
   EXPECT_NE(why.find("cannot create a temporary file beside it"), std::string::npos) << why;
 }
 

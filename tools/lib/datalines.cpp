@@ -155,9 +155,7 @@ std::string file_line(const std::string& path, size_t line) {
 }
 
 Problem replace_data_file(const std::string& path, const std::string& bytes) {
-  std::string why = replace_file(path, bytes);
-  if (why.empty()) return std::nullopt;
-  return why;
+  return replace_file(path, bytes);
 }
 
 Problem set_text(DataLine& line, const std::string& text) {
