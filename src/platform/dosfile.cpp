@@ -98,38 +98,6 @@ bool is_plain_read(const std::string& mode) {
   return mode[0] == 'r' && mode.find('+') == std::string::npos;
 }
 
-// The whole of an open file, read until its end rather than to the size
-// fstat gave, so that a file that grows or shrinks meanwhile is read as far
-// as it went.  False when it cannot be read or is larger than the bound.
-bool read_bounded(int fd, off_t size_hint, std::string& out) {
-  if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
-    errno = EFBIG;
-    return false;
-  }
-  out.resize(size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096);
-  size_t got = 0;
-  for (;;) {
-    if (got == out.size()) {
-      if (got > kDosFileMaxBytes) {
-        errno = EFBIG;
-        return false;
-      }
-      out.resize(std::min(out.size() * 2, kDosFileMaxBytes + 1));
-    }
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got > kDosFileMaxBytes) {
-    errno = EFBIG;
-    return false;
-  }
-  out.resize(got);
-  return true;
-}
-
 // The file named, opened for reading: by its name as given first, since
 // most names are exact, and only when that fails by the path dos_resolve
 // finds, which costs a stat at least.  -1 (errno from the last try) when
@@ -162,6 +130,35 @@ DosFile* open_for_reading(const char* name) {
 }
 
 }  // namespace
+
+bool read_bounded(int fd, off_t size_hint, std::string& out) {
+  if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096);
+  size_t got = 0;
+  for (;;) {
+    if (got == out.size()) {
+      if (got > kDosFileMaxBytes) {
+        errno = EFBIG;
+        return false;
+      }
+      out.resize(std::min(out.size() * 2, kDosFileMaxBytes + 1));
+    }
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > kDosFileMaxBytes) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(got);
+  return true;
+}
 
 DosFile* dos_open(const char* name, const char* mode) {
   std::string m(mode);

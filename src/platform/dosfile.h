@@ -3,6 +3,8 @@
 // file) and positions that are raw byte offsets of the file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -123,6 +125,13 @@ int dos_seek(DosFile* file, long position);  // 0 on success
 
 // Whole files, for the few places that rewrite one.  Paths are as opened
 // (already resolved).
+
+// The whole of an open file into out, read until its end rather than to
+// the size fstat gave (size_hint, 0 when none), so that a file that grows
+// or shrinks meanwhile is read as far as it went: the one bounded read of
+// every whole file.  False when it cannot be read or is larger than
+// kDosFileMaxBytes (errno EFBIG).
+bool read_bounded(int fd, off_t size_hint, std::string& out);
 
 // Reads every byte of the file into out, as dos_open reads a data file: at
 // most kDosFileMaxBytes.  False when it cannot be opened or read, is a
