@@ -10,24 +10,18 @@
 #include <sstream>
 
 #include "loan/deal.h"
+#include "shell/text.h"
 
 namespace pricedesk {
 
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 // A decimal number with up to `decimals` places, scaled by 10^decimals.
 // Commas between digits of the whole part are allowed where commas_ok.
 std::string parse_decimal(const std::string& raw, int decimals, bool commas_ok, int64_t max,
                           int64_t& out) {
-  std::string text = trim(raw);
-  if (commas_ok && !text.empty() && text[0] == '$') text = trim(text.substr(1));
+  std::string text = trimmed(raw);
+  if (commas_ok && !text.empty() && text[0] == '$') text = trimmed(text.substr(1));
   if (text.empty()) return "a value is needed";
   if (text[0] == '-') return "must not be negative";
   if (text[0] == '+') text = text.substr(1);
@@ -225,7 +219,7 @@ std::string parse_rate(const std::string& text, millipct_t& out) {
 }
 
 std::string parse_term(const std::string& raw, int32_t& out) {
-  std::string text = trim(raw);
+  std::string text = trimmed(raw);
   if (text.empty()) return "a value is needed";
   if (text[0] == '-') return "must not be negative";
   int64_t v = 0;
@@ -245,7 +239,7 @@ std::string parse_money_factor(const std::string& text, int32_t& out) {
 }
 
 std::string parse_yes_no(const std::string& raw, bool& out) {
-  std::string text = trim(raw);
+  std::string text = trimmed(raw);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (text == "yes" || text == "y") {
     out = true;
@@ -317,10 +311,10 @@ std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (trim(line).empty()) continue;
+    if (trimmed(line).empty()) continue;
     size_t eq = line.find('=');
-    const DealField* field = eq == std::string::npos ? nullptr : find_deal_field(trim(line.substr(0, eq)));
-    if (!field) return "not a worksheet field: " + trim(line.substr(0, eq));
+    const DealField* field = eq == std::string::npos ? nullptr : find_deal_field(trimmed(line.substr(0, eq)));
+    if (!field) return "not a worksheet field: " + trimmed(line.substr(0, eq));
     std::string bad = parse_deal_field(in, *field, line.substr(eq + 1));
     if (!bad.empty()) return std::string(field->name) + ": " + bad;
   }

@@ -99,38 +99,6 @@ bool is_plain_read(const std::string& mode) {
   return mode[0] == 'r' && mode.find('+') == std::string::npos;
 }
 
-// The whole of an open file, read until its end rather than to the size
-// fstat gave, so that a file that grows or shrinks meanwhile is read as far
-// as it went.  False when it cannot be read or is larger than the bound.
-bool read_bounded(int fd, off_t size_hint, std::string& out) {
-  if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
-    errno = EFBIG;
-    return false;
-  }
-  out.resize(size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096);
-  size_t got = 0;
-  for (;;) {
-    if (got == out.size()) {
-      if (got > kDosFileMaxBytes) {
-        errno = EFBIG;
-        return false;
-      }
-      out.resize(std::min(out.size() * 2, kDosFileMaxBytes + 1));
-    }
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got > kDosFileMaxBytes) {
-    errno = EFBIG;
-    return false;
-  }
-  out.resize(got);
-  return true;
-}
-
 // A data file opened for reading, or -1 with errno saying why not.  The
 // open does not wait (a FIFO with no writer would hold it for ever, a
 // device might), and only a regular file is kept: a FIFO, device or socket
@@ -183,6 +151,35 @@ DosFile* open_for_reading(const char* name) {
 }
 
 }  // namespace
+
+bool read_bounded(int fd, off_t size_hint, std::string& out) {
+  if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096);
+  size_t got = 0;
+  for (;;) {
+    if (got == out.size()) {
+      if (got > kDosFileMaxBytes) {
+        errno = EFBIG;
+        return false;
+      }
+      out.resize(std::min(out.size() * 2, kDosFileMaxBytes + 1));
+    }
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > kDosFileMaxBytes) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(got);
+  return true;
+}
 
 DosFile* dos_open(const char* name, const char* mode) {
   std::string m(mode);
@@ -283,23 +280,17 @@ int dos_seek(DosFile* file, long position) {
 
 bool read_whole_file(const std::string& path, std::string& out) {
   int fd = open_data_file(path);
-  FILE* in = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-  if (!in) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  out.clear();
-  char chunk[8192];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) out.append(chunk, got);
-  bool ok = !std::ferror(in);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && read_bounded(fd, st.st_size, out);
   int why = errno;
-  std::fclose(in);
+  ::close(fd);
+  if (!ok) out.clear();
   errno = why;
   return ok;
 }
 
-std::string FileReplacement::begin(const std::string& given) {
+Problem FileReplacement::begin(const std::string& given) {
   abandon();
   // Through a link the file it leads to is replaced; the link stays.
   if (!follow_links(given, path_)) return failure("cannot follow its link: ");
@@ -320,13 +311,13 @@ std::string FileReplacement::begin(const std::string& given) {
   claim_temp(fd_);
   struct stat st{};
   mode_t mode = ::stat(path_.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
-  if (::fchmod(fd_, mode) == 0) return "";
+  if (::fchmod(fd_, mode) == 0) return std::nullopt;
   std::string why = failure("cannot write: ");
   abandon();
   return why;
 }
 
-std::string FileReplacement::commit() {
+Problem FileReplacement::commit() {
   std::string why;
   if (fd_ < 0) return "cannot write: nothing was begun";
   if (::fsync(fd_) != 0) why = failure("cannot write: ");
@@ -338,7 +329,7 @@ std::string FileReplacement::commit() {
     return why;
   }
   sync_directory(dir_);
-  return "";
+  return std::nullopt;
 }
 
 void FileReplacement::abandon() {
@@ -348,10 +339,9 @@ void FileReplacement::abandon() {
   fd_ = -1;
 }
 
-std::string replace_file(const std::string& path, const std::string& bytes) {
+Problem replace_file(const std::string& path, const std::string& bytes) {
   FileReplacement file;
-  std::string why = file.begin(path);
-  if (!why.empty()) return why;
+  if (Problem why = file.begin(path)) return why;
   if (!write_all(file.fd(), bytes)) return failure("cannot write: ");
   return file.commit();
 }

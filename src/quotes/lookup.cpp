@@ -7,13 +7,6 @@
 
 namespace pricedesk {
 
-std::string trimmed(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
-  size_t b = t.find_first_not_of(' ');
-  return b == std::string::npos ? "" : t.substr(b);
-}
-
 bool same_name(const char* stored, const std::string& wanted) {
   std::string a = trimmed(stored), b = trimmed(wanted);
   if (a.size() != b.size()) return false;

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "shell/text.h"
+
 namespace pricedesk {
 
-// The text without the blanks (and line end) around it.
-std::string trimmed(const std::string& text);
 // Names compared without regard to case or the blanks around them.
 bool same_name(const char* stored, const std::string& wanted);
 

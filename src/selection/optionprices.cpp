@@ -1,13 +1,16 @@
 #include "selection/optionprices.h"
 
+#include <cstdio>
 #include <limits>
 #include <span>
+#include <string>
 
 #include "pricebook/fields.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 
 namespace pricedesk {
 
@@ -108,7 +111,7 @@ int32_t override_invoice(int32_t list, int16_t costper) {
   return static_cast<int32_t>(c);
 }
 
-void ask_list_price(char (&typed)[kPriceInputMax + 1]) {
+bool ask_list_price(char (&typed)[kPriceInputMax + 1]) {
   BoxOverlay box(0, 0x70, 12, 20, 14, 60);
   kb_flush();
   disp_showcursor();
@@ -116,14 +119,18 @@ void ask_list_price(char (&typed)[kPriceInputMax + 1]) {
   disp_move(13, 22);
   disp_puts("Enter new List Price:  ");
   disp_flush();
-  kb_getline(typed, kPriceInputMax);
-  char line[kPriceInputMax + 1];
-  disp_move(13, 22);
-  disp_puts("Enter to continue.         ");
-  disp_flush();
-  kb_getline(line, kPriceInputMax);
+  std::string price, ignored;
+  bool entered = read_line(price, kPriceInputMax);
+  if (entered) {
+    disp_move(13, 22);
+    disp_puts("Enter to continue.         ");
+    disp_flush();
+    entered = read_line(ignored, kPriceInputMax);
+  }
+  std::snprintf(typed, sizeof typed, "%s", entered ? price.c_str() : "");
   disp_hidecursor();
   box.close();
+  return entered;
 }
 
 void apply_price_override(int16_t type, option& rec, const char* typed) {
@@ -143,8 +150,7 @@ int16_t chgprice(int16_t type, int16_t entry) {
   option* rec = working_record(static_cast<uint16_t>(entry));
   if (!rec) return 0;
   char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
-  apply_price_override(type, *rec, typed);
+  if (ask_list_price(typed)) apply_price_override(type, *rec, typed);
   return 0;
 }
 

@@ -26,9 +26,10 @@ constexpr int kPriceInputMax = 9;
 int32_t override_invoice(int32_t list, int16_t costper);
 
 // chgprice in its two halves: the dialog, which gives the typed list price
-// (kb_getline's text, cut to kPriceInputMax), and the override that text
-// makes of record rec ('O' its shown prices, 'S' its base prices).
-void ask_list_price(char (&typed)[kPriceInputMax + 1]);
+// (the line editor's text, at most kPriceInputMax; false when Esc left the
+// dialog and nothing is to change), and the override that text makes of
+// record rec ('O' its shown prices, 'S' its base prices).
+bool ask_list_price(char (&typed)[kPriceInputMax + 1]);
 void apply_price_override(int16_t type, option& rec, const char* typed);
 
 }  // namespace pricedesk

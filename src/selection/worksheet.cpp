@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 #include "shell/state.h"
 #include "shell/viewer.h"
 
@@ -365,17 +366,12 @@ bool field_key(Sheet& s, int k) {
     accept(s);
     return true;
   }
-  if (k == key::Backspace && s.editing) {
-    if (!s.typed.empty()) s.typed.pop_back();
-    return true;
-  }
-  if (k >= 32 && k < 127 && !is_switch(f)) {
-    if (!s.editing) s.typed.clear();
-    s.editing = true;
-    if (s.typed.size() < place_of(s.current).width) s.typed.push_back(static_cast<char>(k));
-    return true;
-  }
-  return false;
+  const bool typing = line_takes(k) && !is_switch(f);
+  if (!typing && !(k == key::Backspace && s.editing)) return false;
+  if (!s.editing) s.typed.clear();
+  s.editing = true;
+  edit_key(s.typed, place_of(s.current).width, k, EscKey::Ignored, Echo::None);
+  return true;
 }
 
 }  // namespace

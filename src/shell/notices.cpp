@@ -6,11 +6,15 @@
 namespace pricedesk {
 
 namespace {
-NoticeSink* sink = nullptr;
-}
+// Where notices go: the program's boxes while no sink is set.
+struct NoticeState {
+  NoticeSink* sink = nullptr;
+};
+NoticeState notices;
+}  // namespace
 
-void set_notice_sink(NoticeSink* s) { sink = s; }
-NoticeSink* notice_sink() { return sink; }
+void set_notice_sink(NoticeSink* s) { notices.sink = s; }
+NoticeSink* notice_sink() { return notices.sink; }
 
 int16_t show_notice(const Notice& n) {
   if (n.show) return n.show();
@@ -18,8 +22,8 @@ int16_t show_notice(const Notice& n) {
 }
 
 int16_t notify(const Notice& n) {
-  if (!sink) return show_notice(n);
-  sink->take(n);
+  if (!notices.sink) return show_notice(n);
+  notices.sink->take(n);
   return 13;
 }
 

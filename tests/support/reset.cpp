@@ -3,12 +3,16 @@
 #include "app/program.h"
 #include "app/quotescreens.h"
 #include "catalogue/state.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
@@ -25,12 +29,16 @@ void reset_program_state() {
   buildlog = BuildLog{};
   quotes_ui = QuotesUi{};
   mainmenu = MainMenu{};
+  hints = Hints{};
   release_pricebooks();
   release_univdata();
   book = PriceBookState{};
   fgetl_last = LastLine{};
   set_notice_sink(nullptr);
   record_stack_base(nullptr);
+  terminal_close();
+  keyboard_reset();
+  prn_reset();
   screen_reset();
 }
 

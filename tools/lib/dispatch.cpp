@@ -161,23 +161,24 @@ int run_to(const std::string& command, const Args& args, FILE* out, FILE* err) {
 // only when the command ran (status 0 or 1) and all of it was written: a
 // run that fails leaves the file as it was, whole.
 int run_into_file(const std::string& command, const Args& args, const std::string& path, FILE* err) {
-  FileReplacement file;
-  std::string why = file.begin(path);
-  int fd = why.empty() ? ::dup(file.fd()) : -1;
-  FILE* out = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-  if (!out) {
-    if (fd >= 0) ::close(fd);
-    if (why.empty()) why = std::strerror(errno);
+  auto refuse = [&](const std::string& why) {
     std::fprintf(err, "pricedesk-data %s: %s: %s\n", command.c_str(), path.c_str(), why.c_str());
     return 2;
+  };
+  FileReplacement file;
+  if (Problem why = file.begin(path)) return refuse(*why);
+  int fd = ::dup(file.fd());
+  FILE* out = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (!out) {
+    std::string why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return refuse(why);
   }
   int status = run_to(command, args, out, err);
   bool written = std::fclose(out) == 0;
   if (status == 2 || !written) return 2;
-  why = file.commit();
-  if (why.empty()) return status;
-  std::fprintf(err, "pricedesk-data %s: %s: %s\n", command.c_str(), path.c_str(), why.c_str());
-  return 2;
+  if (Problem why = file.commit()) return refuse(*why);
+  return status;
 }
 
 }  // namespace

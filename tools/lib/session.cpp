@@ -17,17 +17,11 @@
 #include "shell/config.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "shell/text.h"
 
 namespace pricedesk::tools {
 
 namespace {
-
-std::string trimmed(std::string s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // Every notice is taken as an event, so nothing should ever wait; if
 // something does, the tool stops instead of answering for the user.
