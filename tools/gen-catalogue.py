@@ -1285,36 +1285,37 @@ def update_config(data_dir, entries):
 
 
 HELP = """\
-OPTIONS SCREEN HELP
+OPTIONS SCREEN HELP     PgDn: next page, Home: first
+Ins selects the highlighted option; Del deselects it.
+F7  save this build as a quote for a customer;
+    F7 on the main menu lists the saved quotes
+Alt-D opens the deal worksheet: price, trade-in,
+tax, loan payment and schedule, payment grid, lease.
+/ finds an option by code or description, n the
+next one.  Esc or Backspace returns to the styles.
+F1  this help          F2  model information
 Up/Down move the bar one line; PgUp/PgDn a page;
 Home and End go to the first and the last page.
-Ins selects the highlighted option; Del deselects it.
 An option that needs another shows the REQUIRMENT
 ERROR box with what it requires; Esc leaves it.
-
-F1  this help          F2  model information
 F3  standard equipment lines on or off
 F4  what selecting this option would change
 F5  the options that include or select it
 F6  what this option requires
-F7  save this build as a quote for a customer;
-    F7 on the main menu lists the saved quotes
 F8  print the price summary    F9  loan table
 Alt-L shows every option, also those not available.
 Alt-P types a new list price for the option.
 Alt-E, Alt-I, Alt-S force excluded, included or
 selected; the rules leave such an option alone
 until another option's rule sets it.
-Esc or Backspace returns to the style list.
-Alt-D opens the deal worksheet: price, trade-in,
-tax, loan payment and schedule, payment grid, lease.
-In it Up/Down move, typing replaces, Enter accepts,
-F2 shows the schedule and F8 prints the deal sheet.
-Whole cents, rounded half up; the payment
-P r / (1 - (1 + r)^-n) is exact to the cent.
-/ finds an option by code or description, n the
-next one.  Mouse: a click moves the bar, a double
-click is Enter, the wheel moves.  Ctrl-L redraws.
+?  why this option stands as it does and what it
+    would take to get it; Enter makes a change.
+In the deal worksheet Up/Down move, typing replaces,
+Enter accepts, F2 shows the schedule and F8 prints
+the deal sheet.  Whole cents, rounded half up; the
+payment P r / (1 - (1 + r)^-n) is exact to the cent.
+Mouse: a click moves the bar, a double click is
+Enter, the wheel moves.  Ctrl-L redraws.
 
 STATUS LETTERS (column S)
  O  optional: Ins selects it

@@ -12,10 +12,12 @@ using namespace pricedesk::tools;
 namespace {
 
 int run_tool(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-    std::fputs(command_help(""), argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) {
+    std::fputs(command_help(""), stderr);
+    return 2;
   }
+  if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")
+    return write_help(command_help(""), stdout, stderr, 0);
   std::string command = argv[1];
   Args args(argv + 2, argv + argc);
   const char* help = command_help(command);
@@ -26,11 +28,8 @@ int run_tool(int argc, char** argv) {
     if (err) std::fclose(err);
     return 2;
   }
-  if (wants_help(args)) {
-    std::fputs(help, stdout);
-    return 0;
-  }
-  return run_command(command, args, stdout, stderr);
+  if (wants_help(args)) return write_help(help, stdout, stderr, 0);
+  return close_output(stdout, stderr, run_command(command, args, stdout, stderr));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "selection/reldisplays.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
 #include "shell/state.h"
 #include "shell/title.h"
 #include "shell/viewer.h"
@@ -32,6 +33,24 @@ const char choice[kEntries][28] = {
     " Quit         ", " Order Form   ", " Read Me File ",
 };
 
+// Our own keys, on rows the menu leaves blank: F7 under the box, and once
+// the options screen has been seen, its own new keys at the foot.
+constexpr char kSavedQuotesKey[] = "F7=Saved quotes";
+constexpr char kOptionKeysHint[] =
+    "On the options screen: F7=Save quote  Alt-D=Deal worksheet  /=Find  F1=Help";
+
+void put_centred(unsigned row, const char* text) {
+  disp_move(row, static_cast<unsigned>(40 - static_cast<int>(std::strlen(text)) / 2));
+  disp_puts(text);
+}
+
+void draw_new_keys() {
+  disp_setattr(colours.backatr);
+  put_centred(13, kSavedQuotesKey);
+  if (hints.options_seen) put_centred(23, kOptionKeysHint);
+  disp_setattr(colours.selectatr);
+}
+
 void draw_menu() {
   disp_move(0, 0);
   disp_setattr(colours.backatr);
@@ -49,6 +68,7 @@ void draw_menu() {
     disp_move(static_cast<unsigned>(kFirstRow + i), kEntryCol);
     disp_puts(choice[i]);
   }
+  draw_new_keys();
 }
 
 void highlight(int16_t entry, bool on) {

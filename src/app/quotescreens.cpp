@@ -14,6 +14,8 @@
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
+#include "shell/listcursor.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -22,6 +24,7 @@ namespace {
 
 constexpr size_t kCustomerMax = 40;
 constexpr size_t kNoteMax = 60;
+constexpr size_t kFilterMax = 40;
 
 void draw_field(unsigned row, unsigned col, size_t width, const std::string& text) {
   disp_move(row, col);
@@ -216,33 +219,28 @@ void delete_current(QuoteList& list) {
   list.reload();
 }
 
-// The mouse on the list: a click highlights the quote under it, a double
-// click opens it as Enter does, the wheel moves three rows a notch.  The
-// key the event stands for, or 0.
-int mouse_key(QuoteList& list, int16_t input) {
-  int rows = std::min(QuoteList::kRows, static_cast<int>(list.shown.size()) - list.first);
-  ListMouse m = list_mouse(input, QuoteList::kTop, QuoteList::kTop + rows - 1, 1, 78);
-  switch (m.act) {
-    case ListMouse::Up: list.move_to(list.entry - kWheelRows); return 0;
-    case ListMouse::Down: list.move_to(list.entry + kWheelRows); return 0;
-    case ListMouse::Highlight: list.move_to(list.first + m.row - QuoteList::kTop); return 0;
-    case ListMouse::Choose: list.move_to(list.first + m.row - QuoteList::kTop); return key::Enter;
-    default: return 0;
-  }
+// The moves of the list, keys and mouse: Up and Down stop at the ends, PgUp
+// and PgDn move a screenful, Home and End go to the first and the last
+// quote, a click highlights the quote under it, a double click opens it as
+// Enter does.  The key the input stands for when it moved nothing, Enter
+// for a double click, or 0 when it moved.
+int cursor_input(QuoteList& list, int16_t input) {
+  const int16_t count = static_cast<int16_t>(list.shown.size());
+  const ListPlace place{QuoteList::kTop, QuoteList::kRows, 1, 78, static_cast<int16_t>(list.first), {}};
+  ListIntent intent = list_intent(input, static_cast<int16_t>(list.entry), count, place);
+  ListCursor cursor{static_cast<int16_t>(list.entry), count, false, QuoteList::kRows, true};
+  int16_t to = cursor.target(intent);
+  if (to < 0) return intent.kind == ListIntent::None && !mouse::is_event(input) ? input : 0;
+  list.move_to(to);
+  return intent.kind == ListIntent::Choose ? key::Enter : 0;
 }
 
 // One key of the list; false when the list is left.
 bool list_key(QuoteList& list, int k) {
   switch (k) {
     case key::Esc: return false;
-    case key::Up: list.move_to(list.entry - 1); break;
-    case key::Down: list.move_to(list.entry + 1); break;
-    case key::PgUp: list.move_to(list.entry - QuoteList::kRows); break;
-    case key::PgDn: list.move_to(list.entry + QuoteList::kRows); break;
-    case key::Home: list.move_to(0); break;
-    case key::End: list.move_to(static_cast<int>(list.shown.size()) - 1); break;
     case key::Backspace:
-      if (!list.filter.empty()) list.filter.pop_back();
+      edit_key(list.filter, kFilterMax, k, EscKey::Ignored, Echo::None);
       list.refilter();
       break;
     case key::Del: delete_current(list); break;
@@ -257,8 +255,8 @@ bool list_key(QuoteList& list, int k) {
       }
       break;
     default:
-      if (k >= ' ' && k < 127 && list.filter.size() < 40) {
-        list.filter.push_back(static_cast<char>(k));
+      if (line_takes(k) && list.filter.size() < kFilterMax) {
+        edit_key(list.filter, kFilterMax, k, EscKey::Ignored, Echo::None);
         list.entry = 0;
         list.refilter();
       }
@@ -273,13 +271,10 @@ bool edit_line(unsigned row, unsigned col, size_t width, std::string& text) {
   if (text.size() > width) text.resize(width);
   for (;;) {
     draw_field(row, col, width, text);
-    int k = getkey();
-    if (k == key::Enter) return true;
-    if (k == key::Esc) return false;
-    if (k == key::Backspace) {
-      if (!text.empty()) text.pop_back();
-    } else if (k >= ' ' && k <= 255 && k != 127 && text.size() < width) {
-      text.push_back(static_cast<char>(k));
+    switch (edit_key(text, width, getkey(), EscKey::Cancels, Echo::None)) {
+      case LineKey::Entered: return true;
+      case LineKey::Cancelled: return false;
+      case LineKey::Editing: break;
     }
   }
 }
@@ -345,7 +340,7 @@ void saved_quotes_screen() {
   do {
     list.draw();
     k = getinput();
-  } while (list_key(list, mouse::is_event(k) ? mouse_key(list, k) : k));
+  } while (list_key(list, cursor_input(list, k)));
 }
 
 }  // namespace pricedesk

@@ -28,9 +28,9 @@ void keep_unsaved_build();
 // F7 on the main menu.
 void saved_quotes_screen();
 
-// Reads a line of at most width bytes at row, col: printable bytes (any
-// byte from a blank up, but DEL), Backspace, Enter ends (true), Esc
-// cancels (false).  text holds what is shown at the start.
+// Reads a line of at most width bytes at row, col with the line editor,
+// the field drawn whole after each key: Enter ends (true), Esc cancels
+// (false).  text holds what is shown at the start.
 bool edit_line(unsigned row, unsigned col, size_t width, std::string& text);
 
 }  // namespace pricedesk

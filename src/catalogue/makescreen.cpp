@@ -11,6 +11,7 @@
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/conventions.h"
+#include "shell/listcursor.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -197,28 +198,11 @@ void move_make_to(int next) {
   hilitemake();
 }
 
-void move_make(int delta) {
-  int16_t m = make_count();
-  if (m == 0) return;
-  int next = catalogue.makexr + delta;
-  if (next < 0) next = m - 1;
-  if (next >= m) next = 0;
-  move_make_to(next);
-}
-
-void move_times(void (*move)(int), int delta, int times) {
-  for (int i = 0; i < times; ++i) move(delta);
-}
-
-void move_model_by(int delta) { move_model(catalogue.ln + delta); }
-
-// One input on the make list: a letter goes to the next make starting with
-// it; the mouse as lists take it.  Returns Enter or Esc when it leaves the
-// list, else 0.
+// One input on the make list: Up and Down wrap at the ends, a letter goes
+// to the next make starting with it, the mouse as lists take it.  Returns
+// Enter or Esc when it leaves the list, else 0.
 int16_t make_input(int16_t k) {
   switch (k) {
-    case key::Up: move_make(-1); return 0;
-    case key::Down: move_make(1); return 0;
     case key::Right:
     case key::Enter: return key::Enter;
     case key::Backspace:
@@ -228,37 +212,28 @@ int16_t make_input(int16_t k) {
   int16_t m = make_count();
   if (m == 0) return 0;
   auto name = [](int16_t e) { return static_cast<const char*>(catalogue.makelist[e].make); };
-  if (int16_t e = entry_by_letter(k, catalogue.makexr, m, name); e >= 0) move_make_to(e);
-  ListMouse mouse = list_mouse(k, catalogue.mktop, catalogue.mktop + m - 1, 11, 29);
-  switch (mouse.act) {
-    case ListMouse::Up: move_times(move_make, -1, kWheelRows); break;
-    case ListMouse::Down: move_times(move_make, 1, kWheelRows); break;
-    case ListMouse::Highlight: move_make_to(mouse.row - catalogue.mktop); break;
-    case ListMouse::Choose: move_make_to(mouse.row - catalogue.mktop); return key::Enter;
-    default: break;
-  }
-  return 0;
+  const ListPlace place{catalogue.mktop, m, 11, 29, 0, name};
+  ListIntent intent = list_intent(k, catalogue.makexr, m, place);
+  int16_t next = ListCursor{catalogue.makexr, m, true}.target(intent);
+  if (next < 0) return 0;
+  move_make_to(next);
+  return intent.kind == ListIntent::Choose ? key::Enter : 0;
 }
 
-// The letters and the mouse on the model list; true when the input asks
-// for the highlighted model to be priced (a double click).
-bool model_pointer_input(int16_t k) {
+// Up, Down, the letters and the mouse on the model list, which wraps at its
+// ends; true when the input asks for the highlighted model to be priced (a
+// double click).
+bool model_list_input(int16_t k) {
   int16_t cnt = catalogue.modelcnt;
   int16_t first = current_make().modxr;
   auto name = [first](int16_t e) { return static_cast<const char*>(catalogue.models[first + e].model); };
-  if (int16_t e = entry_by_letter(k, catalogue.ln, cnt, name); e >= 0) move_model(e);
-  int16_t page = page_first(catalogue.ln);
-  int16_t shown = static_cast<int16_t>(std::min<int>(box_lines(cnt), cnt - page));
-  ListMouse mouse = list_mouse(k, catalogue.modtop, catalogue.modtop + shown - 1, kModelColumn,
-                               kModelColumn + kModelLineWidth - 1);
-  switch (mouse.act) {
-    case ListMouse::Up: move_times(move_model_by, -1, kWheelRows); return false;
-    case ListMouse::Down: move_times(move_model_by, 1, kWheelRows); return false;
-    case ListMouse::Highlight:
-    case ListMouse::Choose: move_model(page + mouse.row - catalogue.modtop); break;
-    default: return false;
-  }
-  return mouse.act == ListMouse::Choose;
+  const ListPlace place{catalogue.modtop, box_lines(cnt), kModelColumn,
+                        kModelColumn + kModelLineWidth - 1, page_first(catalogue.ln), name};
+  ListIntent intent = list_intent(k, catalogue.ln, cnt, place);
+  int16_t next = ListCursor{catalogue.ln, cnt, true}.target(intent);
+  if (next < 0) return false;
+  move_model(next);
+  return intent.kind == ListIntent::Choose;
 }
 
 }  // namespace
@@ -380,10 +355,8 @@ int16_t selmodel() {
   model_highlight();
   for (;;) {
     int16_t k = getinput();
-    if (model_pointer_input(k)) k = key::Enter;
+    if (model_list_input(k)) k = key::Enter;
     switch (k) {
-      case key::Up: move_model(catalogue.ln - 1); break;
-      case key::Down: move_model(catalogue.ln + 1); break;
       case key::Enter:
         procmodel(catalogue.modelxr);
         redraw_after_model();

@@ -26,7 +26,7 @@ Problem read_catalogue_files() {
   ConfigScan scan;
   bool read = load_config(scan);
   forget_line();
-  if (!read) return std::string("cannot open ") + config.conffile;
+  if (!read) return std::string("cannot open ") + active_config().conffile;
   return read_universal_texts();
 }
 
@@ -61,6 +61,7 @@ PricingEngine::~PricingEngine() { close(); }
 
 PricingEngine::PricingEngine(const PricingEngine& other)
     : catalogue_(other.catalogue_),
+      config_(other.config_),
       option_codes_(other.option_codes_),
       option_codes_built_(other.option_codes_built_),
       open_(other.open_) {
@@ -89,14 +90,18 @@ PricingEngine::PricingEngine(const PricingEngine& other)
 }
 
 PricingEngine::Use::Use(PricingEngine& engine)
-    : book_before_(active_book_state), catalogue_before_(active_catalogue_state) {
+    : book_before_(active_book_state),
+      catalogue_before_(active_catalogue_state),
+      config_before_(active_config_state) {
   active_book_state = &engine.book_;
   active_catalogue_state = &engine.catalogue_;
+  active_config_state = &engine.config_;
 }
 
 PricingEngine::Use::~Use() {
   active_book_state = book_before_;
   active_catalogue_state = catalogue_before_;
+  active_config_state = config_before_;
 }
 
 Problem PricingEngine::open() {

@@ -4,8 +4,8 @@
 // on the thread that uses it, with no lock.
 //
 // The engine code works on the engine in use on its thread (Use below);
-// without one it works on the screens' state, the globals `book` and
-// `catalogue` that only the screen folders name.
+// without one it works on the screens' state, the globals `book`,
+// `catalogue` and `config` that only the screen folders name.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "engine/lookup.h"
 #include "pricebook/pricebook.h"
 #include "shell/problem.h"
+#include "shell/state.h"
 
 namespace pricedesk {
 
@@ -37,7 +38,8 @@ class PricingEngine {
  public:
   PricingEngine() = default;
   ~PricingEngine();
-  // A what-if: the same catalogue lists, the same model and the same build,
+  // A what-if: the same configuration and catalogue lists, the same model
+  // and the same build,
   // the price books and text area copied (the universal texts are shared,
   // and never written once loaded).  The copy does not own the open make
   // file: it prices, it does not read models.
@@ -56,6 +58,7 @@ class PricingEngine {
    private:
     PriceBookState* book_before_;
     CatalogueState* catalogue_before_;
+    Config* config_before_;
   };
 
   // Reads the configuration and the universal option file of the current
@@ -141,6 +144,7 @@ class PricingEngine {
 
   PriceBookState book_;
   CatalogueState catalogue_;
+  Config config_;
   CodeIndex option_codes_;
   bool option_codes_built_ = false;
   bool open_ = false;

@@ -10,13 +10,6 @@
 
 namespace pricedesk {
 
-std::string trimmed(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
-  size_t b = t.find_first_not_of(' ');
-  return b == std::string::npos ? "" : t.substr(b);
-}
-
 bool same_name(const char* stored, const std::string& wanted) {
   std::string a = trimmed(stored), b = trimmed(wanted);
   if (a.size() != b.size()) return false;
@@ -28,11 +21,11 @@ bool same_name(const char* stored, const std::string& wanted) {
 }
 
 int find_makefile_entry(const std::string& filename, const std::string& title) {
-  const int n = config.makefilecnt < 5 ? config.makefilecnt : 5;
+  const int n = active_config().makefilecnt < 5 ? active_config().makefilecnt : 5;
   for (int i = 0; i < n; ++i)
-    if (same_name(config.makelst[i].filename, filename)) return i;
+    if (same_name(active_config().makelst[i].filename, filename)) return i;
   for (int i = 0; i < n; ++i)
-    if (same_name(config.makelst[i].title, title)) return i;
+    if (same_name(active_config().makelst[i].title, title)) return i;
   return -1;
 }
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "pricebook/pricebook.h"
+#include "shell/text.h"
 
 namespace pricedesk {
 
-// The text without the blanks (and line end) around it.
-std::string trimmed(const std::string& text);
 // Names compared without regard to case or the blanks around them.
 bool same_name(const char* stored, const std::string& wanted);
 

@@ -81,10 +81,10 @@ bool read_model(const char* line, modellist& model) {
 // A name that does not fit is not cut (that would name some other file):
 // it is left empty, and its reading fails as that of a missing file does.
 void build_makefile_name(int16_t entry, char* out, size_t size) {
-  char suffix[sizeof config.autoyear];
-  std::snprintf(suffix, sizeof suffix, "%s", config.autoyear);
+  char suffix[sizeof active_config().autoyear];
+  std::snprintf(suffix, sizeof suffix, "%s", active_config().autoyear);
   for (size_t n = std::strlen(suffix); n > 0 && suffix[n - 1] == ' '; --n) suffix[n - 1] = '\0';
-  const char* name = entry >= 0 && entry < kMakeFileEntries ? config.makelst[entry].filename : "";
+  const char* name = entry >= 0 && entry < kMakeFileEntries ? active_config().makelst[entry].filename : "";
   int len = std::snprintf(out, size, "%s%s", name, suffix);
   if (len < 0 || static_cast<size_t>(len) >= size) out[0] = '\0';
 }

@@ -21,7 +21,7 @@ MakeLineKind make_line_kind(const char* line);
 bool read_model(const char* line, modellist& model);
 
 // The make-file entries the configuration has room for.
-constexpr int kMakeFileEntries = static_cast<int>(sizeof config.makelst / sizeof config.makelst[0]);
+constexpr int kMakeFileEntries = static_cast<int>(sizeof active_config().makelst / sizeof active_config().makelst[0]);
 
 // The name of make-file entry `entry` of the configuration: its file name
 // and the year suffix, in out (size bytes).

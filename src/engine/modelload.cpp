@@ -11,7 +11,7 @@
 namespace pricedesk {
 
 void build_stylefile_name(const modellist& model, char* out, size_t size) {
-  std::snprintf(out, size, "%.16s%.12sS", config.stylefilepfx, model.lstname);
+  std::snprintf(out, size, "%.16s%.12sS", active_config().stylefilepfx, model.lstname);
 }
 
 bool load_model(int16_t modelxr) {

@@ -25,7 +25,7 @@ void build_optionfile_name() {
   char base[sizeof active_catalogue().optionfile];
   std::snprintf(base, sizeof base, "%s", name);
   // Room is left for the suffix: the name and ".93" fit the 12 characters.
-  std::snprintf(name, sizeof active_catalogue().optionfile, "%.8s%.3s", base, config.autoyear);
+  std::snprintf(name, sizeof active_catalogue().optionfile, "%.8s%.3s", base, active_config().autoyear);
 }
 
 // Stores one "#n;text" line; x is the fill position of the block.

@@ -43,7 +43,7 @@ void work_loan(const DealInputs& in, DealFigures& f) {
     loan.final_payment = f.schedule.rows[static_cast<size_t>(f.schedule.count - 1)].payment;
   loan.finance_charge = loan.total_of_payments - f.amount_financed;
   loan.apr_from_schedule = apr_from_schedule(f.amount_financed, f.schedule);
-  loan.apr_agrees = std::abs(loan.apr_from_schedule - in.apr) <= kAprTolerance;
+  loan.apr_agrees = apr_within(f.amount_financed, f.schedule, in.apr, kAprTolerance);
 }
 
 void work_grid(const DealInputs& in, DealFigures& f) {
@@ -53,7 +53,8 @@ void work_grid(const DealInputs& in, DealFigures& f) {
     cents_t financed = financed_with_down(in, f, down);
     for (int t = 0; t < kGridTerms; ++t)
       f.grid[static_cast<size_t>(t)][static_cast<size_t>(d)] =
-          financed > 0 ? loan_payment(financed, in.apr, kGridTermMonths[static_cast<size_t>(t)]) : 0;
+          financed > 0 ? loan_payment(financed, in.apr, kGridTermMonths[static_cast<size_t>(t)])
+                       : kNothingFinanced;
   }
 }
 
@@ -67,47 +68,66 @@ MoneyFactor lease_money_factor(const DealInputs& in) {
   return {in.lease_apr, 1000 * kLeaseAprDivisor};
 }
 
-void work_lease(const DealInputs& in, const DealFigures& f, LeaseFigures& l) {
-  l = LeaseFigures{};
-  const int32_t term = std::clamp<int32_t>(in.lease_term, 1, kMaxTerm);
-  l.negative_equity = std::max<cents_t>(in.payoff - in.trade, 0);
-  const cents_t equity = std::max<cents_t>(in.trade - in.payoff, 0);
-  if (in.tax_upfront) l.upfront_tax = f.sales_tax;
-  l.gross_cap_cost = in.price + in.add_ons + in.acq_fee + l.upfront_tax + l.negative_equity;
-  l.cap_cost_reduction = in.down + equity + in.rebate;
-  l.adjusted_cap_cost = l.gross_cap_cost - l.cap_cost_reduction;
+void work_residual(const DealInputs& in, LeaseFigures& l) {
   if (in.residual_as_percent) {
     l.residual_percent = in.residual_percent;
     l.residual = percent_of(in.list_total, in.residual_percent);
-  } else {
-    l.residual = in.residual;
-    l.residual_percent = in.list_total > 0
-        ? static_cast<millipct_t>(div_round_half_up(static_cast<__int128>(in.residual) * kPercentScale,
-                                                    in.list_total))
-        : 0;
+    return;
   }
-  l.total_depreciation = l.adjusted_cap_cost - l.residual;
-  l.depreciation = div_round_half_up(l.total_depreciation, term);
+  l.residual = in.residual;
+  l.residual_percent = in.list_total > 0
+      ? div_round_half_up(static_cast<__int128>(in.residual) * kPercentScale, in.list_total)
+      : 0;
+}
+
+void work_lease_rate(const DealInputs& in, LeaseFigures& l) {
   const MoneyFactor mf = lease_money_factor(in);
-  l.rent_charge =
-      div_round_half_up(static_cast<__int128>(l.adjusted_cap_cost + l.residual) * mf.num, mf.den);
   l.money_factor = static_cast<int32_t>(
       div_round_half_up(static_cast<__int128>(mf.num) * kMoneyFactorScale, mf.den));
   l.lease_apr = in.rate_as_money_factor
       ? static_cast<millipct_t>(div_round_half_up(static_cast<__int128>(in.money_factor) *
                                                       kLeaseAprDivisor * 1000, kMoneyFactorScale))
       : in.lease_apr;
+}
+
+LeaseProblem lease_problem(const DealInputs& in, const LeaseFigures& l) {
+  if (l.residual > in.list_total) return LeaseProblem::ResidualOverList;
+  if (l.adjusted_cap_cost < 0) return LeaseProblem::AdjustedBelowZero;
+  if (l.adjusted_cap_cost < l.residual) return LeaseProblem::AdjustedBelowResidual;
+  return LeaseProblem::None;
+}
+
+// The monthly figures and their totals, for a lease that can be worked out.
+void work_lease_payments(const DealInputs& in, LeaseFigures& l, int32_t term, cents_t equity) {
+  const MoneyFactor mf = lease_money_factor(in);
+  l.depreciation = div_round_half_up(l.adjusted_cap_cost - l.residual, term);
+  l.rent_charge =
+      div_round_half_up(static_cast<__int128>(l.adjusted_cap_cost + l.residual) * mf.num, mf.den);
   l.base_payment = l.depreciation + l.rent_charge;
-  l.payments = term;
+  l.total_depreciation = l.depreciation * term;
+  l.total_rent_charge = l.rent_charge * term;
   l.total_base_payments = l.base_payment * term;
-  // As the disclosure has it: what the base payments come to beyond the
-  // depreciation, so that the two add up whatever the monthly rounding did.
-  l.total_rent_charge = l.total_base_payments - l.total_depreciation;
   l.monthly_tax = in.tax_upfront ? 0 : percent_of(l.base_payment, in.tax_rate);
   l.monthly_payment = l.base_payment + l.monthly_tax;
   l.total_of_payments = l.monthly_payment * term;
   l.due_at_signing = l.cap_cost_reduction + l.monthly_payment + in.doc_fee + in.fees;
   l.cash_at_signing = l.due_at_signing - equity - in.rebate;
+}
+
+void work_lease(const DealInputs& in, const DealFigures& f, LeaseFigures& l) {
+  l = LeaseFigures{};
+  const int32_t term = std::clamp<int32_t>(in.lease_term, 1, kMaxTerm);
+  l.payments = term;
+  l.negative_equity = std::max<cents_t>(in.payoff - in.trade, 0);
+  const cents_t equity = std::max<cents_t>(in.trade - in.payoff, 0);
+  if (in.tax_upfront) l.upfront_tax = f.sales_tax;
+  l.gross_cap_cost = in.price + in.add_ons + in.acq_fee + l.upfront_tax + l.negative_equity;
+  l.cap_cost_reduction = in.down + equity + in.rebate;
+  l.adjusted_cap_cost = l.gross_cap_cost - l.cap_cost_reduction;
+  work_residual(in, l);
+  work_lease_rate(in, l);
+  l.problem = lease_problem(in, l);
+  if (l.problem == LeaseProblem::None) work_lease_payments(in, l, term, equity);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace pricedesk {
 
@@ -16,12 +17,18 @@ using cents_t = int64_t;
 // Rates are typed with up to three decimals: 6.25% is 6250.
 using millipct_t = int32_t;
 
-constexpr cents_t kMaxDealCents = 9'999'999'999;  // 99,999,999.99
+constexpr cents_t kMaxDealCents = 9'999'999'999;  // 99,999,999.99, the most one field holds
 constexpr millipct_t kMaxRate = 100'000;           // 100%
 constexpr int32_t kMaxTerm = 96;
 // A money factor is typed with up to six decimals: 0.00125 is 1250.
 constexpr int32_t kMoneyFactorScale = 1'000'000;
-constexpr int32_t kMaxMoneyFactor = 41'666;  // 0.041666, just under 100% / 2400
+// 0.041667: what an APR of 100% shows as (100 / 2400 = 0.0416666...).
+constexpr int32_t kMaxMoneyFactor = 41'667;
+// The fields add up to more than one field holds: the price, add-ons and
+// documentation fee, the sales tax on them at up to 100%, the fees and the
+// payoff come to at most eight times the largest amount.  A loan up to
+// this is worked out exactly.
+constexpr cents_t kMaxLoanCents = 8 * kMaxDealCents;
 
 // Everything the dealer types into the worksheet.  A plain record, so a
 // saved quote can keep it whole; deal_inputs_text gives its stable form.
@@ -73,20 +80,33 @@ struct LoanFigures {
   cents_t final_payment = 0;  // the last one, which clears the balance
   cents_t total_of_payments = 0;
   cents_t finance_charge = 0;
-  // The APR worked back from the amount financed and the schedule, in
-  // thousandths of a percent, and whether it is within 1/8 point of the typed one.
+  // The exact APR of the amount financed and the schedule, rounded half up
+  // to thousandths of a percent, and whether the exact one (not the rounded)
+  // is within 1/8 point of the typed one.
   millipct_t apr_from_schedule = 0;
   bool apr_agrees = true;
 };
 
+// Why no lease payment can be worked out, if so.
+enum class LeaseProblem {
+  None,
+  ResidualOverList,        // a residual in dollars above the list total
+  AdjustedBelowZero,       // the reductions are more than the gross capitalised cost
+  AdjustedBelowResidual,   // the vehicle would be worth more at the end than is paid for
+};
+
 struct LeaseFigures {
+  LeaseProblem problem = LeaseProblem::None;
   cents_t negative_equity = 0;  // carried into the gross capitalised cost
   cents_t upfront_tax = 0;      // capitalised when the tax is paid up front
   cents_t gross_cap_cost = 0;
   cents_t cap_cost_reduction = 0;
   cents_t adjusted_cap_cost = 0;
   cents_t residual = 0;
-  millipct_t residual_percent = 0;
+  int64_t residual_percent = 0;  // over 100% only with ResidualOverList
+  // Both totals are the monthly figure times the term, so that they add up
+  // to the base payments; the depreciation differs from adjusted - residual
+  // by the monthly rounding (under half a cent a month).
   cents_t total_depreciation = 0;
   cents_t depreciation = 0;  // a month
   cents_t rent_charge = 0;   // a month
@@ -107,19 +127,22 @@ constexpr int kGridTerms = 5;
 constexpr int kGridDowns = 3;
 constexpr std::array<int32_t, kGridTerms> kGridTermMonths = {24, 36, 48, 60, 72};
 constexpr cents_t kGridDownStep = 100'000;  // 1,000.00 between the grid's rows
+constexpr cents_t kNothingFinanced = -1;
 
 struct DealFigures {
   cents_t taxable = 0;
   cents_t sales_tax = 0;
   cents_t net_trade = 0;  // allowance less payoff; negative is negative equity
-  cents_t amount_financed = 0;  // zero or less: no loan
+  cents_t amount_financed = 0;  // zero or less: no loan (and below zero, a credit to the buyer)
   // Without a loan: the cash the buyer still pays (the cash down is more
   // than enough), or below zero what is due back to the buyer.
   cents_t cash_due = 0;
   LoanFigures loan;
   Schedule schedule;
   std::array<cents_t, kGridDowns> grid_down{};
-  // Payment by term (24..72) and cash down; 0 where nothing is financed.
+  // Payment by term (24..72) and cash down; kNothingFinanced where nothing
+  // is financed at that cash down, shown as "-" (a loan of a cent or two
+  // may have a payment of 0.00).
   std::array<std::array<cents_t, kGridDowns>, kGridTerms> grid{};
   LeaseFigures lease;
 };
@@ -140,21 +163,44 @@ cents_t loan_payment_exact(cents_t principal, millipct_t apr, int32_t n);
 // payment clears it sooner).
 void amortise(cents_t principal, millipct_t apr, int32_t n, cents_t payment, Schedule& out);
 
-// The APR (thousandths of a percent) at which the schedule's payments are
-// worth exactly the amount financed.
+// The APR at which the schedule's payments are worth exactly the amount
+// financed, rounded half up to thousandths of a percent: a bisection on the
+// rational rates half a thousandth apart, each compared in fixed point with
+// a proven error bound and with big integers where that bound leaves it open.
 millipct_t apr_from_schedule(cents_t principal, const Schedule& schedule);
+// Whether that exact APR lies within tolerance of apr (both ends included).
+bool apr_within(cents_t principal, const Schedule& schedule, millipct_t apr, millipct_t tolerance);
+// The same two, every comparison made with big integers: what the fixed
+// point is tested against.
+millipct_t apr_from_schedule_exact(cents_t principal, const Schedule& schedule);
+bool apr_within_exact(cents_t principal, const Schedule& schedule, millipct_t apr, millipct_t tolerance);
 
 void compute_deal(const DealInputs& in, DealFigures& out);
 
 // "No loan: cash due 1,000.00" or "No loan: 500.00 due back to the buyer";
 // empty when there is a loan.
 std::string no_loan_note(const DealFigures& f);
+// What becomes of the cash down when nothing is financed and not all of it
+// is needed: "The 500.00 cash down is not needed" (the trade-in and rebate
+// already cover the sale) or "... is more than needed"; empty otherwise.
+std::string cash_down_note(const DealInputs& in, const DealFigures& f);
+// Why the lease cannot be worked out, naming the fields; empty when it can.
+std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l);
+// What is wrong with the residual in dollars, refused before anything is
+// worked out: above the list total; empty when nothing.
+std::string deal_inputs_problem(const DealInputs& in);
+
+// Text broken between words into lines of at most width characters (a
+// word longer than that is cut).
+std::vector<std::string> wrap_words(const std::string& text, size_t width);
 
 // Money as the worksheet shows it: "-12,345.67" (without the commas where
 // grouped is false, for the narrow columns of the payment grid).
 std::string format_cents(cents_t cents, bool grouped = true);
 // A rate of thousandths of a percent as "6.250".
-std::string format_rate(millipct_t rate);
+std::string format_rate(int64_t rate);
+// "1 month", "36 months" and the like.
+std::string count_of(int32_t n, const char* one);
 // A money factor of millionths as "0.001250".
 std::string format_money_factor(int32_t mf);
 

@@ -1,6 +1,7 @@
 // The deal worksheet as text: figures formatted, values typed by the
 // dealer parsed, the fields by name, the inputs' stable form and the
 // printed worksheet and schedule.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cinttypes>
@@ -9,24 +10,18 @@
 #include <sstream>
 
 #include "loan/deal.h"
+#include "shell/text.h"
 
 namespace pricedesk {
 
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 // A decimal number with up to `decimals` places, scaled by 10^decimals.
 // Commas between digits of the whole part are allowed where commas_ok.
 std::string parse_decimal(const std::string& raw, int decimals, bool commas_ok, int64_t max,
                           int64_t& out) {
-  std::string text = trim(raw);
-  if (commas_ok && !text.empty() && text[0] == '$') text = trim(text.substr(1));
+  std::string text = trimmed(raw);
+  if (commas_ok && !text.empty() && text[0] == '$') text = trimmed(text.substr(1));
   if (text.empty()) return "a value is needed";
   if (text[0] == '-') return "must not be negative";
   if (text[0] == '+') text = text.substr(1);
@@ -137,6 +132,55 @@ std::string no_loan_note(const DealFigures& f) {
   return "No loan: cash due " + format_cents(f.cash_due);
 }
 
+std::string cash_down_note(const DealInputs& in, const DealFigures& f) {
+  if (f.amount_financed >= 0 || in.down <= 0) return "";
+  const std::string down = format_cents(in.down);
+  if (f.cash_due <= 0) return "The " + down + " cash down is not needed";
+  return "The " + down + " cash down is more than needed";
+}
+
+std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l) {
+  switch (l.problem) {
+    case LeaseProblem::None: return "";
+    case LeaseProblem::ResidualOverList:
+      return "No lease: the residual value " + format_cents(l.residual) + " is more than the list total " +
+             format_cents(in.list_total);
+    case LeaseProblem::AdjustedBelowZero:
+      return "No lease: the capitalised cost reduction " + format_cents(l.cap_cost_reduction) +
+             " (cash down, trade-in equity and rebate) is more than the gross capitalised cost " +
+             format_cents(l.gross_cap_cost);
+    case LeaseProblem::AdjustedBelowResidual:
+      return "No lease: the adjusted capitalised cost " + format_cents(l.adjusted_cap_cost) +
+             " is below the residual value " + format_cents(l.residual) +
+             " (lower the cash down, trade-in equity or rebate, or the residual)";
+  }
+  return "";
+}
+
+std::string deal_inputs_problem(const DealInputs& in) {
+  if (in.residual_as_percent || in.residual <= in.list_total) return "";
+  return format_cents(in.residual) + " is more than the list total " + format_cents(in.list_total);
+}
+
+std::vector<std::string> wrap_words(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  size_t at = text.find_first_not_of(' ');
+  while (at != std::string::npos && at < text.size()) {
+    size_t take = std::min(width, text.size() - at);
+    if (at + take < text.size()) {
+      size_t space = text.rfind(' ', at + take);
+      if (space != std::string::npos && space > at) take = space - at;
+    }
+    lines.push_back(text.substr(at, take));
+    at = text.find_first_not_of(' ', at + take);
+  }
+  return lines;
+}
+
+std::string count_of(int32_t n, const char* one) {
+  return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+}
+
 std::string format_cents(cents_t cents, bool grouped) {
   bool negative = cents < 0;
   uint64_t v = negative ? static_cast<uint64_t>(-(cents + 1)) + 1 : static_cast<uint64_t>(cents);
@@ -148,7 +192,7 @@ std::string format_cents(cents_t cents, bool grouped) {
   return (negative ? "-" : "") + whole + "." + frac;
 }
 
-std::string format_rate(millipct_t rate) { return fixed_decimals(rate, 3); }
+std::string format_rate(int64_t rate) { return fixed_decimals(rate, 3); }
 std::string format_money_factor(int32_t mf) { return fixed_decimals(mf, 6); }
 
 namespace {
@@ -175,7 +219,7 @@ std::string parse_rate(const std::string& text, millipct_t& out) {
 }
 
 std::string parse_term(const std::string& raw, int32_t& out) {
-  std::string text = trim(raw);
+  std::string text = trimmed(raw);
   if (text.empty()) return "a value is needed";
   if (text[0] == '-') return "must not be negative";
   int64_t v = 0;
@@ -190,12 +234,12 @@ std::string parse_term(const std::string& raw, int32_t& out) {
 }
 
 std::string parse_money_factor(const std::string& text, int32_t& out) {
-  return parse_scaled(text, 6, false, kMaxMoneyFactor, "a money factor over 0.041666 (an APR over 100%)",
+  return parse_scaled(text, 6, false, kMaxMoneyFactor, "a money factor over 0.041667 (an APR over 100%)",
                       out);
 }
 
 std::string parse_yes_no(const std::string& raw, bool& out) {
-  std::string text = trim(raw);
+  std::string text = trimmed(raw);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (text == "yes" || text == "y") {
     out = true;
@@ -267,10 +311,10 @@ std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (trim(line).empty()) continue;
+    if (trimmed(line).empty()) continue;
     size_t eq = line.find('=');
-    const DealField* field = eq == std::string::npos ? nullptr : find_deal_field(trim(line.substr(0, eq)));
-    if (!field) return "not a worksheet field: " + trim(line.substr(0, eq));
+    const DealField* field = eq == std::string::npos ? nullptr : find_deal_field(trimmed(line.substr(0, eq)));
+    if (!field) return "not a worksheet field: " + trimmed(line.substr(0, eq));
     std::string bad = parse_deal_field(in, *field, line.substr(eq + 1));
     if (!bad.empty()) return std::string(field->name) + ": " + bad;
   }
@@ -280,8 +324,18 @@ std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
 
 namespace {
 
+// A label and its figure, the figure ending in column 53; a figure wider
+// than its 14 columns (a sum past a billion) takes from the label's blanks.
 void line(FILE* out, const char* label, const std::string& figure, const std::string& note = "") {
-  std::fprintf(out, "    %-34s %14s%s%s\n", label, figure.c_str(), note.empty() ? "" : "  ", note.c_str());
+  constexpr int kLabelAndFigure = 34 + 1 + 14;
+  const int room =
+      std::max(kLabelAndFigure - static_cast<int>(std::strlen(label)), static_cast<int>(figure.size()) + 1);
+  std::fprintf(out, "    %s%*s%s%s\n", label, room, figure.c_str(), note.empty() ? "" : "  ", note.c_str());
+}
+
+// A sentence of the worksheet, indented and broken between words.
+void note(FILE* out, const std::string& text) {
+  for (const std::string& part : wrap_words(text, 72)) std::fprintf(out, "    %s\n", part.c_str());
 }
 
 void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
@@ -296,12 +350,14 @@ void write_sale(FILE* out, const DealInputs& in, const DealFigures& f) {
   if (f.net_trade < 0)
     std::fprintf(out, "    Negative trade-in equity of %s is carried into the amount financed\n"
                       "    and the lease's capitalised cost.\n", format_cents(-f.net_trade).c_str());
-  if (f.amount_financed <= 0) std::fprintf(out, "    %s\n", no_loan_note(f).c_str());
+  if (f.amount_financed <= 0) note(out, no_loan_note(f));
+  if (std::string down = cash_down_note(in, f); !down.empty()) note(out, down + ".");
 }
 
 void write_loan(FILE* out, const DealInputs& in, const DealFigures& f) {
   const LoanFigures& l = f.loan;
-  std::fprintf(out, "\n  LOAN  %s%% APR, %d months\n", format_rate(in.apr).c_str(), in.term);
+  std::fprintf(out, "\n  LOAN  %s%% APR, %s\n", format_rate(in.apr).c_str(),
+               count_of(in.term, "month").c_str());
   line(out, "Monthly payment", format_cents(l.payment));
   line(out, "Number of payments", std::to_string(l.payments));
   line(out, "Final payment", format_cents(l.final_payment));
@@ -312,37 +368,55 @@ void write_loan(FILE* out, const DealInputs& in, const DealFigures& f) {
          l.apr_agrees ? "within 1/8 point" : "NOT within 1/8 point");
 }
 
+std::string grid_payment(cents_t c) { return c != kNothingFinanced ? format_cents(c) : "-"; }
+
 void write_grid(FILE* out, const DealInputs& in, const DealFigures& f) {
+  // Columns of 11, wider when a payment past ten million needs it (the
+  // shortest term at the typed cash down is the largest payment).
+  const int w = std::max(11, static_cast<int>(grid_payment(f.grid[0][0]).size()));
   std::fprintf(out, "\n  MONTHLY PAYMENT AT %s%% BY TERM AND CASH DOWN\n    %14s", format_rate(in.apr).c_str(),
                "Cash down");
-  for (int32_t months : kGridTermMonths) std::fprintf(out, " %8d mo", months);
+  for (int32_t months : kGridTermMonths) std::fprintf(out, " %*d mo", w - 3, months);
   std::fputs("\n", out);
   for (size_t d = 0; d < kGridDowns; ++d) {
     std::fprintf(out, "    %14s", format_cents(f.grid_down[d]).c_str());
-    for (size_t t = 0; t < kGridTerms; ++t)
-      std::fprintf(out, " %11s", f.grid[t][d] > 0 ? format_cents(f.grid[t][d]).c_str() : "-");
+    for (size_t t = 0; t < kGridTerms; ++t) std::fprintf(out, " %*s", w, grid_payment(f.grid[t][d]).c_str());
     std::fputs("\n", out);
   }
 }
 
-void write_lease(FILE* out, const DealInputs& in, const DealFigures& f) {
-  const LeaseFigures& l = f.lease;
-  std::fprintf(out, "\n  LEASE  %d months, money factor %s (%s%% APR), tax %s\n", l.payments,
-               format_money_factor(l.money_factor).c_str(), format_rate(l.lease_apr).c_str(),
-               in.tax_upfront ? "paid up front" : "on each payment");
-  line(out, "Amount due at signing", format_cents(l.due_at_signing));
-  line(out, "  of it in cash", format_cents(l.cash_at_signing));
-  line(out, "Monthly payment", format_cents(l.monthly_payment), std::to_string(l.payments) + " payments");
-  line(out, "Total of payments", format_cents(l.total_of_payments));
+// The capitalised cost and the residual, which a lease that cannot be
+// worked out shows too.
+void write_lease_costs(FILE* out, const LeaseFigures& l) {
   line(out, "Gross capitalised cost", format_cents(l.gross_cap_cost),
        l.upfront_tax ? "with the sales tax " + format_cents(l.upfront_tax) : "");
   if (l.negative_equity > 0)
     line(out, "  of it negative trade-in equity", format_cents(l.negative_equity));
   line(out, "Capitalised cost reduction", format_cents(l.cap_cost_reduction));
   line(out, "Adjusted capitalised cost", format_cents(l.adjusted_cap_cost));
-  line(out, "Residual value", format_cents(l.residual), format_rate(l.residual_percent) + "% of list");
-  line(out, "Depreciation", format_cents(l.total_depreciation));
-  line(out, "Rent charge", format_cents(l.total_rent_charge));
+  line(out, "Residual value", format_cents(l.residual),
+       l.problem == LeaseProblem::ResidualOverList ? "" : format_rate(l.residual_percent) + "% of list");
+}
+
+void write_lease(FILE* out, const DealInputs& in, const DealFigures& f) {
+  const LeaseFigures& l = f.lease;
+  std::fprintf(out, "\n  LEASE  %s, money factor %s (%s%% APR), tax %s\n",
+               count_of(l.payments, "month").c_str(), format_money_factor(l.money_factor).c_str(),
+               format_rate(l.lease_apr).c_str(), in.tax_upfront ? "paid up front" : "on each payment");
+  if (l.problem != LeaseProblem::None) {
+    note(out, lease_problem_note(in, l) + ".");
+    write_lease_costs(out, l);
+    return;
+  }
+  line(out, "Amount due at signing", format_cents(l.due_at_signing));
+  line(out, "  of it in cash", format_cents(l.cash_at_signing));
+  line(out, "Monthly payment", format_cents(l.monthly_payment), count_of(l.payments, "payment"));
+  line(out, "Total of payments", format_cents(l.total_of_payments));
+  write_lease_costs(out, l);
+  line(out, "Depreciation", format_cents(l.total_depreciation),
+       std::to_string(l.payments) + " x " + format_cents(l.depreciation));
+  line(out, "Rent charge", format_cents(l.total_rent_charge),
+       std::to_string(l.payments) + " x " + format_cents(l.rent_charge));
   line(out, "Total of base monthly payments", format_cents(l.total_base_payments));
   line(out, "Lease payments", std::to_string(l.payments));
   line(out, "Base monthly payment", format_cents(l.base_payment),
@@ -362,11 +436,17 @@ void write_worksheet(FILE* out, const DealInputs& in, const DealFigures& f) {
 }
 
 void write_schedule(FILE* out, const Schedule& s) {
-  std::fprintf(out, "  %5s %14s %14s %14s %14s\n", "Month", "Payment", "Interest", "Principal", "Balance");
+  // Columns of 14, wider when a figure of a loan past a billion needs it;
+  // the first balance and the payment are the widest figures there are.
+  int w = 14;
+  if (s.count > 0)
+    for (cents_t c : {s.rows[0].payment, s.rows[0].balance, s.rows[static_cast<size_t>(s.count - 1)].payment})
+      w = std::max(w, static_cast<int>(format_cents(c).size()));
+  std::fprintf(out, "  %5s %*s %*s %*s %*s\n", "Month", w, "Payment", w, "Interest", w, "Principal", w, "Balance");
   for (int32_t k = 0; k < s.count; ++k) {
     const ScheduleRow& r = s.rows[static_cast<size_t>(k)];
-    std::fprintf(out, "  %5d %14s %14s %14s %14s\n", r.month, format_cents(r.payment).c_str(),
-                 format_cents(r.interest).c_str(), format_cents(r.principal).c_str(),
+    std::fprintf(out, "  %5d %*s %*s %*s %*s\n", r.month, w, format_cents(r.payment).c_str(), w,
+                 format_cents(r.interest).c_str(), w, format_cents(r.principal).c_str(), w,
                  format_cents(r.balance).c_str());
   }
 }

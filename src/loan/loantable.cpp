@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -94,12 +97,22 @@ void draw_prompt_screen(uint8_t rev) {
   disp_puts("Adj for TT&L, rebate, etc.");
 }
 
-long read_amount() {
-  char input[kInputChars + 1];
-  disp_move(9, 52);
-  disp_flush();
-  kb_getline(input, kInputChars);
-  long amount = leading_number(input);
+bool nothing_typed(const std::string& typed) {
+  return typed.find_first_not_of(' ') == std::string::npos;
+}
+
+// The amount typed at 9,52; nullopt when Esc left the prompt.  An Enter
+// with nothing typed asks again: a table for an amount no one gave would
+// be nothing but zeros.
+std::optional<long> read_amount() {
+  std::string typed;
+  do {
+    typed.clear();
+    disp_move(9, 52);
+    disp_flush();
+    if (!read_line(typed, kInputChars)) return std::nullopt;
+  } while (nothing_typed(typed));
+  long amount = leading_number(typed.c_str());
   disp_move(10, 25);
   disp_printf("%28s", "");
   disp_move(10, 45);
@@ -107,18 +120,22 @@ long read_amount() {
   return amount;
 }
 
-// A negative amount would wrap to a 16-bit figure no one asked for, so it
-// is refused like an amount over the limit.
 bool amount_accepted(long amount) {
-  if (amount >= kLoanLimit) {
-    dispmsg("Loan amount must be less than $65,000.", nullptr);
-    return false;
-  }
-  if (amount < 0) {
+  if (amount < kLoanLimit) return true;
+  dispmsg("Loan amount must be less than $65,000.", nullptr);
+  return false;
+}
+
+// A negative amount would wrap to a 16-bit figure no one asked for.  It is
+// refused, and asked for again at once, so that the digits typed to put it
+// right go into the amount.
+std::optional<long> read_amount_not_negative(uint8_t rev) {
+  for (;;) {
+    std::optional<long> amount = read_amount();
+    if (!amount || *amount >= 0) return amount;
     dispmsg("Loan amount must not be negative.", nullptr);
-    return false;
+    draw_prompt_screen(rev);
   }
-  return true;
 }
 
 void draw_table(uint16_t loan) {
@@ -146,9 +163,15 @@ int16_t getintdata() {
   uint8_t rev = revatr(static_cast<uint8_t>(colours.dataatr));
   draw_prompt_screen(rev);
 
-  long amount = read_amount();
-  bool shown = amount_accepted(amount);
-  uint16_t loan = static_cast<uint16_t>(shown ? amount : 0);
+  std::optional<long> amount = read_amount_not_negative(rev);
+  if (!amount) {  // Esc: nothing to show or print
+    disp_hidecursor();
+    kb_flush();
+    table.close();
+    return 0;
+  }
+  bool shown = amount_accepted(*amount);
+  uint16_t loan = static_cast<uint16_t>(shown ? *amount : 0);
   if (shown) draw_table(loan);
 
   disp_hidecursor();

@@ -107,7 +107,7 @@ Quotient fixed_point_payment(cents_t principal, millipct_t apr, int32_t n) {
 cents_t zero_rate_payment(cents_t principal, int32_t n) { return div_round_half_up(principal, n); }
 
 bool valid_loan(cents_t principal, millipct_t apr, int32_t n) {
-  return principal > 0 && principal <= kMaxDealCents && apr >= 0 && apr <= kMaxRate && n >= 1 &&
+  return principal > 0 && principal <= kMaxLoanCents && apr >= 0 && apr <= kMaxRate && n >= 1 &&
          n <= kMaxTerm;
 }
 
@@ -174,47 +174,132 @@ void amortise(cents_t principal, millipct_t apr, int32_t n, cents_t payment, Sch
 
 namespace {
 
-// The APR search runs on a binary monthly rate m / 2^40 and balances in
-// cents times 2^24, so each month is one multiplication and one shift.
-constexpr int kRateBits = 40;
-constexpr int kBalanceBits = 24;
+// The APR is settled on rates of half a thousandth of a percent: x / 2,400,000 a month.
+constexpr uint64_t kHalfRateDenominator = 2 * kRateDenominator;
+// Where the search starts looking for a rate the payments fall short at;
+// only a loan of a few cents gets past it.
+constexpr int64_t kAprSearchStart = 2 * kMaxRate;
+// A guard for a schedule not made by amortise: a rounded cent of interest
+// on a few cents is a few hundred percent, nowhere near this.
+constexpr int64_t kAprSearchLimit = INT32_MAX / 2;
 
-uint64_t monthly_rate_of(int64_t apr_millipct) {
-  return static_cast<uint64_t>((static_cast<u128>(apr_millipct) << kRateBits) / kRateDenominator);
-}
-
-millipct_t apr_of(uint64_t m) {
-  return static_cast<millipct_t>(
-      (static_cast<u128>(m) * kRateDenominator + (static_cast<u128>(1) << (kRateBits - 1))) >> kRateBits);
-}
-
-// The balance left after the schedule's payments at monthly rate m.
-i128 balance_left(cents_t principal, const Schedule& s, uint64_t m) {
-  i128 balance = static_cast<i128>(principal) << kBalanceBits;
-  for (int32_t k = 0; k < s.count; ++k) {
-    balance += (balance * static_cast<i128>(m)) >> kRateBits;
-    balance -= static_cast<i128>(s.rows[static_cast<size_t>(k)].payment) << kBalanceBits;
+void big_add(BigInt& x, const BigInt& y) {
+  uint64_t carry = 0;
+  if (x.size() < y.size()) x.resize(y.size(), 0);
+  for (size_t i = 0; i < x.size(); ++i) {
+    uint64_t s = static_cast<uint64_t>(x[i]) + (i < y.size() ? y[i] : 0) + carry;
+    x[i] = static_cast<uint32_t>(s);
+    carry = s >> 32;
   }
-  return balance;
+  if (carry) x.push_back(static_cast<uint32_t>(carry));
+}
+
+// The sign of what the schedule's payments are worth at a monthly rate of
+// x / den, less the principal: sum of pay_k / (1 + x/den)^k against P, both
+// sides times (den + x)^n, so sum of pay_k den^k (den + x)^(n-k) against
+// P (den + x)^n, the left side by Horner's rule.
+int worth_compared(cents_t principal, const Schedule& s, uint64_t x, uint64_t den) {
+  const uint64_t b = den + x;
+  BigInt worth{0}, den_power{1};
+  for (int32_t k = 0; k < s.count; ++k) {
+    big_mul(worth, b);
+    big_mul(den_power, den);
+    BigInt term = den_power;
+    big_mul(term, static_cast<uint64_t>(s.rows[static_cast<size_t>(k)].payment));
+    big_add(worth, term);
+  }
+  BigInt owed = big_power(b, s.count);
+  big_mul(owed, static_cast<uint64_t>(principal));
+  return big_compare(worth, owed);
+}
+
+// floor(a m / 2^64) for a < 2^124, exactly.
+u128 mul_shift64(u128 a, uint64_t m) {
+  return (a >> 64) * m + ((a & UINT64_MAX) * m >> 64);
+}
+
+// The same sign, found first in fixed point with a proven error bound and
+// settled with big integers only when the figure lies within that bound.
+// The balance the payments leave, B_k = B_(k-1) (1 + r) - pay_k, is
+// (1 + r)^n (P - worth) after the last, so its sign is the opposite of the
+// worth's.  It is carried in units of 2^-40 cents with r taken as
+// q / 2^64, q = floor(r 2^64): each month loses under |b| / 2^64 + 2 units
+// and the error carried grows by 1 + r, which e follows from above.
+int worth_sign(cents_t principal, const Schedule& s, uint64_t x, uint64_t den) {
+  constexpr int kUnitBits = 40;
+  constexpr u128 kTooLarge = static_cast<u128>(1) << 124;
+  if (x >= den) return worth_compared(principal, s, x, den);  // a monthly rate of 100% or more
+  const uint64_t q = static_cast<uint64_t>((static_cast<u128>(x) << 64) / den);
+  i128 b = static_cast<i128>(principal) << kUnitBits;
+  u128 e = 0;
+  for (int32_t k = 0; k < s.count; ++k) {
+    const u128 size = static_cast<u128>(b < 0 ? -b : b);
+    if (size >= kTooLarge || e >= kTooLarge) return worth_compared(principal, s, x, den);
+    const i128 interest = static_cast<i128>(mul_shift64(size, q));
+    b += b < 0 ? -interest : interest;
+    b -= static_cast<i128>(s.rows[static_cast<size_t>(k)].payment) << kUnitBits;
+    e += mul_shift64(e, q) + (e >> 64) + (size >> 64) + 4;
+  }
+  const u128 size = static_cast<u128>(b < 0 ? -b : b);
+  if (size <= e) return worth_compared(principal, s, x, den);
+  return b < 0 ? 1 : -1;
+}
+
+using WorthSign = int (*)(cents_t, const Schedule&, uint64_t, uint64_t);
+
+// Whether the exact APR is below m + 1/2 thousandths of a percent: the
+// payments are worth less than the principal at that rate.
+bool apr_below_half_above(WorthSign sign, cents_t principal, const Schedule& s, int64_t m) {
+  return sign(principal, s, static_cast<uint64_t>(2 * m + 1), kHalfRateDenominator) < 0;
+}
+
+millipct_t rounded_apr(WorthSign sign, cents_t principal, const Schedule& s) {
+  if (principal <= 0 || s.count == 0) return 0;
+  // The shown figure is the least m with the exact APR below m + 1/2, so
+  // the exact APR is rounded half up.
+  int64_t lo = 0, hi = kAprSearchStart;
+  if (apr_below_half_above(sign, principal, s, lo)) return 0;
+  while (!apr_below_half_above(sign, principal, s, hi)) {
+    if (hi >= kAprSearchLimit) return static_cast<millipct_t>(kAprSearchLimit);
+    lo = hi;
+    hi *= 2;
+  }
+  while (hi - lo > 1) {
+    int64_t mid = lo + (hi - lo) / 2;
+    (apr_below_half_above(sign, principal, s, mid) ? hi : lo) = mid;
+  }
+  return static_cast<millipct_t>(hi);
+}
+
+bool apr_within_by(WorthSign sign, cents_t principal, const Schedule& s, millipct_t apr,
+                   millipct_t tolerance) {
+  if (principal <= 0 || s.count == 0) return true;
+  const int64_t low = static_cast<int64_t>(apr) - tolerance, high = static_cast<int64_t>(apr) + tolerance;
+  // The worth falls as the rate rises: the exact APR is at least `low` when
+  // the payments are worth the principal or more there, and at most `high`
+  // when they are worth it or less there.
+  const uint64_t den = kRateDenominator;
+  bool above_low = low <= 0 || sign(principal, s, static_cast<uint64_t>(low), den) >= 0;
+  bool below_high = sign(principal, s, static_cast<uint64_t>(high), den) <= 0;
+  return above_low && below_high;
 }
 
 }  // namespace
 
 millipct_t apr_from_schedule(cents_t principal, const Schedule& s) {
-  if (principal <= 0 || s.count == 0) return 0;
-  uint64_t lo = 0, hi = monthly_rate_of(2 * kMaxRate);
-  if (balance_left(principal, s, lo) >= 0) return 0;
-  if (balance_left(principal, s, hi) < 0) return 2 * kMaxRate;
-  // Half a thousandth of a percent is fine enough for a figure shown to three decimals.
-  const uint64_t fine = monthly_rate_of(1) / 2;
-  while (hi - lo > fine) {
-    uint64_t mid = lo + (hi - lo) / 2;
-    if (balance_left(principal, s, mid) < 0)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return apr_of(lo + (hi - lo) / 2);
+  return rounded_apr(worth_sign, principal, s);
+}
+
+millipct_t apr_from_schedule_exact(cents_t principal, const Schedule& s) {
+  return rounded_apr(worth_compared, principal, s);
+}
+
+bool apr_within(cents_t principal, const Schedule& s, millipct_t apr, millipct_t tolerance) {
+  return apr_within_by(worth_sign, principal, s, apr, tolerance);
+}
+
+bool apr_within_exact(cents_t principal, const Schedule& s, millipct_t apr, millipct_t tolerance) {
+  return apr_within_by(worth_compared, principal, s, apr, tolerance);
 }
 
 }  // namespace pricedesk

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -98,9 +99,59 @@ bool is_plain_read(const std::string& mode) {
   return mode[0] == 'r' && mode.find('+') == std::string::npos;
 }
 
-// The whole of an open file, read until its end rather than to the size
-// fstat gave, so that a file that grows or shrinks meanwhile is read as far
-// as it went.  False when it cannot be read or is larger than the bound.
+// A data file opened for reading, or -1 with errno saying why not.  The
+// open does not wait (a FIFO with no writer would hold it for ever, a
+// device might), and only a regular file is kept: a FIFO, device or socket
+// would block the read or never end, and is refused like a file that is not
+// there (errno EISDIR for a folder, EINVAL for the rest).
+int open_data_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  int why = 0;
+  if (::fstat(fd, &st) != 0)
+    why = errno;
+  else if (!S_ISREG(st.st_mode))
+    why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (why == 0) return fd;
+  ::close(fd);
+  errno = why;
+  return -1;
+}
+
+// The file named, opened for reading: by its name as given first, since
+// most names are exact, and only when that fails by the path dos_resolve
+// finds, which costs a stat at least.  -1 (errno from the last try) when
+// neither opens.
+int open_by_name(const char* name) {
+  std::string path = with_slashes(name);
+  if (path.empty()) return -1;
+  int fd = open_data_file(path);
+  if (fd >= 0) return fd;
+  return open_data_file(dos_resolve(name));
+}
+
+DosFile* open_for_reading(const char* name) {
+  int fd = open_by_name(name);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  auto* file = new DosFile;
+  file->name = name;
+  file->reading = true;
+  ok = ok && read_bounded(fd, st.st_size, file->bytes);
+  int why = errno;
+  ::close(fd);
+  if (!ok) {
+    delete file;
+    errno = why;
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
 bool read_bounded(int fd, off_t size_hint, std::string& out) {
   if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
     errno = EFBIG;
@@ -129,39 +180,6 @@ bool read_bounded(int fd, off_t size_hint, std::string& out) {
   out.resize(got);
   return true;
 }
-
-// The file named, opened for reading: by its name as given first, since
-// most names are exact, and only when that fails by the path dos_resolve
-// finds, which costs a stat at least.  -1 (errno from the last try) when
-// neither opens.
-int open_by_name(const char* name) {
-  std::string path = with_slashes(name);
-  if (path.empty()) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) return fd;
-  return ::open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-DosFile* open_for_reading(const char* name) {
-  int fd = open_by_name(name);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  auto* file = new DosFile;
-  file->name = name;
-  file->reading = true;
-  ok = ok && read_bounded(fd, S_ISREG(st.st_mode) ? st.st_size : 0, file->bytes);
-  int why = errno;
-  ::close(fd);
-  if (!ok) {
-    delete file;
-    errno = why;
-    return nullptr;
-  }
-  return file;
-}
-
-}  // namespace
 
 DosFile* dos_open(const char* name, const char* mode) {
   std::string m(mode);
@@ -261,45 +279,71 @@ int dos_seek(DosFile* file, long position) {
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
-  out.clear();
-  char chunk[8192];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) out.append(chunk, got);
-  bool ok = !std::ferror(in);
+  int fd = open_data_file(path);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && read_bounded(fd, st.st_size, out);
   int why = errno;
-  std::fclose(in);
+  ::close(fd);
+  if (!ok) out.clear();
   errno = why;
   return ok;
 }
 
-std::string replace_file(const std::string& given, const std::string& bytes) {
+Problem FileReplacement::begin(const std::string& given) {
+  abandon();
   // Through a link the file it leads to is replaced; the link stays.
-  std::string path;
-  if (!follow_links(given, path)) return failure("cannot follow its link: ");
-  size_t slash = path.rfind('/');
-  std::string dir = folder_of(path);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  remove_stale_temps(dir, base);
-  std::string tmp = temp_template(dir, base);
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return failure("cannot create a temporary file beside it: ");
-  claim_temp(fd);
+  if (!follow_links(given, path_)) return failure("cannot follow its link: ");
+  // Absolute, so that a change of folder before commit does not lose it.
+  if (path_.empty() || path_[0] != '/') {
+    char* here = ::getcwd(nullptr, 0);
+    if (!here) return failure("cannot tell the current folder: ");
+    path_ = std::string(here) + "/" + path_;
+    std::free(here);
+  }
+  size_t slash = path_.rfind('/');
+  dir_ = folder_of(path_);
+  std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  remove_stale_temps(dir_, base);
+  temp_ = temp_template(dir_, base);
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) return failure("cannot create a temporary file beside it: ");
+  claim_temp(fd_);
   struct stat st{};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+  mode_t mode = ::stat(path_.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644;
+  if (::fchmod(fd_, mode) == 0) return std::nullopt;
+  std::string why = failure("cannot write: ");
+  abandon();
+  return why;
+}
+
+Problem FileReplacement::commit() {
   std::string why;
-  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0)
-    why = failure("cannot write: ");
-  if (::close(fd) != 0 && why.empty()) why = failure("cannot write: ");
-  if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
-    why = failure("cannot replace it: ");
+  if (fd_ < 0) return "cannot write: nothing was begun";
+  if (::fsync(fd_) != 0) why = failure("cannot write: ");
+  if (::close(fd_) != 0 && why.empty()) why = failure("cannot write: ");
+  fd_ = -1;
+  if (why.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) why = failure("cannot replace it: ");
   if (!why.empty()) {
-    ::unlink(tmp.c_str());
+    ::unlink(temp_.c_str());
     return why;
   }
-  sync_directory(dir);
-  return "";
+  sync_directory(dir_);
+  return std::nullopt;
+}
+
+void FileReplacement::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  fd_ = -1;
+}
+
+Problem replace_file(const std::string& path, const std::string& bytes) {
+  FileReplacement file;
+  if (Problem why = file.begin(path)) return why;
+  if (!write_all(file.fd(), bytes)) return failure("cannot write: ");
+  return file.commit();
 }
 
 }  // namespace pricedesk

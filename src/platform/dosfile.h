@@ -3,6 +3,8 @@
 // file) and positions that are raw byte offsets of the file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -12,12 +14,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/problem.h"
+
 namespace pricedesk {
 
 // A file opened for reading is read whole at open, and its lines, positions
 // and seeks are served from memory: what happens to the file on disk after
 // that is never seen.  Data files are a few kilobytes; one larger than this
-// is refused like a file that is not there (errno EFBIG).
+// is refused like a file that is not there (errno EFBIG), and so is anything
+// but a regular file (a FIFO, a device, a socket: EINVAL; a folder: EISDIR),
+// without waiting for it to open.
 constexpr size_t kDosFileMaxBytes = size_t{16} << 20;
 
 // Where the last search of a file's bytes for one byte value started and
@@ -122,8 +128,18 @@ int dos_seek(DosFile* file, long position);  // 0 on success
 // Whole files, for the few places that rewrite one.  Paths are as opened
 // (already resolved).
 
-// Reads every byte of the file into out.  False when it cannot be opened
-// or read; errno then says why (ENOENT: there is no such file).
+// The whole of an open file into out, read until its end rather than to
+// the size fstat gave (size_hint, 0 when none), so that a file that grows
+// or shrinks meanwhile is read as far as it went: the one bounded read of
+// every whole file.  False when it cannot be read or is larger than
+// kDosFileMaxBytes (errno EFBIG).
+bool read_bounded(int fd, off_t size_hint, std::string& out);
+
+// Reads every byte of the file into out, as dos_open reads a data file: at
+// most kDosFileMaxBytes.  False when it cannot be opened or read, is a
+// folder, not a regular file (a FIFO, device or socket, refused as dos_open
+// refuses it) or is larger; errno then says why (ENOENT: there is no such
+// file, EFBIG: too large).
 bool read_whole_file(const std::string& path, std::string& out);
 
 // Replaces the file with bytes so that whatever happens the file is either
@@ -132,7 +148,29 @@ bool read_whole_file(const std::string& path, std::string& out);
 // keeps its permissions; a new one is readable by all.  Through a symbolic
 // link the file it leads to is replaced and the link kept.  Temporary files
 // that an earlier rewrite of the same file left behind are removed first.
-// Empty on success, else why not (the old file is then untouched).
-std::string replace_file(const std::string& path, const std::string& bytes);
+// nullopt on success, else why not (the old file is then untouched).
+Problem replace_file(const std::string& path, const std::string& bytes);
+
+// The same replacement written a piece at a time, for what is too large to
+// hold: the bytes written to fd() go to the temporary file, and only commit
+// puts it in the file's place.  A replacement that is not committed (given
+// up, or gone out of scope) removes its temporary file and leaves the file
+// as it was.  begin and commit: nullopt on success, else why not.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement() { abandon(); }
+
+  Problem begin(const std::string& path);
+  int fd() const { return fd_; }
+  Problem commit();
+  void abandon();
+
+ private:
+  std::string path_, dir_, temp_;
+  int fd_ = -1;
+};
 
 }  // namespace pricedesk

@@ -5,65 +5,51 @@
 namespace pricedesk {
 
 namespace {
-KeySource* source = nullptr;
-int pending_scan = -1;  // second half of an extended key already read
+// The keyboard's state: where keys come from, and the second half of an
+// extended key already read.
+struct KeyboardState {
+  KeySource* source = nullptr;
+  int pending_scan = -1;
+};
+KeyboardState keyboard;
 
 int read_key() {
-  if (!source) throw KeysExhausted();
+  if (!keyboard.source) throw KeysExhausted();
   screen_present();
-  return source->next_key();
+  return keyboard.source->next_key();
 }
 }  // namespace
 
 void keyboard_set_source(KeySource* s) {
-  source = s;
-  pending_scan = -1;
+  keyboard.source = s;
+  keyboard.pending_scan = -1;
 }
 
-KeySource* keyboard_source() { return source; }
+KeySource* keyboard_source() { return keyboard.source; }
 
 int kb_getch() {
-  if (pending_scan >= 0) {
-    int scan = pending_scan;
-    pending_scan = -1;
+  if (keyboard.pending_scan >= 0) {
+    int scan = keyboard.pending_scan;
+    keyboard.pending_scan = -1;
     return scan;
   }
   int k = read_key();
   if (k >= 300) {
-    pending_scan = k - 300;
+    keyboard.pending_scan = k - 300;
     return 0;
   }
   return k & 0xFF;
 }
 
-bool kb_hit() { return pending_scan >= 0 || (source && source->key_waiting()); }
+void keyboard_reset() { keyboard.pending_scan = -1; }
 
-void kb_flush() {
-  pending_scan = -1;
-  if (source) source->flush();
+bool kb_hit() {
+  return keyboard.pending_scan >= 0 || (keyboard.source && keyboard.source->key_waiting());
 }
 
-int kb_getline(char* buffer, int limit) {
-  int len = 0;
-  if (limit < 0) limit = 0;
-  for (;;) {
-    int k = read_key();
-    if (k == 13 || k == 10) break;
-    if (k == 8 || k == 127) {
-      if (len > 0) {
-        --len;
-        disp_puts("\b \b");
-      }
-      continue;
-    }
-    if (k >= 32 && k < 256 && len < limit) {
-      buffer[len++] = static_cast<char>(k);
-      char echo[2] = {static_cast<char>(k), 0};
-      disp_puts(echo);
-    }
-  }
-  buffer[len] = 0;
-  return len;
+void kb_flush() {
+  keyboard.pending_scan = -1;
+  if (keyboard.source) keyboard.source->flush();
 }
 
 }  // namespace pricedesk

@@ -1,7 +1,8 @@
 // The keyboard as the program sees it: DOS-style key reads (an extended key
-// comes as a zero followed by its scan code), a key-waiting test, a flush of
-// keys typed ahead and line input with echo on the screen.  Keys come from a
-// source: the terminal backend in the program, a script in tests.
+// comes as a zero followed by its scan code), a key-waiting test and a flush
+// of keys typed ahead; typed lines are the line editor's (shell/lineedit.h).
+// Keys come from a source: the terminal backend in the program, a script in
+// tests.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +40,13 @@ struct KeysExhausted : std::runtime_error {
 // Where keys come from (not owned); with none a key read throws KeysExhausted.
 void keyboard_set_source(KeySource* source);
 KeySource* keyboard_source();
+// Drops the half of an extended key already read; the source stays, as the
+// caller (the program, a test's harness) set it.
+void keyboard_reset();
 
 // DOS getch: one byte; an extended key gives 0 and, on the next call, its scan code.
 int kb_getch();
 bool kb_hit();    // a key is waiting
 void kb_flush();  // drops keys typed ahead
-// Reads a line with echo at the screen cursor: printable characters, Backspace
-// edits, Enter ends.  Keeps at most limit characters; returns the length.
-// The visible cursor follows the echo.
-int kb_getline(char* buffer, int limit);
 
 }  // namespace pricedesk

@@ -57,19 +57,19 @@ bool command_available(const std::string& command) {
   return false;
 }
 
-// How long delivering one job may keep the program from the user.
-std::chrono::milliseconds wait_limit{4000};
-std::string last_error;
-// Commands that took their job but were still running when the wait ended:
-// they finish on their own and are reaped at a later job.
-std::vector<pid_t>& unfinished() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
+// The printer's state.
+struct PrinterState {
+  // How long delivering one job may keep the program from the user.
+  std::chrono::milliseconds wait_limit{4000};
+  std::string last_error;
+  // Commands that took their job but were still running when the wait
+  // ended: they finish on their own and are reaped at a later job.
+  std::vector<pid_t> unfinished;
+};
+PrinterState printer;
 
 void reap_unfinished() {
-  auto& pids = unfinished();
-  std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+  std::erase_if(printer.unfinished, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 using Clock = std::chrono::steady_clock;
@@ -167,7 +167,7 @@ bool input_drained(int fd) {
 bool deliver_to_command(const std::string& command, const std::string& data) {
   QuietDelivery quiet;
   reap_unfinished();
-  auto deadline = Clock::now() + wait_limit;
+  auto deadline = Clock::now() + printer.wait_limit;
   FILE* output = std::tmpfile();
   int in[2];
   if (!output || ::pipe2(in, O_CLOEXEC) != 0) {
@@ -194,10 +194,11 @@ bool deliver_to_command(const std::string& command, const std::string& data) {
   wait_for(has_ended, deadline);
   if (!ended) {
     if (!taken) ::kill(-pid, SIGKILL);
-    unfinished().push_back(pid);
+    printer.unfinished.push_back(pid);
   }
   bool ok = taken && (!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-  if (!ok) last_error = ended ? first_line_of(output) : "the printer command did not take the job";
+  if (!ok)
+    printer.last_error = ended ? first_line_of(output) : "the printer command did not take the job";
   std::fclose(output);
   return ok;
 }
@@ -210,16 +211,16 @@ bool deliver_to_file(const std::string& path, const std::string& data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                   0666);
   if (fd < 0) {
-    last_error = std::strerror(errno);
+    printer.last_error = std::strerror(errno);
     return false;
   }
   struct stat st{};
   bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bool ok = write_before(fd, data, Clock::now() + wait_limit);
-  if (!ok) last_error = std::strerror(errno);
+  bool ok = write_before(fd, data, Clock::now() + printer.wait_limit);
+  if (!ok) printer.last_error = std::strerror(errno);
   if (!ok && regular) ::ftruncate(fd, st.st_size);
   if (::close(fd) != 0 && ok) {
-    last_error = std::strerror(errno);
+    printer.last_error = std::strerror(errno);
     ok = false;
   }
   return ok;
@@ -238,7 +239,7 @@ bool file_writable(const std::string& path) {
 int job_close(void* cookie) {
   Job* job = static_cast<Job*>(cookie);
   bool ok = true;
-  last_error.clear();
+  printer.last_error.clear();
   if (!job->data.empty()) {
     if (job->destination[0] == '|')
       ok = deliver_to_command(job->destination.substr(1), job->data);
@@ -276,10 +277,17 @@ FILE* prn_open() {
   return stream;
 }
 
-std::string prn_last_error() { return last_error; }
+std::string prn_last_error() { return printer.last_error; }
+
+void prn_reset() {
+  reap_unfinished();
+  std::vector<pid_t> running = std::move(printer.unfinished);
+  printer = PrinterState{};
+  printer.unfinished = std::move(running);
+}
 
 std::chrono::milliseconds prn_set_wait_limit(std::chrono::milliseconds limit) {
-  return std::exchange(wait_limit, limit);
+  return std::exchange(printer.wait_limit, limit);
 }
 
 int prn_close(FILE* job) {

@@ -39,5 +39,8 @@ std::string prn_last_error();
 std::chrono::milliseconds prn_set_wait_limit(std::chrono::milliseconds limit);
 // The destination in force, for messages and the README ("|lpr" by default).
 std::string prn_destination();
+// The wait limit and the last error as at start; commands still running
+// stay known, to be reaped once they end.
+void prn_reset();
 
 }  // namespace pricedesk

@@ -674,6 +674,8 @@ void close_at_exit() { terminal_close(); }
 bool terminal_open(const TerminalOptions& options) {
   if (terminal.is_open()) return true;
   if (!terminal.open(options)) return false;
+  // Registered once in the life of the process, whatever opens and closes
+  // the terminal after; no reset puts this back.
   static bool exit_handler = false;
   if (!exit_handler) exit_handler = std::atexit(close_at_exit) == 0;
   screen_set_backend(&terminal);

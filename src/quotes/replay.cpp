@@ -132,9 +132,9 @@ DataFingerprint model_fingerprint() {
 
 SavedQuote capture_build() {
   SavedQuote q;
-  q.owner = field(config.userid, sizeof config.userid);
-  q.model_year = field(config.autoyear, sizeof config.autoyear);
-  const makeentry& entry = config.makelst[active_catalogue().detmake_opt];
+  q.owner = field(active_config().userid, sizeof active_config().userid);
+  q.model_year = field(active_config().autoyear, sizeof active_config().autoyear);
+  const makeentry& entry = active_config().makelst[active_catalogue().detmake_opt];
   q.makefile_title = field(entry.title, sizeof entry.title);
   q.makefile_name = field(entry.filename, sizeof entry.filename);
   q.make = field(active_catalogue().makelist[active_catalogue().makexr].make, sizeof active_catalogue().makelist[0].make);

@@ -12,8 +12,8 @@ namespace pricedesk {
 // record's ratio: type 'O' changes the shown prices (discost/dislist, gone at
 // the next recomputation), 'S' the record's own (cost/list).  Returns 0.
 int16_t chgprice(int16_t type, int16_t entry);
-// The dialog alone: the typed list price (kb_getline's text, cut to
-// kPriceInputMax).
-void ask_list_price(char (&typed)[kPriceInputMax + 1]);
+// The dialog alone: the typed list price (the line editor's text, at most
+// kPriceInputMax); false when Esc left the dialog and nothing is to change.
+bool ask_list_price(char (&typed)[kPriceInputMax + 1]);
 
 }  // namespace pricedesk

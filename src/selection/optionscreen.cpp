@@ -13,12 +13,15 @@
 #include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
+#include "selection/explainbox.h"
 #include "selection/listsearch.h"
 #include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "selection/worksheet.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
+#include "shell/listcursor.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -116,6 +119,7 @@ struct ListWindow {
   int16_t topentry = 0;
   int16_t firstentry = 0;
   int16_t optcnt = 0;
+  bool hint_shown = false;  // the last list row shows the explain key's hint
 
   bool has_entry() const { return entry >= 0 && entry < optcnt; }
 
@@ -264,7 +268,17 @@ void take_step(const ListWindow& w, char kind, const char* typed = "") {
 }
 
 void select_or_deselect(ListWindow& w, char kind) {
+  RequirementWatch watch;
   take_step(w, kind);
+  w.redraw_window();
+  if (watch.seen()) {
+    draw_explain_hint();
+    w.hint_shown = true;
+  }
+}
+
+void explain_record(ListWindow& w) {
+  if (explain_box(w.entry)) draw_summary_figures(working_book().selstyxr);
   w.redraw_window();
 }
 
@@ -275,7 +289,7 @@ void set_by_hand(ListWindow& w, char stat) {
 
 void override_price(ListWindow& w) {
   char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
+  if (!ask_list_price(typed)) return;
   take_step(w, 'P', typed);
   w.draw('R');
 }
@@ -305,24 +319,33 @@ bool record_key(ListWindow& w, int16_t k) {
       return true;
     case key::F5: dispincinfo(w.entry); w.redraw_window(); return true;
     case key::F6: dispoptreq(w.entry); w.redraw_window(); return true;
+    case kExplainKey: explain_record(w); return true;
     default: return false;
   }
 }
 
-// A click highlights the record under it, a double click also acts as
-// Enter, the wheel moves as Up and Down; true when the input was the mouse's.
-bool mouse_input(ListWindow& w, int16_t k) {
-  ListMouse m = list_mouse(k, kTop, kBottom, 1, 78);
-  switch (m.act) {
-    case ListMouse::None: return mouse::is_event(k);
-    case ListMouse::Up: for (int i = 0; i < kWheelRows; ++i) w.up(); return true;
-    case ListMouse::Down: for (int i = 0; i < kWheelRows; ++i) w.down(); return true;
-    default: break;
+// The keys and the mouse that move the highlight: Up, Down (the wheel as
+// so many presses), PgUp, PgDn, Home and End as the window moves; a click
+// highlights the record under it and a double click also acts as Enter.
+// True when the input was one of them.
+bool window_input(ListWindow& w, int16_t k) {
+  const ListPlace place{kTop, kBottom - kTop + 1, 1, 78, 0, {}};
+  ListIntent intent = list_intent(k, w.entry, w.optcnt, place);
+  switch (intent.kind) {
+    case ListIntent::Up: for (int i = 0; i < intent.presses; ++i) w.up(); return true;
+    case ListIntent::Down: for (int i = 0; i < intent.presses; ++i) w.down(); return true;
+    case ListIntent::PageUp: w.page_up(); return true;
+    case ListIntent::PageDown: w.page_down(); return true;
+    case ListIntent::Home: w.home(); return true;
+    case ListIntent::End: w.end(); return true;
+    case ListIntent::Highlight:
+    case ListIntent::Choose: break;
+    default: return mouse::is_event(k);
   }
-  int16_t rec = w.record_on(m.row);
+  int16_t rec = w.record_on(intent.row);
   if (rec < 0) return true;
   w.jump_to(rec);
-  if (m.act == ListMouse::Choose) record_key(w, key::Enter);
+  if (intent.kind == ListIntent::Choose) record_key(w, key::Enter);
   return true;
 }
 
@@ -386,6 +409,7 @@ int16_t procopthead(char act, int16_t stxr) {
 }
 
 int16_t selopt() {
+  hints.options_seen = true;
   selection.Eover = 0;
   ListWindow w;
   w.optcnt = working_book().optcnt > kMaxRecords ? kMaxRecords : working_book().optcnt;
@@ -402,19 +426,17 @@ int16_t selopt() {
   // so keys typed quickly (Down, Down, Enter) all act, in order.
   for (;;) {
     int16_t k = getinput();
-    if (mouse_input(w, k)) continue;
+    if (w.hint_shown) {
+      w.hint_shown = false;
+      w.redraw_window();
+    }
+    if (window_input(w, k)) continue;
     if (dump_key(k) || (w.has_entry() && record_key(w, k))) continue;
     if (int16_t found = search_key(k, SearchList::Options, w.entry); found >= 0) {
       w.jump_to(found);
       continue;
     }
     switch (k) {
-      case key::Up: w.up(); break;
-      case key::Down: w.down(); break;
-      case key::PgUp: w.page_up(); break;
-      case key::PgDn: w.page_down(); break;
-      case key::Home: w.home(); break;
-      case key::End: w.end(); break;
       case key::F1: opthelp(); break;
       case key::F2: dispinfo(); break;
       case key::F3:

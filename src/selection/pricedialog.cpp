@@ -1,12 +1,16 @@
 #include "selection/optionprices.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/optionrules.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "shell/lineedit.h"
 
 namespace pricedesk {
 
-void ask_list_price(char (&typed)[kPriceInputMax + 1]) {
+bool ask_list_price(char (&typed)[kPriceInputMax + 1]) {
   BoxOverlay box(0, 0x70, 12, 20, 14, 60);
   kb_flush();
   disp_showcursor();
@@ -14,22 +18,25 @@ void ask_list_price(char (&typed)[kPriceInputMax + 1]) {
   disp_move(13, 22);
   disp_puts("Enter new List Price:  ");
   disp_flush();
-  kb_getline(typed, kPriceInputMax);
-  char line[kPriceInputMax + 1];
-  disp_move(13, 22);
-  disp_puts("Enter to continue.         ");
-  disp_flush();
-  kb_getline(line, kPriceInputMax);
+  std::string price, ignored;
+  bool entered = read_line(price, kPriceInputMax);
+  if (entered) {
+    disp_move(13, 22);
+    disp_puts("Enter to continue.         ");
+    disp_flush();
+    entered = read_line(ignored, kPriceInputMax);
+  }
+  std::snprintf(typed, sizeof typed, "%s", entered ? price.c_str() : "");
   disp_hidecursor();
   box.close();
+  return entered;
 }
 
 int16_t chgprice(int16_t type, int16_t entry) {
   option* rec = working_record(static_cast<uint16_t>(entry));
   if (!rec) return 0;
   char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
-  apply_price_override(type, *rec, typed);
+  if (ask_list_price(typed)) apply_price_override(type, *rec, typed);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "selection/optionscreen.h"
 #include "selection/state.h"
 #include "shell/conventions.h"
+#include "shell/listcursor.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -53,28 +54,6 @@ void restore_cursor() {
 
 int16_t window_first() { return static_cast<int16_t>(selection.entry - (selection.line - kTopRow)); }
 
-void move_up() {
-  if (selection.entry <= 0) return;
-  displaysline('N', selection.line, selection.entry);
-  --selection.entry;
-  if (selection.line > kTopRow)
-    --selection.line;
-  else
-    disp_scroll(-1, kTopRow, 1, kBottomRow, 78, colours.selectatr);
-  displaysline('R', selection.line, selection.entry);
-}
-
-void move_down() {
-  if (selection.entry + 1 >= style_count()) return;
-  displaysline('N', selection.line, selection.entry);
-  ++selection.entry;
-  if (selection.line < kBottomRow)
-    ++selection.line;
-  else
-    disp_scroll(1, kTopRow, 1, kBottomRow, 78, colours.selectatr);
-  displaysline('R', selection.line, selection.entry);
-}
-
 // Highlights style `to`: in the window as Down does; below it, on the bottom
 // row as holding Down would leave it; above it (a search that wrapped), on
 // the top row.
@@ -93,21 +72,23 @@ void jump_to_style(int16_t to) {
 
 int16_t choose_style();
 
-// A click highlights the style under it, a double click also chooses it,
-// the wheel moves as Up and Down.  1 when a style was chosen (and its
-// options screen left), 0 when not, -1 when the input was no mouse event.
-int16_t style_mouse(int16_t k) {
-  int16_t first = window_first();
-  int16_t shown = static_cast<int16_t>(std::min<int>(kRows, style_count() - first));
-  ListMouse m = list_mouse(k, kTopRow, kTopRow + shown - 1, 1, 78);
-  switch (m.act) {
-    case ListMouse::None: return mouse::is_event(k) ? 0 : -1;
-    case ListMouse::Up: for (int i = 0; i < kWheelRows; ++i) move_up(); return 0;
-    case ListMouse::Down: for (int i = 0; i < kWheelRows; ++i) move_down(); return 0;
-    default: break;
+// Up, Down, the wheel and a click move the highlight, stopping at the first
+// and the last style; a double click also chooses the style.  1 when a
+// style was chosen (and its options screen left), 0 when not, -1 when the
+// input is none of these.
+int16_t style_input(int16_t k) {
+  const ListPlace place{kTopRow, kRows, 1, 78, window_first(), {}};
+  ListIntent intent = list_intent(k, selection.entry, style_count(), place);
+  switch (intent.kind) {
+    case ListIntent::Up:
+    case ListIntent::Down:
+    case ListIntent::Highlight:
+    case ListIntent::Choose: break;
+    default: return mouse::is_event(k) ? 0 : -1;
   }
-  jump_to_style(static_cast<int16_t>(first + m.row - kTopRow));
-  return m.act == ListMouse::Choose ? choose_style() : 0;
+  int16_t to = ListCursor{selection.entry, style_count()}.target(intent);
+  if (to >= 0) jump_to_style(to);
+  return intent.kind == ListIntent::Choose && to >= 0 ? choose_style() : 0;
 }
 
 int16_t choose_style() {
@@ -121,7 +102,7 @@ int16_t choose_style() {
 
 void override_style_price() {
   char typed[kPriceInputMax + 1] = "";
-  ask_list_price(typed);
+  if (!ask_list_price(typed)) return;
   BuildAction a = make_action('L', selection.entry, typed);
   apply_action_at(selection.entry, a);
   record_action(a);
@@ -188,7 +169,7 @@ int16_t selectstyle() {
   for (;;) {
     int16_t k = getinput();
     if (!has_styles && mouse::is_event(k)) continue;
-    if (int16_t chosen = has_styles ? style_mouse(k) : -1; chosen >= 0) {
+    if (int16_t chosen = has_styles ? style_input(k) : -1; chosen >= 0) {
       if (chosen) return chosen;
       continue;
     }
@@ -209,8 +190,6 @@ int16_t selectstyle() {
       continue;
     }
     switch (k) {
-      case key::Up: move_up(); break;
-      case key::Down: move_down(); break;
       case key::Enter: return choose_style();
       case key::AltP: override_style_price(); break;
       default: break;

@@ -1,13 +1,16 @@
 #include "selection/worksheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 #include "shell/state.h"
 #include "shell/viewer.h"
 
@@ -90,17 +93,44 @@ void draw_field(const Sheet& s, int i) {
 
 void figure(unsigned row, bool right, const char* label, const std::string& value) {
   disp_setattr(text_attr());
-  disp_move(row, right ? kRightLabel : kLeftLabel);
+  // Blank to the half's edge first: a wider figure drawn before (or a note
+  // in its place) leaves nothing behind.
+  const unsigned col = right ? kRightLabel : kLeftLabel, end = right ? kRightEnd : kLeftEnd;
+  disp_move(row, col);
+  disp_printf_upto(end, "%*s", static_cast<int>(end - col + 1), "");
+  disp_move(row, col);
   if (right)
-    disp_printf_upto(kRightEnd, "%-15.15s %11s", label, value.c_str());
+    disp_printf_upto(end, "%-15.15s %11s", label, value.c_str());
   else
-    disp_printf_upto(kLeftEnd, "%-25.25s %14s", label, value.c_str());
+    disp_printf_upto(end, "%-25.25s %14s", label, value.c_str());
+}
+
+// An amount with its thousands commas where they fit beside the label,
+// without them where not (a total of payments past 100 million).
+void money_figure(unsigned row, bool right, const char* label, cents_t cents) {
+  const size_t room = right ? kRightEnd - kRightLabel + 1 : kLeftEnd - kLeftLabel + 1;
+  std::string grouped = format_cents(cents);
+  const bool fits = std::strlen(label) + 1 + grouped.size() <= room;
+  figure(row, right, label, fits ? grouped : format_cents(cents, false));
+}
+
+// Rows top to bottom of one half, from col to end: text broken between
+// words, the rest of the rows blank.
+void draw_wrapped(unsigned top, unsigned bottom, unsigned col, unsigned end, const std::string& text) {
+  const size_t width = end - col + 1;
+  const std::vector<std::string> lines = wrap_words(text, width);
+  disp_setattr(text_attr());
+  for (unsigned row = top; row <= bottom; ++row) {
+    const size_t i = row - top;
+    disp_move(row, col);
+    disp_printf_upto(end, "%-*s", static_cast<int>(width), i < lines.size() ? lines[i].c_str() : "");
+  }
 }
 
 void draw_sale_figures(const DealFigures& f) {
-  figure(15, false, "Taxable amount", format_cents(f.taxable));
-  figure(16, false, "Sales tax", format_cents(f.sales_tax));
-  figure(17, false, "Amount financed", format_cents(f.amount_financed > 0 ? f.amount_financed : 0));
+  money_figure(15, false, "Taxable amount", f.taxable);
+  money_figure(16, false, "Sales tax", f.sales_tax);
+  money_figure(17, false, "Amount financed", f.amount_financed > 0 ? f.amount_financed : 0);
   disp_move(18, kLeftLabel);
   std::string note = no_loan_note(f);
   if (note.empty() && f.net_trade < 0)
@@ -108,40 +138,83 @@ void draw_sale_figures(const DealFigures& f) {
   disp_printf_upto(kLeftEnd, "%-47.47s", note.c_str());
 }
 
-void draw_grid(const DealFigures& f) {
+// The grid's columns hold 7 characters (the cash down 8): payments in
+// cents while they fit, in whole dollars when not (a price in the hundreds
+// of thousands), and when not even those fit, a line saying where they are.
+enum class GridUnit { Cents, Dollars, TooWide };
+constexpr size_t kGridWidth = 7, kGridDownWidth = 8;
+
+std::string grid_text(cents_t cents, GridUnit unit) {
+  if (cents == kNothingFinanced) return "-";
+  if (unit == GridUnit::Dollars) return std::to_string(div_round_half_up(cents, 100));
+  return format_cents(cents, false);
+}
+
+bool grid_fits(const DealFigures& f, GridUnit unit) {
+  for (size_t d = 0; d < kGridDowns; ++d) {
+    if (grid_text(f.grid_down[d], unit).size() > kGridDownWidth) return false;
+    for (size_t t = 0; t < kGridTerms; ++t)
+      if (grid_text(f.grid[t][d], unit).size() > kGridWidth) return false;
+  }
+  return true;
+}
+
+GridUnit grid_unit(const DealFigures& f) {
+  if (grid_fits(f, GridUnit::Cents)) return GridUnit::Cents;
+  return grid_fits(f, GridUnit::Dollars) ? GridUnit::Dollars : GridUnit::TooWide;
+}
+
+void draw_grid(const DealInputs& in, const DealFigures& f) {
+  // Without a loan every payment would be "-": the rows say instead what
+  // becomes of the cash down.
+  if (f.amount_financed <= 0) {
+    draw_wrapped(19, 22, kLeftLabel, kLeftEnd, cash_down_note(in, f));
+    return;
+  }
+  const GridUnit unit = grid_unit(f);
+  if (unit == GridUnit::TooWide) {
+    draw_wrapped(19, 22, kLeftLabel, kLeftEnd,
+                 "The payments by term and cash down are too large for this grid: F8 prints them "
+                 "on the deal sheet.");
+    return;
+  }
   disp_setattr(text_attr());
   disp_move(19, 1);
-  disp_printf_upto(kLeftEnd, " %8s", "Down");
+  disp_printf_upto(kLeftEnd, " %8s", unit == GridUnit::Dollars ? "Down ($)" : "Down");
   for (int32_t months : kGridTermMonths) disp_printf_upto(kLeftEnd, "  %2d mo.", months);
   for (size_t d = 0; d < kGridDowns; ++d) {
     disp_move(static_cast<unsigned>(20 + d), 1);
-    disp_printf_upto(kLeftEnd, " %8s", format_cents(f.grid_down[d], false).c_str());
+    disp_printf_upto(kLeftEnd, " %8s", grid_text(f.grid_down[d], unit).c_str());
     for (size_t t = 0; t < kGridTerms; ++t)
-      disp_printf_upto(kLeftEnd, " %7s", f.grid[t][d] > 0 ? format_cents(f.grid[t][d], false).c_str() : "-");
+      disp_printf_upto(kLeftEnd, " %7s", grid_text(f.grid[t][d], unit).c_str());
   }
 }
 
 void draw_loan_figures(const DealFigures& f) {
   const LoanFigures& l = f.loan;
-  figure(1, true, "Monthly payment", format_cents(l.payment));
+  money_figure(1, true, "Monthly payment", l.payment);
   figure(2, true, "Payments", std::to_string(l.payments));
-  figure(3, true, "Final payment", format_cents(l.final_payment));
-  figure(4, true, "Total payments", format_cents(l.total_of_payments));
-  figure(5, true, "Finance charge", format_cents(l.finance_charge));
+  money_figure(3, true, "Final payment", l.final_payment);
+  money_figure(4, true, "Total payments", l.total_of_payments);
+  money_figure(5, true, "Finance charge", l.finance_charge);
   std::string check = f.amount_financed > 0 ? format_rate(l.apr_from_schedule) + (l.apr_agrees ? " ok" : " BAD") : "";
   figure(6, true, "APR check", check);
 }
 
-void draw_lease_figures(const LeaseFigures& l) {
-  figure(14, true, "Gross cap cost", format_cents(l.gross_cap_cost));
-  figure(15, true, "Cap reduction", format_cents(l.cap_cost_reduction));
-  figure(16, true, "Adjusted cap", format_cents(l.adjusted_cap_cost));
-  figure(17, true, "Depreciation", format_cents(l.depreciation));
-  figure(18, true, "Rent charge", format_cents(l.rent_charge));
-  figure(19, true, "Base payment", format_cents(l.base_payment));
-  figure(20, true, "Monthly tax", format_cents(l.monthly_tax));
-  figure(21, true, "Total monthly", format_cents(l.monthly_payment));
-  figure(22, true, "Due at signing", format_cents(l.due_at_signing));
+void draw_lease_figures(const DealInputs& in, const LeaseFigures& l) {
+  money_figure(14, true, "Gross cap cost", l.gross_cap_cost);
+  money_figure(15, true, "Cap reduction", l.cap_cost_reduction);
+  money_figure(16, true, "Adjusted cap", l.adjusted_cap_cost);
+  if (l.problem != LeaseProblem::None) {
+    draw_wrapped(17, 22, kRightLabel, kRightEnd, lease_problem_note(in, l));
+    return;
+  }
+  money_figure(17, true, "Depreciation", l.depreciation);
+  money_figure(18, true, "Rent charge", l.rent_charge);
+  money_figure(19, true, "Base payment", l.base_payment);
+  money_figure(20, true, "Monthly tax", l.monthly_tax);
+  money_figure(21, true, "Total monthly", l.monthly_payment);
+  money_figure(22, true, "Due at signing", l.due_at_signing);
 }
 
 void draw_figures(Sheet& s) {
@@ -152,16 +225,18 @@ void draw_figures(Sheet& s) {
   if (in.residual_as_percent)
     in.residual = s.figures.lease.residual;
   else
-    in.residual_percent = s.figures.lease.residual_percent;
+    // Above 100% only when the lease names the residual as above the list total.
+    in.residual_percent =
+        static_cast<millipct_t>(std::min<int64_t>(s.figures.lease.residual_percent, kMaxRate));
   if (in.rate_as_money_factor)
     in.lease_apr = s.figures.lease.lease_apr;
   else
     in.money_factor = s.figures.lease.money_factor;
   for (int i = 0; i < screen_field_count(); ++i) draw_field(s, i);
   draw_sale_figures(s.figures);
-  draw_grid(s.figures);
+  draw_grid(in, s.figures);
   draw_loan_figures(s.figures);
-  draw_lease_figures(s.figures.lease);
+  draw_lease_figures(in, s.figures.lease);
 }
 
 void show_message(const std::string& text) {
@@ -186,7 +261,12 @@ void accept(Sheet& s) {
   if (!s.editing) return;
   s.editing = false;
   const DealField& f = field_at(s.current);
+  const DealInputs before = s.visit.inputs;
   std::string bad = parse_deal_field(s.visit.inputs, f, s.typed);
+  if (bad.empty() && !deal_inputs_problem(s.visit.inputs).empty()) {
+    bad = deal_inputs_problem(s.visit.inputs);
+    s.visit.inputs = before;
+  }
   if (!bad.empty()) {
     show_message(std::string(f.label) + ": " + bad);
     return;
@@ -286,17 +366,12 @@ bool field_key(Sheet& s, int k) {
     accept(s);
     return true;
   }
-  if (k == key::Backspace && s.editing) {
-    if (!s.typed.empty()) s.typed.pop_back();
-    return true;
-  }
-  if (k >= 32 && k < 127 && !is_switch(f)) {
-    if (!s.editing) s.typed.clear();
-    s.editing = true;
-    if (s.typed.size() < place_of(s.current).width) s.typed.push_back(static_cast<char>(k));
-    return true;
-  }
-  return false;
+  const bool typing = line_takes(k) && !is_switch(f);
+  if (!typing && !(k == key::Backspace && s.editing)) return false;
+  if (!s.editing) s.typed.clear();
+  s.editing = true;
+  edit_key(s.typed, place_of(s.current).width, k, EscKey::Ignored, Echo::None);
+  return true;
 }
 
 }  // namespace

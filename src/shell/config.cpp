@@ -46,7 +46,7 @@ const char* after_first_separator(const char* line) {
 
 void take_prefix(const char* line) {
   const char* field = after_first_separator(line);
-  if (field) take_field(field, config.stylefilepfx, kPrefixChars);
+  if (field) take_field(field, active_config().stylefilepfx, kPrefixChars);
 }
 
 void take_year(const char* line) {
@@ -55,11 +55,11 @@ void take_year(const char* line) {
   if (year == 0) year = 90;
   // Only a two-digit year makes a usable file-name suffix.
   if (year < 0 || year > 99) return;
-  std::snprintf(config.autoyear, sizeof config.autoyear, ".%2d", static_cast<int>(year));
+  std::snprintf(active_config().autoyear, sizeof active_config().autoyear, ".%2d", static_cast<int>(year));
 }
 
 void take_make(const char* line) {
-  if (config.makefilecnt >= kMakeSlots) return;
+  if (active_config().makefilecnt >= kMakeSlots) return;
   const char* field = after_first_separator(line);
   if (!field) return;
   makeentry entry{};
@@ -67,13 +67,13 @@ void take_make(const char* line) {
   if (!name) return;
   take_field(name, entry.filename, kMakeNameChars);
   if (!entry.filename[0]) return;
-  config.makelst[config.makefilecnt++] = entry;
+  active_config().makelst[active_config().makefilecnt++] = entry;
 }
 
 void take_message(const char* line) {
-  if (config.mmmsgcnt >= kMessageSlots) return;
+  if (active_config().mmmsgcnt >= kMessageSlots) return;
   const char* text = std::strlen(line) >= 3 ? line + 3 : "";
-  msgbuf& slot = config.mmmsg[config.mmmsgcnt++];
+  msgbuf& slot = active_config().mmmsg[active_config().mmmsgcnt++];
   std::snprintf(slot.mmsg, sizeof slot.mmsg, "%.*s", static_cast<int>(kMessageChars), text);
 }
 
@@ -89,12 +89,12 @@ bool take_owner(const char* line) {
   size_t len = std::strcspn(text, "\n");
   if (len == 0) return false;
   // Room for the closing blank and the terminator.
-  size_t max = sizeof config.userid - 2;
+  size_t max = sizeof active_config().userid - 2;
   if (len > max) len = max;
   for (size_t i = 0; i < len; ++i)
-    config.userid[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key);
-  config.userid[len] = ' ';
-  config.userid[len + 1] = 0;
+    active_config().userid[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key);
+  active_config().userid[len] = ' ';
+  active_config().userid[len + 1] = 0;
   return true;
 }
 
@@ -136,24 +136,24 @@ void read_colour_scheme() {
 
 namespace {
 // What the configuration set, before "+" and "-" can change it.
-void keep_config_year() { std::memcpy(config.confyear, config.autoyear, sizeof config.confyear); }
+void keep_config_year() { std::memcpy(active_config().confyear, active_config().autoyear, sizeof active_config().confyear); }
 }  // namespace
 
 void build_conffile_name() {
-  char* dot = std::strchr(config.conffile, '.');
+  char* dot = std::strchr(active_config().conffile, '.');
   if (dot) *dot = 0;
   // Copied by hand: both names live in config, and strncat between members
   // of one object draws an overlap warning.
-  size_t len = std::strlen(config.conffile);
-  size_t room = sizeof config.conffile - len - 1;
+  size_t len = std::strlen(active_config().conffile);
+  size_t room = sizeof active_config().conffile - len - 1;
   size_t n = room < 3 ? room : 3;
-  for (size_t i = 0; i < n && config.autoyear[i]; ++i, ++len) config.conffile[len] = config.autoyear[i];
-  config.conffile[len] = 0;
+  for (size_t i = 0; i < n && active_config().autoyear[i]; ++i, ++len) active_config().conffile[len] = active_config().autoyear[i];
+  active_config().conffile[len] = 0;
 }
 
 ConfigScan read_config(DosFile* fp) {
   ConfigScan scan;
-  config.makefilecnt = 0;
+  active_config().makefilecnt = 0;
   char line[81];
   while (fgetl(line, kConfigLineLimit, fp)) {
     switch (line[0]) {
@@ -174,8 +174,8 @@ ConfigScan read_config(DosFile* fp) {
 
 bool load_config(ConfigScan& scan) {
   build_conffile_name();
-  config.makefilecnt = 0;
-  DosFile* fp = dos_open(config.conffile, "r");
+  active_config().makefilecnt = 0;
+  DosFile* fp = dos_open(active_config().conffile, "r");
   if (fp) {
     scan = read_config(fp);
     dos_close(fp);
@@ -185,12 +185,12 @@ bool load_config(ConfigScan& scan) {
 }
 
 bool back_to_config_year(const char* missing) {
-  if (std::atoi(config.autoyear + 1) == std::atoi(config.confyear + 1)) return false;
-  std::memcpy(config.autoyear, config.confyear, sizeof config.autoyear);
+  if (std::atoi(active_config().autoyear + 1) == std::atoi(active_config().confyear + 1)) return false;
+  std::memcpy(active_config().autoyear, active_config().confyear, sizeof active_config().autoyear);
   char line1[80], line2[80];
   std::snprintf(line1, sizeof line1, "IO error on %.40s file.", missing);
   std::snprintf(line2, sizeof line2, "The year is 19%d again.  Hit any key to continue.",
-                std::atoi(config.autoyear + 1));
+                std::atoi(active_config().autoyear + 1));
   Notice notice;
   notice.kind = NoticeKind::FileUnreadable;
   notice.line1 = line1;
@@ -208,7 +208,7 @@ void init() {
   disp_hidecursor();
 
   ConfigScan scan;
-  if (!load_config(scan)) disp_printf("IO error %s \n", config.conffile);
+  if (!load_config(scan)) disp_printf("IO error %s \n", active_config().conffile);
   if (scan.nouser) blduserid();
 }
 

@@ -6,12 +6,15 @@
 
 #include "platform/mouse.h"
 #include "platform/printer.h"
+#include "shell/hints.h"
+#include "shell/listcursor.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
 namespace pricedesk {
 
 int16_t getinput() {
+  PendingHint hint;
   int k = kb_getch();
   if (k == 0) return static_cast<int16_t>(kb_getch() + 300);
   return static_cast<int16_t>(k);
@@ -57,6 +60,7 @@ int16_t entry_by_letter(int16_t k, int16_t current, int16_t count,
 }
 
 int16_t dispmsg(const char* line1, const char* line2) {
+  drop_hint();
   uint8_t saveatr = static_cast<uint8_t>(disp_peekw(23, 3) >> 8);
   ScreenOverlay message(23, 0, 24, 79);
   disp_setattr(colours.msgatr);
@@ -76,26 +80,19 @@ int16_t dispmsg(const char* line1, const char* line2) {
 int16_t menu_keys(int16_t& current, int16_t count,
                   const std::function<void(int16_t entry, bool highlighted)>& redraw,
                   std::initializer_list<int16_t> ends, const MenuPlace& place) {
-  auto clamp = [count](int e) { return static_cast<int16_t>(e < 0 ? 0 : e >= count ? count - 1 : e); };
+  const ListPlace where{place.first_row, count, place.left, place.right, 0, place.text};
   for (;;) {
     int16_t k = getinput();
     for (int16_t end : ends)
       if (k == end) return k;
-    int16_t next = current;
-    if (k == key::Up && current > 0) next = static_cast<int16_t>(current - 1);
-    if (k == key::Down && current < count - 1) next = static_cast<int16_t>(current + 1);
-    if (int16_t e = entry_by_letter(k, current, count, place.text); e >= 0) next = e;
-    ListMouse m = list_mouse(k, place.first_row, place.first_row + count - 1, place.left, place.right);
-    if (m.act == ListMouse::Up) next = clamp(current - kWheelRows);
-    if (m.act == ListMouse::Down) next = clamp(current + kWheelRows);
-    if (m.act == ListMouse::Highlight || m.act == ListMouse::Choose)
-      next = static_cast<int16_t>(m.row - place.first_row);
-    if (next != current) {
+    ListIntent intent = list_intent(k, current, count, where);
+    int16_t next = ListCursor{current, count}.target(intent);
+    if (next >= 0 && next != current) {
       redraw(current, false);
       current = next;
       redraw(current, true);
     }
-    if (m.act == ListMouse::Choose) return key::Enter;
+    if (intent.kind == ListIntent::Choose && next >= 0) return key::Enter;
   }
 }
 
@@ -115,7 +112,10 @@ FILE* print_begin() {
 }
 
 bool print_end(FILE* prn) {
-  if (prn_close(prn) == 0) return true;
+  if (prn_close(prn) == 0) {
+    hint_at_next_key(printed_hint(prn_destination()));
+    return true;
+  }
   // With the debug switch the box says why, in place of its invitation.
   std::string why = switches.debug ? prn_last_error() : "";
   dispmsg(kNoPrinter, why.empty() ? nullptr : why.c_str());

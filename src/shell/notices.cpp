@@ -6,15 +6,19 @@
 namespace pricedesk {
 
 namespace {
-// Per thread: each thread's pricing runs report to the sink it set.
-thread_local NoticeSink* sink = nullptr;
+// Where notices go: the program's boxes while no sink is set.  Each
+// thread's own: each thread's pricing reports to the sink it set.
+struct NoticeState {
+  NoticeSink* sink = nullptr;
+};
+thread_local NoticeState notices;
 NoticeDisplay requirement_display = nullptr;
 }  // namespace
 
 void set_requirement_display(NoticeDisplay display) { requirement_display = display; }
 
-void set_notice_sink(NoticeSink* s) { sink = s; }
-NoticeSink* notice_sink() { return sink; }
+void set_notice_sink(NoticeSink* s) { notices.sink = s; }
+NoticeSink* notice_sink() { return notices.sink; }
 
 int16_t show_notice(const Notice& n) {
   if (n.show) return n.show();
@@ -23,8 +27,8 @@ int16_t show_notice(const Notice& n) {
 }
 
 int16_t notify(const Notice& n) {
-  if (!sink) return show_notice(n);
-  sink->take(n);
+  if (!notices.sink) return show_notice(n);
+  notices.sink->take(n);
   return 13;
 }
 

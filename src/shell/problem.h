@@ -1,13 +1,5 @@
-// One convention for a step that can fail, shared by the saved quotes and
-// the data tool: nullopt when it was done, else why not, in words for the
-// user (see docs/NOTICES.md).
+// The convention for a step that can fail, shared by the saved quotes, the
+// data tool and the platform's file writes: see platform/problem.h.
 #pragma once
 
-#include <optional>
-#include <string>
-
-namespace pricedesk {
-
-using Problem = std::optional<std::string>;
-
-}  // namespace pricedesk
+#include "platform/problem.h"

@@ -1,9 +1,11 @@
 #include "shell/prompt.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/screen.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 
 namespace pricedesk {
 
@@ -30,28 +32,12 @@ bool prompt_line(unsigned row, uint8_t atr, const char* lead, const char* hint, 
                  int limit) {
   ScreenOverlay covered(row, 0, row, kScreenCols - 1);
   int saved_attr = disp_getattr();
-  int len = 0;
   text[0] = '\0';
   draw_prompt(row, atr, lead, hint, text);
   disp_showcursor();
-  bool entered = false;
-  for (;;) {
-    int16_t k = getkey();
-    if (k == key::Enter) {
-      entered = true;
-      break;
-    }
-    if (k == key::Esc) break;
-    if (k == key::Backspace && len > 0) {
-      text[--len] = '\0';
-      disp_puts("\b \b");
-    } else if (k >= 32 && k < 127 && len < limit) {
-      text[len++] = static_cast<char>(k);
-      text[len] = '\0';
-      char echo[2] = {static_cast<char>(k), '\0'};
-      disp_puts(echo);
-    }
-  }
+  std::string typed;
+  bool entered = read_line(typed, static_cast<size_t>(limit < 0 ? 0 : limit));
+  std::memcpy(text, typed.c_str(), typed.size() + 1);
   disp_hidecursor();
   covered.close();
   disp_setattr(saved_attr);

@@ -6,9 +6,9 @@
 
 namespace pricedesk {
 
-// Reads a text of at most limit printable ASCII characters on `row`, over
-// columns 1 to 78 in attribute atr: `lead` first, then what is typed, and
-// `hint` at the right end.  Backspace edits, Enter ends, Esc cancels.
+// Reads a text of at most limit characters on `row`, over columns 1 to 78
+// in attribute atr: `lead` first, then what is typed (the line editor's
+// characters and keys), and `hint` at the right end.  Esc cancels.
 // Returns false when cancelled; text holds limit + 1 characters.
 bool prompt_line(unsigned row, uint8_t atr, const char* lead, const char* hint, char* text,
                  int limit);

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/lineedit.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -44,7 +46,10 @@ void ask_owner_name(char* name) {
     draw_name_dialog();
     disp_move(15, 25);
     disp_flush();
-    kb_getline(name, kNameChars);
+    // The name must be given: Esc does not leave this dialog.
+    std::string typed;
+    read_line(typed, static_cast<size_t>(kNameChars), EscKey::Ignored);
+    std::memcpy(name, typed.c_str(), typed.size() + 1);
     disp_move(16, 25);
     disp_puts("Thank You.");
     disp_move(16, 45);
@@ -144,7 +149,7 @@ bool replace_owner_line(const char* name, const std::string& line) {
   bool exists = read_whole_file(path, old);
   if (!exists && errno != ENOENT) return false;
   std::string content = exists ? with_owner_line(name, old, line) : line + "\n";
-  return replace_file(path, content).empty();
+  return !replace_file(path, content);
 }
 
 void blduserid() {

@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/listcursor.h"
 #include "shell/state.h"
 
 namespace pricedesk {
@@ -168,19 +169,18 @@ void page_text(const TextWindow& w) {
     int16_t k = getinput();
     int lines = 0;
     if (k == key::Esc || k == key::Backspace) return;
-    ListMouse wheel = list_mouse(k, 0, -1, 0, -1);  // no rows to click: the wheel only
-    if (wheel.act == ListMouse::Up) lines = -kWheelRows;
-    if (wheel.act == ListMouse::Down) lines = kWheelRows;
-    switch (k) {
-      case key::Up: lines = -1; break;
-      case key::Down: lines = 1; break;
-      case key::PgUp: lines = -kPageStep; break;
-      case key::PgDn: lines = kPageStep; break;
-      case key::Home: newtop = 1; break;
-      case key::End: newtop = w.linecnt - kLastWindowLines; break;
-      case key::F8: w.print(); break;
+    // The list keys and the wheel as every list reads them; no rows to click.
+    ListIntent intent = list_intent(k, 0, 0, ListPlace{});
+    switch (intent.kind) {
+      case ListIntent::Up: lines = -intent.presses; break;
+      case ListIntent::Down: lines = intent.presses; break;
+      case ListIntent::PageUp: lines = -kPageStep; break;
+      case ListIntent::PageDown: lines = kPageStep; break;
+      case ListIntent::Home: newtop = 1; break;
+      case ListIntent::End: newtop = w.linecnt - kLastWindowLines; break;
       default: break;
     }
+    if (k == key::F8) w.print();
     move_window(w, newtop, oldtop, lines);
   }
 }

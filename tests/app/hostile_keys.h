@@ -5,13 +5,18 @@
 // every screen it was shown, for checks on messages that came and went.
 #pragma once
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "platform/keyboard.h"
 #include "support/harness.h"
 
@@ -49,6 +54,7 @@ class WalkKeys : public KeySource {
   void keep_screens() { keep_screens_ = true; }
   // Whether the text showed on any screen that waited for a key.
   bool showed(const std::string& text) const { return screens_.find(text) != std::string::npos; }
+  const std::string& screens() const { return screens_; }
 
  private:
   static constexpr int kAction = -1000;
@@ -57,5 +63,32 @@ class WalkKeys : public KeySource {
   bool keep_screens_ = false;
   std::string screens_;
 };
+
+namespace watched_run {
+inline char running[200];
+inline void on_hang(int) {
+  const char msg[] = "\nhostile run hung: ";
+  (void)!::write(2, msg, sizeof msg - 1);
+  (void)!::write(2, running, std::strlen(running));
+  (void)!::write(2, "\n", 1);
+  ::_exit(3);
+}
+}  // namespace watched_run
+
+// Runs the program's menu loop on the keys given so far, to its exit or the
+// end of the keys.  A run that neither ends nor waits for a key within 20
+// seconds is a hang: a watchdog ends the test program, naming the run, so
+// that the test fails instead of waiting.
+inline void run_watched(const std::string& name) {
+  std::snprintf(watched_run::running, sizeof watched_run::running, "%s", name.c_str());
+  ::signal(SIGALRM, watched_run::on_hang);
+  ::alarm(20);
+  try {
+    run_menu_loop();
+  } catch (const KeysExhausted&) {
+    // the end of the walk
+  }
+  ::alarm(0);
+}
 
 }  // namespace pricedesk::test

@@ -6,12 +6,9 @@
 // selections, hand settings, relation displays and every printout, then the
 // text viewers and the loan table.  Nothing may crash or hang, and nothing
 // but the print file and the configuration file may be written.
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,17 +190,6 @@ std::vector<Case> bundled_style_cases() {
   return cases;
 }
 
-// A run that neither ends nor waits for keys is a hang: the watchdog ends
-// the test program with the name of the case.
-char running_case[200];
-void on_hang(int) {
-  const char msg[] = "\nhostile run hung: ";
-  (void)!::write(2, msg, sizeof msg - 1);
-  (void)!::write(2, running_case, std::strlen(running_case));
-  (void)!::write(2, "\n", 1);
-  ::_exit(3);
-}
-
 class HostileRun : public ProgramTest {
  protected:
   // debug: the data diagnostics on as well (their message boxes take keys
@@ -225,15 +211,7 @@ class HostileRun : public ProgramTest {
     switches.debug = debug ? 1 : 0;
     WalkKeys walk(whole_program_walk());
     keyboard_set_source(&walk);
-    std::snprintf(running_case, sizeof running_case, "%s", c.name.c_str());
-    ::signal(SIGALRM, on_hang);
-    ::alarm(20);
-    try {
-      run_menu_loop();
-    } catch (const KeysExhausted&) {
-      // the end of the walk
-    }
-    ::alarm(0);
+    run_watched(c.name);
     keyboard_set_source(&keys_);
     test::reset_program_state();
 

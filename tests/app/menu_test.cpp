@@ -7,6 +7,7 @@
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
 #include "shell/state.h"
 #include "shell/watching_keys.h"
 
@@ -64,6 +65,28 @@ TEST_F(MenuTest, MenuScreen) {
     EXPECT_EQ(s.attr(6 + i, 54), 0x47);
   }
   EXPECT_EQ(s.attr(3, 3), 0x07);
+}
+
+// The program's own keys stand on rows the menu leaves blank: F7 under the
+// box always, the options screen's keys at the foot once it has been seen.
+TEST_F(MenuTest, NewKeysAreShownOnRowsOfTheirOwn) {
+  auto inside = [](const Snapshot& s, int row) { return s.text(row, 1, 78); };
+  auto centred = [](const std::string& text) {
+    std::string row(78, ' ');
+    row.replace(static_cast<size_t>(39 - static_cast<int>(text.size()) / 2), text.size(), text);
+    return row;
+  };
+  push({key::Enter});
+  operchoice();
+  EXPECT_EQ(inside(watch.at(0), 13), centred("F7=Saved quotes"));
+  EXPECT_EQ(watch.at(0).attr(13, 33), colours.backatr);
+  EXPECT_EQ(inside(watch.at(0), 23), std::string(78, ' ')) << "nothing before the options screen";
+  hints.options_seen = true;
+  push({key::Enter});
+  operchoice();
+  EXPECT_EQ(inside(watch.at(1), 23),
+            centred("On the options screen: F7=Save quote  Alt-D=Deal worksheet  /=Find  F1=Help"));
+  for (int row : {14, 22}) EXPECT_EQ(inside(watch.at(1), row), std::string(78, ' ')) << row;
 }
 
 TEST_F(MenuTest, KeysMoveTheHighlightWithoutWrapping) {
@@ -274,6 +297,8 @@ TEST_F(ProgramLoopTest, LoanTableFromTheMenu) {
   EXPECT_EQ(watch.at(table).text(16, 25, 4), " 332");
   EXPECT_TRUE(menu_on(table + 1));
   EXPECT_EQ(highlighted(watch.at(table + 1)), 2);
+  EXPECT_EQ(watch.at(table + 1).text(23, 3, 31), "Printed: the job was added to /")
+      << "the print is confirmed on the screen that follows";
   EXPECT_NE(printed().find("MONTHLY PAYMENT TABLE for $20000 Loan"), std::string::npos);
 }
 

@@ -36,8 +36,9 @@ e2e_wait_at 10 67 "   0.001250"
 "$TOOL" deal "$E2E_DATA" --make-file 1 --make TOLLAND --model Corsa --style C2D --price 21000 \
   --down 2000 --tax 6.25 --apr 5.9 --term 72 --lease 36 --residual-percent 55 \
   --money-factor 0.00125 --json > "$E2E_TMP/deal.json" || e2e_fail "pricedesk-data deal failed"
+# A figure of the JSON (plain digits) with the thousands commas the screen shows.
 figure() {
-  /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d[sys.argv[2]][sys.argv[3]])' \
+  /usr/bin/python3 -c 'import json,sys,decimal; d=json.load(open(sys.argv[1])); print(f"{decimal.Decimal(d[sys.argv[2]][sys.argv[3]]):,}")' \
     "$E2E_TMP/deal.json" "$1" "$2"
 }
 e2e_expect_at 1 67 "$(printf '%11s' "$(figure loan monthly_payment)")"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,33 @@ TEST(LoanPayment, FixedPointAgreesWithExactArithmetic) {
   }
 }
 
+// The fields add up to more than one of them holds: a loan past
+// 99,999,999.99 is worked out as any other.
+TEST(LoanPayment, SumsPastTheLargestField) {
+  for (cents_t p : {kMaxDealCents + 1, dollars(123456789, 1), kMaxLoanCents})
+    for (millipct_t a : {0, 6000, 100000})
+      for (int32_t n : {1, 3, 96}) {
+        cents_t payment = loan_payment(p, a, n);
+        ASSERT_EQ(payment, loan_payment_exact(p, a, n)) << p << " " << a << " " << n;
+        Schedule s;
+        amortise(p, a, n, payment, s);
+        ASSERT_EQ(s.count, n);
+        for (int k = 0; k + 1 < s.count; ++k) EXPECT_GT(s.rows[static_cast<size_t>(k)].principal, 0);
+        EXPECT_EQ(s.rows[static_cast<size_t>(n - 1)].balance, 0);
+      }
+  DealInputs in;
+  in.price = kMaxDealCents;
+  in.fees = 1;
+  in.apr = 6000;
+  in.term = 3;
+  DealFigures f;
+  compute_deal(in, f);
+  EXPECT_EQ(f.amount_financed, dollars(100000000));
+  EXPECT_EQ(f.loan.payment, dollars(33667220, 84));
+  EXPECT_EQ(f.loan.final_payment, dollars(33667220, 83));
+  EXPECT_EQ(f.grid[0][0], loan_payment(dollars(100000000), 6000, 24));
+}
+
 TEST(LoanPayment, NothingForWhatIsNotALoan) {
   EXPECT_EQ(loan_payment(0, 6000, 60), 0);
   EXPECT_EQ(loan_payment(-500, 6000, 60), 0);
@@ -130,6 +158,76 @@ TEST(Schedule, ARoundedUpPaymentEndsItEarly) {
   EXPECT_EQ(s.rows[74].balance, 0);
 }
 
+// The APR is the exact one rounded half up, and "within 1/8 point" is
+// judged on the exact rate: one payment of 37.32 on 36.46 is 28.304992%,
+// 0.125008 from 28.430.
+TEST(Schedule, TheExactAprJudgedAndRounded) {
+  struct Case {
+    cents_t principal;
+    millipct_t apr;
+    millipct_t shown;
+    bool within;
+  } cases[] = {
+      {3646, 28430, 28305, false},
+      {8790, 28542, 28532, true},         // 28.5324
+      {dollars(20000), 6000, 6000, true},
+      {6, 100000, 200000, false},         // 7 cents back on 6: a rounded cent is 100 points
+  };
+  for (const Case& c : cases) {
+    DealInputs in;
+    in.price = c.principal;
+    in.apr = c.apr;
+    in.term = c.principal < dollars(100) ? 1 : 60;
+    DealFigures f;
+    compute_deal(in, f);
+    EXPECT_EQ(f.loan.apr_from_schedule, c.shown) << c.principal;
+    EXPECT_EQ(f.loan.apr_agrees, c.within) << c.principal;
+  }
+  // Both ends of the 1/8 point: a payment of 1,010.00 on 1,000.00 is 12% exactly.
+  Schedule s;
+  amortise(dollars(1000), 12000, 1, dollars(1010), s);
+  EXPECT_EQ(apr_from_schedule(dollars(1000), s), 12000);
+  EXPECT_TRUE(apr_within(dollars(1000), s, 12125, 125));
+  EXPECT_TRUE(apr_within(dollars(1000), s, 11875, 125));
+  EXPECT_FALSE(apr_within(dollars(1000), s, 12126, 125));
+  EXPECT_FALSE(apr_within(dollars(1000), s, 11874, 125));
+  // 121,200.05 back on 120,000.00 is 12.0005% exactly, a tie: shown as 12.001.
+  s.count = 1;
+  s.rows[0].payment = dollars(120000) + 120005;
+  EXPECT_EQ(apr_from_schedule(dollars(120000), s), 12001);
+  s.rows[0].payment -= 1;
+  EXPECT_EQ(apr_from_schedule(dollars(120000), s), 12000);
+}
+
+// The fixed-point comparisons against big integers alone: the same APR and
+// the same verdict over a table of loans (tiny, huge, exact ties) and a
+// pseudo-random sweep, each also judged against rates at and around it.
+TEST(Schedule, FixedPointAprAgreesWithExactArithmetic) {
+  auto check = [](cents_t p, millipct_t a, int32_t n) {
+    Schedule s;
+    amortise(p, a, n, loan_payment(p, a, n), s);
+    const millipct_t apr = apr_from_schedule_exact(p, s);
+    ASSERT_EQ(apr_from_schedule(p, s), apr) << p << " " << a << " " << n;
+    for (millipct_t typed : {a, apr, apr - 125, apr + 125, apr - 126, apr + 126, a + 1})
+      ASSERT_EQ(apr_within(p, s, typed, 125), apr_within_exact(p, s, typed, 125))
+          << p << " " << a << " " << n << " typed " << typed;
+  };
+  for (cents_t p : {cents_t{1}, cents_t{6}, cents_t{150}, dollars(36, 46), dollars(20000), kMaxDealCents,
+                    kMaxLoanCents})
+    for (millipct_t a : {0, 1, 6000, 28430, 99999, 100000})
+      for (int32_t n : {1, 2, 60, 96}) check(p, a, n);
+  uint64_t seed = 0x2545F4914F6CDD1Du;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 17;
+  };
+  for (int i = 0; i < 400; ++i) {
+    cents_t p = static_cast<cents_t>(next() % static_cast<uint64_t>(kMaxLoanCents)) + 1;
+    if (i % 2) p %= dollars(100000);
+    check(p + 1, static_cast<millipct_t>(next() % 100001), static_cast<int32_t>(next() % 96) + 1);
+  }
+}
+
 TEST(Schedule, WorkedBackAprOfAWorkedFigure) {
   Schedule s;
   amortise(dollars(20000), 6000, 60, dollars(386, 66), s);
@@ -137,6 +235,25 @@ TEST(Schedule, WorkedBackAprOfAWorkedFigure) {
   // Sixty payments of 400.00 on 20,000.00 cost 7.42%.
   for (ScheduleRow& row : s.rows) row.payment = dollars(400);
   EXPECT_NEAR(apr_from_schedule(dollars(20000), s), 7420, 2);
+}
+
+// What write puts on a stream.
+std::string written(const std::function<void(FILE*)>& write) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  write(out);
+  std::fclose(out);
+  std::string all(text, size);
+  std::free(text);
+  return all;
+}
+
+// The printed worksheet of a deal.
+std::string worksheet_of(const DealInputs& in) {
+  DealFigures f;
+  compute_deal(in, f);
+  return written([&](FILE* out) { write_worksheet(out, in, f); });
 }
 
 DealInputs sale(cents_t price) {
@@ -198,6 +315,36 @@ TEST(Deal, TaxesAndAmountFinanced) {
   EXPECT_EQ(no_loan_note(f), "No loan: 1,000.00 due back to the buyer");
 }
 
+// Without a loan nothing is negative, and the worksheet says what becomes
+// of a cash down that is not all needed.
+TEST(Deal, NoLoanSaysWhatTheCashDownDoes) {
+  struct Case {
+    cents_t price, trade, down;
+    const char* no_loan;
+    const char* down_note;
+  } cases[] = {
+      {dollars(20000), dollars(25000), 0, "No loan: 5,000.00 due back to the buyer", ""},
+      {dollars(1000), dollars(3000), dollars(500), "No loan: 2,000.00 due back to the buyer",
+       "The 500.00 cash down is not needed"},
+      {dollars(1000), dollars(1000), dollars(500), "No loan: cash due 0.00", "The 500.00 cash down is not needed"},
+      {dollars(1000), 0, dollars(1500), "No loan: cash due 1,000.00", "The 1,500.00 cash down is more than needed"},
+      {dollars(1000), 0, dollars(1000), "No loan: cash due 1,000.00", ""},
+      {dollars(1000), 0, dollars(999), "", ""},
+  };
+  for (const Case& c : cases) {
+    DealInputs in = sale(c.price);
+    in.trade = c.trade;
+    in.down = c.down;
+    DealFigures f;
+    compute_deal(in, f);
+    EXPECT_EQ(no_loan_note(f), c.no_loan) << c.price << " " << c.trade << " " << c.down;
+    EXPECT_EQ(cash_down_note(in, f), c.down_note) << c.price << " " << c.trade << " " << c.down;
+    EXPECT_GE(f.loan.payment, 0);
+    for (const auto& term : f.grid)
+      for (cents_t payment : term) EXPECT_TRUE(payment >= 0 || payment == kNothingFinanced);
+  }
+}
+
 TEST(Deal, NegativeEquityIsCarriedAndSaid) {
   DealInputs in = sale(dollars(20000));
   in.trade = dollars(3000);
@@ -210,13 +357,7 @@ TEST(Deal, NegativeEquityIsCarriedAndSaid) {
   EXPECT_EQ(f.lease.negative_equity, dollars(2500));
   EXPECT_EQ(f.lease.gross_cap_cost, dollars(22500));
   EXPECT_EQ(f.lease.cap_cost_reduction, 0);
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  write_worksheet(out, in, f);
-  std::fclose(out);
-  EXPECT_NE(std::string(text).find("Negative trade-in equity of 2,500.00 is carried"), std::string::npos);
-  std::free(text);
+  EXPECT_NE(worksheet_of(in).find("Negative trade-in equity of 2,500.00 is carried"), std::string::npos);
 }
 
 TEST(Deal, LoanFiguresAndNoLoan) {
@@ -264,7 +405,7 @@ TEST(Deal, PaymentGrid) {
   in.down = dollars(20000);
   compute_deal(in, f);
   EXPECT_GT(f.grid[4][0], 0);
-  EXPECT_EQ(f.grid[4][1], 0);  // 21,000 down: nothing financed
+  EXPECT_EQ(f.grid[4][1], kNothingFinanced);  // 21,000 down: nothing financed
 }
 
 TEST(Lease, HandWorkedCases) {
@@ -318,6 +459,125 @@ TEST(Lease, HandWorkedCases) {
     EXPECT_EQ(l.money_factor, 1250) << c.what;
     EXPECT_EQ(l.lease_apr, 3000) << c.what;
   }
+}
+
+// A lease that would need negative payments is named, not worked out.
+TEST(Lease, ImpossibleLeasesAreNamed) {
+  DealInputs rebate = sale(dollars(9965));
+  rebate.rebate = dollars(30000);
+  DealInputs down = sale(dollars(20000));
+  down.down = dollars(5000);
+  down.residual_percent = 80000;
+  DealInputs over_list = sale(dollars(1000));
+  over_list.residual_as_percent = false;
+  over_list.residual = dollars(30000000);
+  DealInputs at_list = sale(dollars(1000));
+  at_list.residual_as_percent = false;
+  at_list.residual = dollars(1000);
+  struct Case {
+    DealInputs in;
+    LeaseProblem problem;
+    const char* note;
+  } cases[] = {
+      {rebate, LeaseProblem::AdjustedBelowZero,
+       "No lease: the capitalised cost reduction 30,000.00 (cash down, trade-in equity and rebate) is more "
+       "than the gross capitalised cost 9,965.00"},
+      {down, LeaseProblem::AdjustedBelowResidual,
+       "No lease: the adjusted capitalised cost 15,000.00 is below the residual value 16,000.00 (lower the "
+       "cash down, trade-in equity or rebate, or the residual)"},
+      {over_list, LeaseProblem::ResidualOverList,
+       "No lease: the residual value 30,000,000.00 is more than the list total 1,000.00"},
+      {at_list, LeaseProblem::None, ""},
+  };
+  for (const Case& c : cases) {
+    DealFigures f;
+    compute_deal(c.in, f);
+    EXPECT_EQ(f.lease.problem, c.problem) << c.note;
+    EXPECT_EQ(lease_problem_note(c.in, f.lease), c.note);
+    EXPECT_GE(f.lease.monthly_payment, 0) << c.note;
+    EXPECT_GE(f.lease.depreciation, 0) << c.note;
+  }
+  // The residual's percentage of the list total does not wrap past 21,474,836.48.
+  DealFigures f;
+  compute_deal(over_list, f);
+  EXPECT_EQ(f.lease.residual_percent, 3000000000);  // 3,000,000.000%
+  EXPECT_EQ(deal_inputs_problem(over_list),
+            "30,000,000.00 is more than the list total 1,000.00");
+  EXPECT_EQ(deal_inputs_problem(at_list), "");
+}
+
+// At a money factor of 0 there is no rent, and the disclosed totals add up
+// to the base payments however the monthly depreciation was rounded.
+TEST(Lease, TotalsAddUp) {
+  for (cents_t price : {dollars(20000), dollars(30000), dollars(12345, 67)})
+    for (int32_t mf : {0, 1, 1250, kMaxMoneyFactor}) {
+      DealInputs in = sale(price);
+      in.money_factor = mf;
+      DealFigures f;
+      compute_deal(in, f);
+      const LeaseFigures& l = f.lease;
+      if (mf == 0) {
+        EXPECT_EQ(l.rent_charge, 0) << price;
+        EXPECT_EQ(l.total_rent_charge, 0) << price;
+      }
+      EXPECT_EQ(l.total_depreciation, l.depreciation * 36);
+      EXPECT_EQ(l.total_depreciation + l.total_rent_charge, l.total_base_payments) << price << " " << mf;
+    }
+  // An APR of 100% shows as the largest money factor, which is taken back.
+  DealInputs in = sale(dollars(1000));
+  in.rate_as_money_factor = false;
+  in.lease_apr = kMaxRate;
+  DealFigures f;
+  compute_deal(in, f);
+  EXPECT_EQ(f.lease.money_factor, kMaxMoneyFactor);
+  int32_t typed = 0;
+  EXPECT_EQ(parse_money_factor(format_money_factor(f.lease.money_factor), typed), "");
+  EXPECT_NE(parse_money_factor(format_money_factor(kMaxMoneyFactor + 1), typed), "");
+}
+
+// One month is "1 month", in the loan's heading and the lease's.
+TEST(DealText, OneMonth) {
+  DealInputs in = sale(dollars(1000));
+  in.term = 1;
+  in.lease_term = 1;
+  const std::string sheet = worksheet_of(in);
+  EXPECT_NE(sheet.find("LOAN  0.000% APR, 1 month\n"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("LEASE  1 month, "), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("1 payment\n"), std::string::npos) << sheet;
+  EXPECT_EQ(count_of(2, "month"), "2 months");
+}
+
+// Sums past a billion keep the printed worksheet's columns: figures end in
+// column 53, the grid's and the schedule's columns widen together.
+TEST(DealText, WideFiguresKeepTheColumns) {
+  DealInputs in = sale(kMaxDealCents);
+  in.add_ons = in.doc_fee = in.fees = in.payoff = kMaxDealCents;
+  in.tax_rate = kMaxRate;
+  in.trade_reduces_tax = false;
+  in.apr = kMaxRate;
+  in.term = 96;
+  const std::string sheet = worksheet_of(in);
+  for (const char* label :
+       {"    Amount financed ", "    Total of payments ", "    Finance charge (total interest) "}) {
+    size_t at = sheet.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    EXPECT_EQ(sheet.find('\n', at) - at, 53u) << sheet.substr(at, sheet.find('\n', at) - at);
+  }
+  EXPECT_NE(sheet.find("              0.00 78,105,788.04 70,625,099.18 "), std::string::npos) << sheet;
+  DealFigures f;
+  compute_deal(in, f);
+  const std::string schedule = written([&](FILE* out) { write_schedule(out, f.schedule); });
+  EXPECT_NE(schedule.find("\n     96  66,697,432.05   5,130,571.70  61,566,860.35           0.00\n"),
+            std::string::npos)
+      << schedule;
+}
+
+TEST(DealText, WrapsBetweenWords) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(wrap_words("No lease: the residual value", 12), (Lines{"No lease:", "the residual", "value"}));
+  EXPECT_EQ(wrap_words("  two  spaces ", 20), (Lines{"two  spaces "}));
+  EXPECT_EQ(wrap_words("abcdefghij", 4), (Lines{"abcd", "efgh", "ij"}));
+  EXPECT_EQ(wrap_words("", 4), Lines{});
 }
 
 TEST(DealText, Formats) {

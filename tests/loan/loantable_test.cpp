@@ -145,11 +145,42 @@ TEST_F(LoanScreenTest, AmountJustBelowTheLimitIsTaken) {
   EXPECT_EQ(watch.snapshots.back().text(11, 2, 9), "12   5506");
 }
 
-TEST_F(LoanScreenTest, NegativeAmountIsRefused) {
-  run("-100", {'k', 'x'});
-  const Snapshot& msg = watch.snapshots[watch.snapshots.size() - 2];
-  EXPECT_EQ(msg.text(23, 3, 33), "Loan amount must not be negative.");
-  EXPECT_EQ(watch.snapshots.back().text(11, 1, 78), std::string(78, ' '));
+// A refused negative amount, or an Enter with nothing typed, asks for the
+// amount again: what is typed next is the amount, not a key that leaves.
+TEST_F(LoanScreenTest, NegativeOrNoAmountIsAskedForAgain) {
+  struct Case { const char* first; std::initializer_list<int> dismiss; const char* message; };
+  for (const Case& c : {Case{"-100", {'k'}, "Loan amount must not be negative."},
+                        Case{"", {}, nullptr}, Case{"   ", {}, nullptr}}) {
+    watch.snapshots.clear();
+    watch.push_text(c.first);
+    watch.push('\r');
+    for (int k : c.dismiss) watch.push(k);
+    run("100", {'x'});
+    EXPECT_EQ(watch.remaining(), 0u) << c.first;
+    if (c.message) {
+      size_t box = watch.snapshots.size() - 6;  // before "100", Enter and 'x'
+      EXPECT_EQ(watch.at(box).text(23, 3, 33), c.message);
+    }
+    const Snapshot& asked = watch.snapshots[watch.snapshots.size() - 5];
+    EXPECT_EQ(asked.text(9, 20, 33), "Enter Loan Amount (no commas):   ") << c.first;
+    EXPECT_EQ(asked.text(10, 25, 26), "Adj for TT&L, rebate, etc.") << c.first;
+    EXPECT_EQ(asked.text(11, 1, 78), std::string(78, ' ')) << "no table of zeros: " << c.first;
+    const Snapshot& table = watch.snapshots.back();
+    EXPECT_EQ(table.text(9, 52, 3), "100") << c.first;
+    EXPECT_EQ(table.text(11, 2, 9), "12      9") << c.first;
+    EXPECT_EQ(take_snapshot().rows, before.rows);
+  }
+}
+
+TEST_F(LoanScreenTest, EscAtThePromptLeavesWithNothingPrinted) {
+  watch.push_text("123");
+  watch.push(key::Esc);
+  getintdata();
+  EXPECT_EQ(watch.remaining(), 0u);
+  EXPECT_EQ(take_snapshot().rows, before.rows);
+  EXPECT_EQ(take_snapshot().attrs, before.attrs);
+  EXPECT_EQ(screen_state().hidden, 1);
+  EXPECT_EQ(printed(), "");
 }
 
 TEST_F(LoanScreenTest, ReadingStopsAtTheComma) {

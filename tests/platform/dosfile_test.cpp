@@ -162,14 +162,14 @@ size_t entries_here() {
 TEST_F(DosFiles, ReplacedFilesKeepTheirPermissionsAndLeaveNothingBeside) {
   write_file("config.93", "old\r\n");
   ::chmod("config.93", 0640);
-  EXPECT_EQ(replace_file("config.93", std::string("new\0bytes", 9)), "");
+  EXPECT_EQ(replace_file("config.93", std::string("new\0bytes", 9)), std::nullopt);
   EXPECT_EQ(read_file("config.93"), std::string("new\0bytes", 9));
   EXPECT_EQ(mode_of("config.93"), 0640u);
-  EXPECT_EQ(replace_file("fresh.txt", "made\n"), "");
+  EXPECT_EQ(replace_file("fresh.txt", "made\n"), std::nullopt);
   EXPECT_EQ(mode_of("fresh.txt"), 0644u);
   EXPECT_EQ(entries_here(), 2u) << "no temporary file is left behind";
 
-  std::string why = replace_file("no-such-folder/file.txt", "x");
+  std::string why = replace_file("no-such-folder/file.txt", "x").value_or("");
   EXPECT_NE(why.find("cannot create a temporary file beside it"), std::string::npos) << why;
 }
 
@@ -184,6 +184,20 @@ TEST_F(DosFiles, WholeFilesAreReadByteForByteAndAMissingOneSaysSo) {
   ::mkdir("folder", 0755);
   EXPECT_FALSE(read_whole_file("folder", got));
   EXPECT_NE(errno, ENOENT);
+}
+
+// Read whole as a data file is: a file over the bound is not read at all,
+// so a configuration file gone wrong cannot take the memory with it.
+TEST_F(DosFiles, AWholeFileReadHasTheDataFilesBound) {
+  write_file("big.93", "");
+  ASSERT_EQ(::truncate("big.93", static_cast<off_t>(kDosFileMaxBytes) + 1), 0);
+  std::string got = "stale";
+  EXPECT_FALSE(read_whole_file("big.93", got));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_TRUE(got.empty());
+  ASSERT_EQ(::truncate("big.93", static_cast<off_t>(kDosFileMaxBytes)), 0);
+  EXPECT_TRUE(read_whole_file("big.93", got));
+  EXPECT_EQ(got.size(), kDosFileMaxBytes);
 }
 
 }  // namespace

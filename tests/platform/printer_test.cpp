@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/harness.h"
+#include "support/reset.h"
 
 namespace pricedesk::test {
 namespace {
@@ -34,6 +35,20 @@ TEST_F(Printer, FileDestinationGetsEveryJobAppendedInPrinterLineEnds) {
   EXPECT_EQ(job("first\nline\n"), 0);
   EXPECT_EQ(job("second\f"), 0);
   EXPECT_EQ(read_file("out.prn"), "first\r\nline\r\nsecond\f");
+}
+
+// What one test leaves in the printer, a shorter wait and why its last job
+// failed, the next one does not find.
+TEST_F(Printer, TheTestResetPutsTheWaitLimitAndTheLastErrorBack) {
+  const auto start_limit = prn_set_wait_limit(std::chrono::milliseconds(50));
+  print_to(dir() + "/no-such-dir/out.prn");
+  EXPECT_EQ(job("x"), -2);
+  print_to("|sh -c 'cat >/dev/null; echo jammed; exit 1'");
+  EXPECT_EQ(job("x"), EOF);
+  ASSERT_EQ(prn_last_error(), "jammed");
+  reset_program_state();
+  EXPECT_EQ(prn_last_error(), "");
+  EXPECT_EQ(prn_set_wait_limit(start_limit), start_limit);
 }
 
 TEST_F(Printer, AJobWithNothingInItIsNotSubmitted) {
@@ -96,6 +111,7 @@ struct HangCase {
   int result;
   std::string delivered;  // what got.prn holds afterwards
 };
+void PrintTo(const HangCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterHangTest : public PrinterThatHangs, public ::testing::WithParamInterface<HangCase> {};
 

@@ -41,7 +41,7 @@ TEST_F(ReplaceFile, ThroughLinksTheTargetIsReplacedAndTheLinksStay) {
   fs::create_symlink(dir() + "/real/config.93", dir() + "/absolute");
   for (const char* link : {"direct", "chain", "absolute"}) {
     std::string text = std::string("via ") + link + "\n";
-    ASSERT_EQ(replace_file(link, text), "") << link;
+    ASSERT_EQ(replace_file(link, text), std::nullopt) << link;
     EXPECT_TRUE(fs::is_symlink(dir() + "/" + link)) << link;
     EXPECT_EQ(read_file("real/config.93"), text) << link;
   }
@@ -52,7 +52,7 @@ TEST_F(ReplaceFile, ThroughLinksTheTargetIsReplacedAndTheLinksStay) {
 TEST_F(ReplaceFile, ALinkToNothingYetMakesItsTarget) {
   fs::create_directory(dir() + "/real");
   fs::create_symlink("real/fresh.txt", dir() + "/fresh.txt");
-  ASSERT_EQ(replace_file("fresh.txt", "made\n"), "");
+  ASSERT_EQ(replace_file("fresh.txt", "made\n"), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dir() + "/fresh.txt"));
   EXPECT_EQ(read_file("real/fresh.txt"), "made\n");
 }
@@ -60,7 +60,7 @@ TEST_F(ReplaceFile, ALinkToNothingYetMakesItsTarget) {
 TEST_F(ReplaceFile, ALinkLoopIsRefusedAndChangesNothing) {
   fs::create_symlink("b", dir() + "/a");
   fs::create_symlink("a", dir() + "/b");
-  EXPECT_NE(replace_file("a", "x"), "");
+  EXPECT_NE(replace_file("a", "x"), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dir() + "/a"));
   EXPECT_EQ(names_in("."), (std::set<std::string>{"a", "b"}));
 }
@@ -85,7 +85,7 @@ TEST_F(ReplaceFile, StaleTemporaryFilesOfTheSameFileAreRemoved) {
     write_file(l.name, "partial");
     make_old(l.name, l.age);
   }
-  ASSERT_EQ(replace_file("config.93", "new\n"), "");
+  ASSERT_EQ(replace_file("config.93", "new\n"), std::nullopt);
   EXPECT_EQ(read_file("config.93"), "new\n");
   for (const Left& l : left) EXPECT_EQ(file_exists(l.name), !l.removed) << l.name;
 }
@@ -97,7 +97,7 @@ TEST_F(ReplaceFile, ATemporaryFileSomeRewriteHoldsIsKeptHoweverOld) {
   int held = ::open((dir() + "/.config.93.Held01").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  EXPECT_EQ(replace_file("config.93", "new\n"), "");
+  EXPECT_EQ(replace_file("config.93", "new\n"), std::nullopt);
   EXPECT_TRUE(file_exists(".config.93.Held01"));
   ::close(held);
 }
@@ -107,7 +107,7 @@ TEST_F(ReplaceFile, StaleTemporaryFilesAreLookedForBesideTheLinkTarget) {
   write_file("real/.config.93.Ab12Cd", "partial");
   make_old("real/.config.93.Ab12Cd", 3600);
   fs::create_symlink("real/config.93", dir() + "/config.93");
-  ASSERT_EQ(replace_file("config.93", "new\n"), "");
+  ASSERT_EQ(replace_file("config.93", "new\n"), std::nullopt);
   EXPECT_EQ(names_in("real"), std::set<std::string>{"config.93"});
 }
 

@@ -103,6 +103,7 @@ struct ChangedData {
   const char* to;
   std::vector<std::string> differences;  // each must be among those reported
 };
+void PrintTo(const ChangedData& c, std::ostream* os) { *os << c.what; }
 
 class ChangedDataTest : public QuotesTest, public ::testing::WithParamInterface<ChangedData> {};
 
@@ -167,6 +168,7 @@ struct DealRoundTrip {
   bool price_typed;
   const char* inputs;  // the fields typed, as the stable text form has them
 };
+void PrintTo(const DealRoundTrip& c, std::ostream* os) { *os << c.what; }
 
 class DealRoundTripTest : public QuotesTest, public ::testing::WithParamInterface<DealRoundTrip> {};
 
@@ -220,6 +222,7 @@ struct DealReprice {
   std::vector<std::string> differences;  // each must be among those reported
   std::vector<std::string> absent;       // and none of these
 };
+void PrintTo(const DealReprice& c, std::ostream* os) { *os << c.what; }
 
 class DealRepriceTest : public QuotesTest, public ::testing::WithParamInterface<DealReprice> {};
 

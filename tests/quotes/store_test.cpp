@@ -210,6 +210,7 @@ struct NotOurs {
   std::function<void(const std::string&)> make;
   const char* said;
 };
+void PrintTo(const NotOurs& c, std::ostream* os) { *os << c.what; }
 
 class RefusedFileTest : public QuoteStoreTest, public ::testing::WithParamInterface<NotOurs> {};
 

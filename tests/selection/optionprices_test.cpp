@@ -271,5 +271,27 @@ TEST_F(OverrideDialog, PromptsReadsAndRestores) {
   EXPECT_EQ(o90.discost, 68);
 }
 
+// Esc in either line of the dialog leaves it with the prices as they were;
+// the screen comes back as after an Enter.
+TEST_F(OverrideDialog, EscLeavesThePricesAlone) {
+  copy_fixture("rules/dest.sty");
+  ASSERT_TRUE(load_style_file("dest.sty"));
+  choose_style(0);
+  const option& o90 = book.base->options[record_index("O90")];
+  const option before = o90;
+  for (const char* keys_typed : {"75\x1b", "75\r\x1b", "\x1b"}) {
+    ScreenShotKeys keys(typed(keys_typed));
+    keyboard_set_source(&keys);
+    chgprice('O', record_index("O90"));
+    keyboard_set_source(&keys_);
+    EXPECT_EQ(keys.shots(), std::string(keys_typed).size()) << "every key read";
+    EXPECT_EQ(o90.dislist, before.dislist) << keys_typed;
+    EXPECT_EQ(o90.discost, before.discost) << keys_typed;
+    EXPECT_EQ(o90.aprox, before.aprox) << keys_typed;
+    EXPECT_EQ(screen_state().hidden, 1);
+    EXPECT_EQ(disp_getattr(), 0x07);
+  }
+}
+
 }  // namespace
 }  // namespace pricedesk::test

@@ -10,6 +10,7 @@
 #include "pricebook/pricebook.h"
 #include "selection/optionscreen.h"
 #include "selection/state.h"
+#include "shell/hints.h"
 #include "shell/state.h"
 #include "support/loadmodel.h"
 
@@ -101,6 +102,14 @@ TEST_F(OptionScreenTest, SummaryBoxCellByCell) {
   EXPECT_EQ(text_at(4, 1, 78), pad(pad("", 29) + "Shipping: ", 59) + "    500      500" + "   ");
   EXPECT_EQ(text_at(5, 1, 78), pad(pad("", 29) + "Price of options: ", 59) + "      0        0" + "   ");
   EXPECT_EQ(text_at(6, 1, 78), pad(pad("", 24) + "TOTAL: ", 59) + "  15511    17500" + "   ");
+}
+
+// Seeing the screen once is what makes the main menu name its keys.
+TEST_F(OptionScreenTest, AVisitIsRememberedForTheMainMenu) {
+  load("sedan.sty");
+  EXPECT_FALSE(hints.options_seen);
+  run({});
+  EXPECT_TRUE(hints.options_seen);
 }
 
 TEST_F(OptionScreenTest, PricesTooWideForTheirColumnsStopAtTheFrame) {

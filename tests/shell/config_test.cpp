@@ -26,6 +26,7 @@ struct ConfigCase {
   std::vector<std::string> messages = {};
   std::string userid = "";  // empty: no owner line taken
 };
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
 
 std::string owner(const char* key_char, const std::string& text) {
   std::string line = std::string("U; ") + key_char + ";";

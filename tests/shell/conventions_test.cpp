@@ -2,7 +2,9 @@
 #include "shell/conventions.h"
 
 #include "platform/mouse.h"
+#include "shell/hints.h"
 #include "shell/state.h"
+#include "shell/watching_keys.h"
 #include "support/harness.h"
 
 namespace pricedesk {
@@ -32,6 +34,53 @@ TEST_F(ConventionsTest, GetkeyPassesMouseEventsOverAndGetinputGivesThem) {
   EXPECT_EQ(dispmsg("a message", nullptr), key::Esc);
   EXPECT_EQ(getinput(), click);
   EXPECT_EQ(getinput(), 'a');
+}
+
+// A job that went out is confirmed on row 23 while the next key is awaited,
+// whatever screen waits for it; the row, cursor and attribute come back
+// before the key acts.  A failed job or a message box shows no such line.
+TEST_F(ConventionsTest, APrintJobThatWentOutIsConfirmedUntilTheNextKey) {
+  struct Case { const char* printer; bool message_first; bool delivered; };
+  for (Case c : {Case{nullptr, false, true}, {nullptr, true, true},
+                 {"|sh -c 'cat >/dev/null; exit 3'", false, false}}) {
+    const bool confirmed = c.delivered && !c.message_first;
+    if (c.printer) ::setenv("PRICEDESK_PRINTER", c.printer, 1);
+    disp_setattr(0x1E);
+    disp_move(23, 0);
+    disp_puts("row 23 of the screen under the line");
+    disp_move(5, 7);
+    disp_setattr(0x2C);
+    const Snapshot before = take_snapshot();
+    WatchingKeys watch;
+    // A key for each message box (the failed job's, the one shown after),
+    // then the key awaited under the line and one after it.
+    if (c.printer) watch.push('k');
+    if (c.message_first) watch.push('k');
+    for (int k : {'a', 'b'}) watch.push(k);
+    keyboard_set_source(&watch);
+    FILE* prn = print_begin();
+    ASSERT_TRUE(prn);
+    std::fputs("a job\n", prn);
+    EXPECT_EQ(print_end(prn), c.delivered) << c.printer;
+    if (c.message_first) dispmsg("a message", nullptr);
+    EXPECT_EQ(getkey(), 'a');
+    const Snapshot& waiting = watch.snapshots.back();
+    std::string expected = confirmed ? " Printed: the job was added to " : before.text(23, 2, 42);
+    EXPECT_EQ(waiting.text(23, 2, static_cast<int>(expected.size())), expected) << c.printer;
+    if (confirmed) {
+      EXPECT_EQ(waiting.attr(23, 3), colours.msgatr);
+      EXPECT_NE(waiting.rows[23].find("/printer.out. "), std::string::npos) << waiting.rows[23];
+      // Under the line the screen is the caller's (a message box moves the cursor).
+      EXPECT_EQ(screen_state().row, 5);
+      EXPECT_EQ(screen_state().col, 7);
+      EXPECT_EQ(disp_getattr(), 0x2C);
+    }
+    EXPECT_EQ(getkey(), 'b');
+    EXPECT_EQ(take_snapshot().rows[23], before.rows[23]) << c.printer;
+    EXPECT_EQ(watch.snapshots.back().rows[23], before.rows[23]) << "only the next key: " << c.printer;
+    keyboard_set_source(&keys_);
+    ::setenv("PRICEDESK_PRINTER", (dir() + "/printer.out").c_str(), 1);
+  }
 }
 
 TEST_F(ConventionsTest, MessageBoxRestoresRowsAndTakesAttributeOfCell23x3) {

@@ -17,6 +17,7 @@ struct LineCase {
   int16_t limit;
   std::vector<std::string> lines;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class FgetlTest : public test::ProgramTest, public ::testing::WithParamInterface<LineCase> {};
 

@@ -81,6 +81,7 @@ struct WriteCase {
   std::string before;  // "-" : no file
   std::string after;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnerLineWriteTest : public OwnerTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -138,6 +139,7 @@ struct EditCase {
   const char* name;
   std::string at_start, edited, after;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnerLineAfterEditTest : public OwnerTest, public ::testing::WithParamInterface<EditCase> {};
 

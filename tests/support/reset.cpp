@@ -3,13 +3,17 @@
 #include "app/program.h"
 #include "app/quotescreens.h"
 #include "engine/catalogue.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/hints.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 
@@ -26,6 +30,7 @@ void reset_program_state() {
   buildlog = BuildLog{};
   quotes_ui = QuotesUi{};
   mainmenu = MainMenu{};
+  hints = Hints{};
   release_pricebooks();
   release_univdata();
   book = PriceBookState{};
@@ -33,6 +38,9 @@ void reset_program_state() {
   set_notice_sink(nullptr);
   set_requirement_display(show_requirement_box);
   record_stack_base(nullptr);
+  terminal_close();
+  keyboard_reset();
+  prn_reset();
   screen_reset();
 }
 

@@ -126,7 +126,7 @@ TEST_F(DealTest, ScreenShowsTheFiguresOfTheDealCommand) {
 
   const auto& opened = snap_.snaps[0];
   EXPECT_EQ(no_commas(cut(opened, 1, 28, 14)), fresh["inputs"]["price"]);
-  EXPECT_EQ(cut(opened, 1, 67, 11), fresh["loan"]["monthly_payment"]);
+  EXPECT_EQ(no_commas(cut(opened, 1, 67, 11)), fresh["loan"]["monthly_payment"]);
 
   const auto& s = snap_.snaps[1];
   struct Shown {
@@ -156,7 +156,7 @@ TEST_F(DealTest, ScreenShowsTheFiguresOfTheDealCommand) {
       {21, 67, 11, f["lease"]["monthly_payment"]},
       {22, 67, 11, f["lease"]["amount_due_at_signing"]},
   };
-  for (const Shown& w : shown) EXPECT_EQ(cut(s, w.row, w.col, w.len), w.expected) << "row " << w.row;
+  for (const Shown& w : shown) EXPECT_EQ(no_commas(cut(s, w.row, w.col, w.len)), w.expected) << "row " << w.row;
   const char* terms[] = {"24", "36", "48", "60", "72"};
   for (size_t d = 0; d < 3; ++d) {
     const int row = 20 + static_cast<int>(d);
@@ -193,6 +193,54 @@ TEST_F(DealTest, DealSheetAndSchedulePrinted) {
   EXPECT_NE(snap_.snaps[0][24].find(" 23 of 60"), std::string::npos);
 }
 
+// Sums past 100,000,000.00: every figure shown in full (without commas
+// where they do not fit), the grid in whole dollars, no stars.
+TEST_F(DealTest, ScreenShowsSumsPastOneHundredMillion) {
+  open_quote_make_file();
+  snap_.push({key::Enter, key::AltD});
+  snap_.type("99999999.99");
+  snap_.push({key::Enter, key::Down});
+  snap_.type("99999999.99");
+  snap_.push({key::Enter, SnapKeys::kSnap, key::Esc, key::Esc, key::Esc});
+  procmodel(0);
+  ASSERT_EQ(snap_.snaps.size(), 1u);
+  const auto& s = snap_.snaps[0];
+  ToolResult r = run_tool(tools::run_deal, {"--price", "99999999.99", "--add-ons", "99999999.99", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json f = json::parse(r.out);
+  EXPECT_EQ(no_commas(cut(s, 1, 67, 12)), f["loan"]["monthly_payment"]);
+  EXPECT_EQ(cut(s, 4, 66, 13), f["loan"]["total_of_payments"]);  // 199999999.98
+  EXPECT_EQ(no_commas(cut(s, 17, 28, 14)), f["sale"]["amount_financed"]);
+  EXPECT_EQ(cut(s, 19, 1, 9), "Down ($)");
+  EXPECT_EQ(cut(s, 20, 10, 8), "8333333");  // 8,333,333.33 a month over 24 months
+  for (const std::string& row : s) EXPECT_EQ(row.find('*'), std::string::npos) << row;
+}
+
+// A residual in dollars above the list total is refused like a residual
+// percentage over 100%: on the screen the old value stays, and the tool
+// given a vehicle exits 1 before printing anything.
+TEST_F(DealTest, ResidualAboveTheListTotalIsRefused) {
+  open_quote_make_file();
+  snap_.push({key::Enter, key::AltD});
+  for (int i = 0; i < 15; ++i) snap_.push({key::Down});
+  snap_.type("99999999");
+  snap_.push({key::Enter, SnapKeys::kSnap, key::Esc, key::Esc, key::Esc});
+  procmodel(0);
+  ASSERT_EQ(snap_.snaps.size(), 1u);
+  const auto& s = snap_.snaps[0];
+  EXPECT_EQ(cut(s, 9, 51, 15), "Residual $");
+  EXPECT_EQ(cut(s, 9, 67, 11), "0.00");
+  EXPECT_EQ(cut(s, 23, 1, 78).rfind("Residual dollars: 99,999,999.00 is more than the list total ", 0), 0u)
+      << cut(s, 23, 1, 78);
+
+  reset_program_state();
+  ToolResult r = run_tool(tools::run_deal, {".", "--make-file", "1", "--make", "Acme", "--model", "Sedan",
+                                            "--style", "S4", "--residual", "99999999"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--residual: 99,999,999.00 is more than the list total "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
   struct Case {
     std::vector<std::string> args;
@@ -207,6 +255,12 @@ TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
       {{"--trade-reduces-tax", "maybe"}, "--trade-reduces-tax: yes or no"},
       {{"--money-factor", "0.5"}, "--money-factor: a money factor over"},
       {{"--residual"}, "--residual needs a value"},
+      {{"--money-factor", "0.041668"}, "--money-factor: a money factor over 0.041667"},
+      // One figure typed two ways, in either order.
+      {{"--residual", "9000", "--residual-percent", "50"}, "--residual and --residual-percent give one figure"},
+      {{"--lease-apr", "3", "--money-factor", "0.00125"}, "--money-factor and --lease-apr give one figure"},
+      {{"--price", "1000", "--residual", "30000000"},
+       "--residual: 30,000,000.00 is more than the list total 1,000.00"},
   };
   for (const Case& c : cases) {
     ToolResult r = run_tool(tools::run_deal, c.args);
@@ -214,6 +268,29 @@ TEST_F(DealTest, BadValuesAreRefusedNamingTheField) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// The JSON's figures are plain two-decimal strings, and where the worksheet
+// shows "-" (nothing financed at that cash down) the grid holds null.
+TEST_F(DealTest, JsonFiguresAreExactStrings) {
+  ToolResult r = run_tool(tools::run_deal, {"--price", "20000", "--down", "19500", "--apr", "6", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json j = json::parse(r.out);
+  EXPECT_EQ(j["sale"]["taxable_amount"], "20000.00");
+  EXPECT_EQ(j["lease"]["capitalised_cost_reduction"], "19500.00");
+  EXPECT_EQ(j["grid"][0]["24"], "22.16");
+  EXPECT_EQ(j["grid"][1]["24"], nullptr);
+  EXPECT_EQ(j["lease"]["rent_charge"], "0.00");
+  r = run_tool(tools::run_deal, {"--price", "1000", "--trade", "3000", "--down", "500", "--rebate", "1000",
+                                 "--json"});
+  j = json::parse(r.out);
+  EXPECT_EQ(j["sale"]["amount_financed"], "0.00");
+  EXPECT_EQ(j["sale"]["due_back_to_buyer"], "3000.00");
+  EXPECT_EQ(j["sale"]["notes"],
+            json({"No loan: 3,000.00 due back to the buyer", "The 500.00 cash down is not needed"}));
+  EXPECT_EQ(j["lease"]["monthly_payment"], nullptr);
+  EXPECT_NE(j["lease"]["problem"].get<std::string>().find("capitalised cost reduction 4,500.00"),
+            std::string::npos);
 }
 
 TEST_F(DealTest, WorkedFigureWithTheSchedule) {

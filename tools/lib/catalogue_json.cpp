@@ -117,10 +117,10 @@ Json model_json(const ListedModel& listed) {
 
 Json configuration_json() {
   Json files = Json::array();
-  for (int k = 0; k < config.makefilecnt; ++k) {
+  for (int k = 0; k < active_config().makefilecnt; ++k) {
     Json f(Json::value_t::object);
     f["number"] = k + 1;
-    f["title"] = json_text(config.makelst[k].title);
+    f["title"] = json_text(active_config().makelst[k].title);
     f["file"] = make_file_name(k);
     f["makes"] = Json::array();
     files.push_back(std::move(f));
@@ -133,10 +133,10 @@ Json configuration_json() {
 Json catalogue_document(QuoteEngine& engine) {
   Json doc(Json::value_t::object);
   if (engine.open()) return doc;
-  doc["year"] = std::atoi(config.autoyear + 1);
-  doc["prefix"] = json_text(config.stylefilepfx);
+  doc["year"] = std::atoi(active_config().autoyear + 1);
+  doc["prefix"] = json_text(active_config().stylefilepfx);
   Json messages = Json::array();
-  for (int k = 0; k < config.mmmsgcnt; ++k) messages.push_back(json_text(config.mmmsg[k].mmsg));
+  for (int k = 0; k < active_config().mmmsgcnt; ++k) messages.push_back(json_text(active_config().mmmsg[k].mmsg));
   doc["messages"] = std::move(messages);
   doc["make_files"] = configuration_json();
   engine.each_model([&](const ListedModel& listed) {

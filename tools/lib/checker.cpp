@@ -234,7 +234,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   } else {
     run.collect();
     run.name_figures(0, dos_resolve(active_catalogue().optionfile));
-    for (int k = 0; k < config.makefilecnt; ++k) check_make_file(run, config_lines, k);
+    for (int k = 0; k < active_config().makefilecnt; ++k) check_make_file(run, config_lines, k);
   }
   close_catalogue();
   stop_headless();

@@ -28,26 +28,17 @@ bool read_bounded_file(const std::string& path, std::string& out) {
     ::close(fd);
     throw DataFileRefused(path + ": not a regular file");
   }
+  // The size can grow while the file is read: the bound holds for what is read.
+  bool read = read_bounded(fd, st.st_size, out);
+  int why = errno;
+  ::close(fd);
+  if (read) return true;
   out.clear();
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int why = errno;
-      ::close(fd);
-      errno = why;
-      return n == 0;
-    }
-    // The size can grow while the file is read: the bound holds for what is read.
-    if (out.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxDataFileBytes)) {
-      ::close(fd);
-      out.clear();
-      throw DataFileRefused(path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
-                            " MiB, more than any data file holds; not read");
-    }
-    out.append(chunk, static_cast<size_t>(n));
-  }
+  if (why == EFBIG)
+    throw DataFileRefused(path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
+                          " MiB, more than any data file holds; not read");
+  errno = why;
+  return false;
 }
 
 Problem read_data_file(const std::string& path, std::string& out) {
@@ -155,9 +146,7 @@ std::string file_line(const std::string& path, size_t line) {
 }
 
 Problem replace_data_file(const std::string& path, const std::string& bytes) {
-  std::string why = replace_file(path, bytes);
-  if (why.empty()) return std::nullopt;
-  return why;
+  return replace_file(path, bytes);
 }
 
 Problem set_text(DataLine& line, const std::string& text) {

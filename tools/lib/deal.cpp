@@ -1,5 +1,6 @@
 // deal: the deal worksheet without the screen, from typed figures or from
 // a vehicle priced as quote prices it.
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,6 +24,24 @@ struct DealRequest {
   Args vehicle;
   bool schedule = false, json = false;
 };
+
+bool typed(const DealRequest& r, const char* name) {
+  for (const auto& entry : r.typed)
+    if (entry.first->name == std::string(name)) return true;
+  return false;
+}
+
+// The figures typed in either of two forms; both at once would leave one
+// of them silently unused.
+constexpr std::pair<const char*, const char*> kTwoForms[] = {{"residual", "residual-percent"},
+                                                             {"money-factor", "lease-apr"}};
+
+Problem both_forms_typed(const DealRequest& r) {
+  for (const auto& [one, other] : kTwoForms)
+    if (typed(r, one) && typed(r, other))
+      return std::string("--") + one + " and --" + other + " give one figure two ways: give one of them";
+  return std::nullopt;
+}
 
 // What is wrong with the arguments, if anything; bad_value tells a refused
 // value (exit 1) from a misuse of the command (exit 2).
@@ -52,22 +71,56 @@ Problem parse_deal_request(const Args& args, DealRequest& r, bool& bad_value) {
     }
     r.typed.emplace_back(field, value);
   }
-  return std::nullopt;
+  bad_value = true;
+  return both_forms_typed(r);
 }
 
 void apply_typed(const DealRequest& r, DealInputs& in) {
   for (const auto& [field, value] : r.typed) parse_deal_field(in, *field, value);
 }
 
-bool typed(const DealRequest& r, const char* name) {
-  for (const auto& entry : r.typed)
-    if (entry.first->name == std::string(name)) return true;
-  return false;
-}
-
 using nlohmann::ordered_json;
 
-ordered_json money(cents_t c) { return ordered_json(format_cents(c)); }
+// Exact strings, without the thousands commas the worksheet shows.
+ordered_json money(cents_t c) { return ordered_json(format_cents(c, false)); }
+
+// A payment of the grid, or null where nothing is financed ("-" on the worksheet).
+ordered_json payment_or_null(cents_t c) { return c != kNothingFinanced ? money(c) : ordered_json(nullptr); }
+
+ordered_json sale_notes(const DealInputs& in, const DealFigures& f) {
+  ordered_json notes = ordered_json::array();
+  for (const std::string& note : {no_loan_note(f), cash_down_note(in, f)})
+    if (!note.empty()) notes.push_back(note);
+  return notes;
+}
+
+ordered_json lease_json(const DealInputs& in, const LeaseFigures& s) {
+  const bool worked = s.problem == LeaseProblem::None;
+  auto figure = [worked](cents_t c) { return worked ? money(c) : ordered_json(nullptr); };
+  ordered_json problem = worked ? ordered_json(nullptr) : ordered_json(lease_problem_note(in, s));
+  return {{"problem", problem},
+          {"amount_due_at_signing", figure(s.due_at_signing)},
+          {"cash_at_signing", figure(s.cash_at_signing)},
+          {"monthly_payment", figure(s.monthly_payment)},
+          {"number_of_payments", s.payments},
+          {"total_of_payments", figure(s.total_of_payments)},
+          {"gross_capitalised_cost", money(s.gross_cap_cost)},
+          {"negative_equity", money(s.negative_equity)},
+          {"upfront_tax", money(s.upfront_tax)},
+          {"capitalised_cost_reduction", money(s.cap_cost_reduction)},
+          {"adjusted_capitalised_cost", money(s.adjusted_cap_cost)},
+          {"residual_value", money(s.residual)},
+          {"residual_percent", format_rate(s.residual_percent)},
+          {"depreciation", figure(s.total_depreciation)},
+          {"depreciation_monthly", figure(s.depreciation)},
+          {"rent_charge", figure(s.total_rent_charge)},
+          {"rent_charge_monthly", figure(s.rent_charge)},
+          {"total_of_base_payments", figure(s.total_base_payments)},
+          {"base_monthly_payment", figure(s.base_payment)},
+          {"monthly_tax", figure(s.monthly_tax)},
+          {"money_factor", format_money_factor(s.money_factor)},
+          {"lease_apr", format_rate(s.lease_apr)}};
+}
 
 ordered_json inputs_json(const DealInputs& in) {
   ordered_json j;
@@ -84,8 +137,10 @@ ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool sched
                {"sales_tax", money(f.sales_tax)},
                {"net_trade_in", money(f.net_trade)},
                {"negative_equity", f.net_trade < 0},
-               {"amount_financed", money(f.amount_financed)},
-               {"cash_due", money(f.cash_due)}};
+               {"amount_financed", money(std::max<cents_t>(f.amount_financed, 0))},
+               {"cash_due", money(std::max<cents_t>(f.cash_due, 0))},
+               {"due_back_to_buyer", money(std::max<cents_t>(-f.cash_due, 0))},
+               {"notes", sale_notes(in, f)}};
   const LoanFigures& l = f.loan;
   j["loan"] = {{"monthly_payment", money(l.payment)},
                {"number_of_payments", l.payments},
@@ -99,32 +154,11 @@ ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool sched
     ordered_json row;
     row["cash_down"] = money(f.grid_down[d]);
     for (size_t t = 0; t < kGridTerms; ++t)
-      row[std::to_string(kGridTermMonths[t])] = money(f.grid[t][d]);
+      row[std::to_string(kGridTermMonths[t])] = payment_or_null(f.grid[t][d]);
     grid.push_back(row);
   }
   j["grid"] = grid;
-  const LeaseFigures& s = f.lease;
-  j["lease"] = {{"amount_due_at_signing", money(s.due_at_signing)},
-                {"cash_at_signing", money(s.cash_at_signing)},
-                {"monthly_payment", money(s.monthly_payment)},
-                {"number_of_payments", s.payments},
-                {"total_of_payments", money(s.total_of_payments)},
-                {"gross_capitalised_cost", money(s.gross_cap_cost)},
-                {"negative_equity", money(s.negative_equity)},
-                {"upfront_tax", money(s.upfront_tax)},
-                {"capitalised_cost_reduction", money(s.cap_cost_reduction)},
-                {"adjusted_capitalised_cost", money(s.adjusted_cap_cost)},
-                {"residual_value", money(s.residual)},
-                {"residual_percent", format_rate(s.residual_percent)},
-                {"depreciation", money(s.total_depreciation)},
-                {"depreciation_monthly", money(s.depreciation)},
-                {"rent_charge", money(s.total_rent_charge)},
-                {"rent_charge_monthly", money(s.rent_charge)},
-                {"total_of_base_payments", money(s.total_base_payments)},
-                {"base_monthly_payment", money(s.base_payment)},
-                {"monthly_tax", money(s.monthly_tax)},
-                {"money_factor", format_money_factor(s.money_factor)},
-                {"lease_apr", format_rate(s.lease_apr)}};
+  j["lease"] = lease_json(in, f.lease);
   if (schedule) {
     ordered_json rows = ordered_json::array();
     for (int32_t k = 0; k < f.schedule.count; ++k) {
@@ -140,12 +174,17 @@ ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool sched
   return j;
 }
 
-void write_result(const DealRequest& r, const DealInputs& in, FILE* out, void (*box)(FILE*)) {
+// The worksheet, or exit 1 when the inputs together are refused.
+int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* err, void (*box)(FILE*)) {
+  if (std::string why = deal_inputs_problem(in); !why.empty()) {
+    std::fprintf(err, "pricedesk-data deal: --residual: %s\n", why.c_str());
+    return 1;
+  }
   DealFigures f;
   compute_deal(in, f);
   if (r.json) {
     std::fprintf(out, "%s\n", figures_json(in, f, r.schedule).dump(2).c_str());
-    return;
+    return 0;
   }
   if (box) {
     box(out);
@@ -156,6 +195,7 @@ void write_result(const DealRequest& r, const DealInputs& in, FILE* out, void (*
     std::fputs("\n  AMORTISATION SCHEDULE\n", out);
     write_schedule(out, f.schedule);
   }
+  return 0;
 }
 
 }  // namespace
@@ -171,22 +211,23 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
   if (r.vehicle.empty()) {
     apply_typed(r, in);
     if (!typed(r, "list-total")) in.list_total = in.price;
-    write_result(r, in, out, nullptr);
-    return 0;
+    return write_result(r, in, out, err, nullptr);
   }
   QuoteRequest q;
   if (Problem wrong = parse_request(r.vehicle, q)) {
     std::fprintf(err, "pricedesk-data deal: %s (see --help)\n", wrong->c_str());
     return 2;
   }
-  return with_priced(q, err, "deal", [&](const QuoteOutcome& o) {
+  int refused = 0;
+  int status = with_priced(q, err, "deal", [&](const QuoteOutcome& o) {
     report_outcome(o, err, "deal");
     if (!o.priced()) return;
     priceopt();
     in.list_total = in.price = static_cast<cents_t>(summary_list_total(active_book().base->selstyxr)) * 100;
     apply_typed(r, in);
-    write_result(r, in, out, print_summary_box);
+    refused = write_result(r, in, out, err, print_summary_box);
   });
+  return status != 0 ? status : refused;
 }
 
 }  // namespace pricedesk::tools

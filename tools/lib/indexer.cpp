@@ -10,6 +10,7 @@
 #include "lib/commands.h"
 #include "lib/datalines.h"
 #include "platform/dosfile.h"
+#include "shell/text.h"
 
 namespace pricedesk::tools {
 
@@ -31,11 +32,6 @@ struct MakeFileMap {
   std::vector<std::string> problems;
 };
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
-
 MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
   MakeFileMap map;
   bool in_lists = true, make_seen = false;
@@ -54,7 +50,7 @@ MakeFileMap map_make_file(const DataFile& file, const std::string& path) {
       continue;
     }
     if (t.rfind(kMarker, 0) != 0) continue;
-    std::string name = rtrim(t.substr(sizeof kMarker - 1)).substr(0, kListNameChars);
+    std::string name = trimmed_right(t.substr(sizeof kMarker - 1)).substr(0, kListNameChars);
     long after = l.start + static_cast<long>(l.body.size() + l.eol.size());
     if (map.blocks.count(name))
       map.problems.push_back(file_line(path, i + 1) + ": a second data block for " + name);

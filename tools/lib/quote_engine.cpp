@@ -62,9 +62,10 @@ void QuoteEngine::close() {
   models_bytes_ = 0;
 }
 
-int QuoteEngine::make_file_number(const std::string& title) const {
-  for (int k = 0; k < config.makefilecnt; ++k)
-    if (same_name(config.makelst[k].title, title)) return k + 1;
+int QuoteEngine::make_file_number(const std::string& title) {
+  InUse use(*this);
+  for (int k = 0; k < active_config().makefilecnt; ++k)
+    if (same_name(active_config().makelst[k].title, title)) return k + 1;
   return 0;
 }
 
@@ -158,15 +159,15 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
 }
 
 QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
-  PricingEngine::Use use(engine_);
+  InUse use(*this);
   QuoteOutcome o;
   if (!engine_.is_open()) {
     if (Problem why = open()) return failed(QuoteOutcome::DataError, "", *why);
   }
-  if (q.make_file < 1 || q.make_file > config.makefilecnt)
+  if (q.make_file < 1 || q.make_file > active_config().makefilecnt)
     return failed(QuoteOutcome::NotFound, "make_file",
-                  "the configuration names " + std::to_string(config.makefilecnt) + " make file" +
-                      (config.makefilecnt == 1 ? "" : "s"));
+                  "the configuration names " + std::to_string(active_config().makefilecnt) + " make file" +
+                      (active_config().makefilecnt == 1 ? "" : "s"));
   const int k = q.make_file - 1;
   switches.List = q.list_only ? 1 : 0;
   if (!use_make_file(k, o)) return o;
@@ -193,9 +194,9 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
 }
 
 void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visit) {
-  PricingEngine::Use use(engine_);
+  InUse use(*this);
   if (!engine_.is_open() && open()) return;
-  for (int k = 0; k < config.makefilecnt; ++k) {
+  for (int k = 0; k < active_config().makefilecnt; ++k) {
     QuoteOutcome o;
     if (!use_make_file(k, o)) continue;
     const MakeFileLists lists = lists_[k];
@@ -216,7 +217,7 @@ void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visi
 }
 
 std::vector<ListedModel> QuoteEngine::listing() {
-  PricingEngine::Use use(engine_);
+  InUse use(*this);
   std::vector<ListedModel> models;
   each_model([&](const ListedModel& m) { models.push_back(m); });
   return models;

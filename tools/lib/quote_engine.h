@@ -16,6 +16,7 @@
 #include "engine/catalogue.h"
 #include "engine/engine.h"
 #include "lib/quote_session.h"
+#include "shell/notices.h"
 #include "pricebook/pricebook.h"
 
 namespace pricedesk::tools {
@@ -54,8 +55,9 @@ struct ListedModel {
 // A request priced on a PricingEngine of its own: the catalogue opened
 // once, make files' lists and models kept after their first reading.  A
 // QuoteEngine is the engine in use on the thread that made it for as long
-// as it lives (what it priced is read from active_book() there); make and
-// use it on one thread.  Several on several threads share nothing.
+// as it lives (what it priced is read from active_book() there); on
+// another thread, hold an InUse of it while pricing and reading.  Several
+// on several threads share nothing.
 class QuoteEngine {
  public:
   // The models kept take at most this much memory; the least recently used
@@ -75,7 +77,7 @@ class QuoteEngine {
   QuoteOutcome price(const QuoteRequest& q);
   // The configuration entry (from 1) with this title, case not mattering;
   // 0 when there is none.
-  int make_file_number(const std::string& title) const;
+  int make_file_number(const std::string& title);
   // Every model of every make file, in the order of the lists.
   std::vector<ListedModel> listing();
   // Calls visit for every model in that order, with the make file's lists
@@ -86,6 +88,17 @@ class QuoteEngine {
   long models_read() const { return models_read_; }
   // The engine it prices on.
   PricingEngine& engine() { return engine_; }
+
+  // The engine, and the notice sink that was set when it was made, in use
+  // on this thread while an InUse lives.
+  class InUse {
+   public:
+    explicit InUse(QuoteEngine& e) : engine_(e.engine_), sink_(e.sink_) {}
+
+   private:
+    PricingEngine::Use engine_;
+    ScopedNoticeSink sink_;
+  };
 
  private:
   // The lists of one make file, kept by value.
@@ -105,6 +118,7 @@ class QuoteEngine {
   void apply_selections(const QuoteRequest& q, QuoteOutcome& o);
 
   PricingEngine engine_;
+  NoticeSink* sink_ = notice_sink();
   PricingEngine::Use in_use_{engine_};
   int open_file_ = -1;  // the make file the engine holds open
   std::map<int, MakeFileLists> lists_;

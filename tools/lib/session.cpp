@@ -15,17 +15,11 @@
 #include "shell/config.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "shell/text.h"
 
 namespace pricedesk::tools {
 
 namespace {
-
-std::string trimmed(std::string s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 class Collector : public NoticeSink {
  public:
@@ -76,7 +70,7 @@ bool read_configuration() {
   return read;
 }
 
-std::string config_file_name() { return config.conffile; }
+std::string config_file_name() { return active_config().conffile; }
 
 std::vector<TakenNotice> take_notices() {
   std::vector<TakenNotice> out;

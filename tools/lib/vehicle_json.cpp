@@ -10,6 +10,7 @@
 #include "engine/codes.h"
 #include "engine/summary.h"
 #include "lib/catalogue_run.h"
+#include "lib/explain_json.h"
 #include "platform/cp437.h"
 #include "pricebook/pricebook.h"
 #include "shell/state.h"
@@ -85,9 +86,9 @@ Json vehicle_json(const QuoteRequest& q) {
   const int k = q.make_file - 1;
   const makeinfo& make = active_catalogue().makelist[active_catalogue().makexr];
   const modellist& model = active_catalogue().models[active_catalogue().modelxr];
-  return Json{{"year", std::atoi(config.autoyear + 1)},
+  return Json{{"year", std::atoi(active_config().autoyear + 1)},
               {"make_file", {{"number", q.make_file},
-                             {"title", json_text(config.makelst[k].title)},
+                             {"title", json_text(active_config().makelst[k].title)},
                              {"file", make_file_name(k)}}},
               {"make", json_text(make.make)},
               {"model", json_text(model.model)},
@@ -165,8 +166,10 @@ Json quote_document(const QuoteRequest& q, const QuoteOutcome& o) {
   const bigbuf& pb = *active_book().base;
   Json records = Json::array();
   for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
+  if (q.reasons) add_reasons(q, records);
   doc["records"] = std::move(records);
   doc["summary"] = summary_json();
+  if (!q.explain.empty()) doc["explain"] = explain_list(q, q.explain);
   return doc;
 }
 
@@ -182,6 +185,7 @@ Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o) {
     doc["text"] = json_text(std::string(bytes, size).c_str());
   }
   std::free(bytes);
+  if (!q.explain.empty()) doc["explain"] = explain_list(q, q.explain);
   return doc;
 }
 
@@ -273,7 +277,7 @@ void QuoteLineWriter::append_records(const ModelParts& parts, std::string& out) 
 }
 
 void QuoteLineWriter::append(const QuoteRequest& q, const QuoteOutcome& o, std::string& out) {
-  if (!q.json || !o.priced()) {
+  if (!q.json || !o.priced() || q.reasons || !q.explain.empty()) {
     out += json_line(q.json ? quote_document(q, o) : quote_text_document(q, o));
     return;
   }
