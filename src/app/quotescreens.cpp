@@ -46,7 +46,12 @@ bool ask_customer_and_note(std::string& customer, std::string& note) {
   bool done = false;
   for (;;) {
     if (!edit_line(11, 6, kCustomerMax, customer)) break;
-    if (trimmed(customer).empty()) continue;  // a quote is kept for someone
+    if (trimmed(customer).empty()) {
+      // A quote is kept for someone: the field stays until a name is typed.
+      disp_move(10, 16);
+      disp_puts("Type the customer's name (Esc=cancel)");
+      continue;
+    }
     done = edit_line(13, 6, kNoteMax, note);
     break;
   }
@@ -108,6 +113,7 @@ void reopen(const SavedQuote& listed) {
       std::vector<std::string> diffs = quote_differences(*q, r);
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {
+        quotes_ui.opened = *q;
         buildlog.kept_as = q->unsaved_build ? 0 : q->id;
         buildlog.reopened_unsaved = q->unsaved_build ? q->id : 0;
         resume_options(r.style);
@@ -136,10 +142,16 @@ bool matches(const SavedQuote& q, const std::string& filter) {
   };
   std::string f = lower(filter);
   return lower(q.customer).find(f) != std::string::npos ||
+         lower(q.note).find(f) != std::string::npos ||
          lower(vehicle_of(q)).find(f) != std::string::npos;
 }
 
 // The list screen's state: the quotes that pass the filter and the highlight.
+// A row of the list: the note beside the name tells two quotes for one
+// customer apart.
+// A macro, so that the compiler checks the format against each call.
+#define PD_QUOTE_ROW(figure) "%-10.10s %-19.19s %-16.16s %-20.20s %7" figure
+
 struct QuoteList {
   static constexpr int kTop = 4, kRows = 20;
   std::vector<SavedQuote> all, shown;
@@ -148,7 +160,8 @@ struct QuoteList {
 
   void reload() {
     std::string why;
-    all = quote_store()->list(why);
+    QuoteStore* store = quote_store();
+    all = store ? store->list(why) : std::vector<SavedQuote>{};
     if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
     refilter();
   }
@@ -171,7 +184,7 @@ struct QuoteList {
     disp_setattr(lit ? revatr(attr) : attr);
     disp_move(static_cast<unsigned>(kTop + k - first), 2);
     std::string who = q.unsaved_build ? "(last unsaved build)" : shown_safely(q.customer);
-    disp_printf("%-10.10s  %-25.25s  %-27.27s %9ld", q.changed.c_str(), who.c_str(),
+    disp_printf(PD_QUOTE_ROW("ld"), q.changed.c_str(), who.c_str(), shown_safely(q.note).c_str(),
                 shown_safely(vehicle_of(q)).c_str(), static_cast<long>(q.figures.total_list));
     disp_endstand();
   }
@@ -181,7 +194,7 @@ struct QuoteList {
     disp_move(1, 2);
     disp_printf("Filter: %-40.40s", shown_safely(filter).c_str());
     disp_move(3, 2);
-    disp_printf("%-10s  %-25s  %-27s %9s", "DATE", "CUSTOMER", "VEHICLE", "LIST");
+    disp_printf(PD_QUOTE_ROW("s"), "DATE", "CUSTOMER", "NOTE", "VEHICLE", "LIST");
     if (shown.empty()) {
       disp_move(kTop, 2);
       disp_puts(all.empty() ? "No saved quotes." : "No saved quote matches the filter.");
@@ -211,7 +224,8 @@ void delete_current(QuoteList& list) {
   if (!q) return;
   std::string who = q->unsaved_build ? "the last unsaved build" : "the quote for " + q->customer;
   if (!confirmed("Delete " + who + "?")) return;
-  if (Problem cannot = quote_store()->remove(q->id))
+  QuoteStore* store = quote_store();
+  if (Problem cannot = store ? store->remove(q->id) : Problem("saved quotes are off"))
     dispmsgf("Not deleted: %.56s", shown_safely(*cannot).c_str());
   list.reload();
 }
@@ -288,7 +302,8 @@ QuoteStore* quote_store() {
   if (quotes_ui.store && !quotes_ui.store->still_there()) {
     dispmsgf("%.40s was deleted or replaced; it is started anew",
              shown_safely(quotes_ui.store->path()).c_str());
-    quotes_ui = QuotesUi{};
+    quotes_ui.store.reset();
+    quotes_ui.tried = false;
   }
   if (!quotes_ui.tried) {
     quotes_ui.tried = true;
@@ -299,24 +314,79 @@ QuoteStore* quote_store() {
   return quotes_ui.store.get();
 }
 
+QuoteStore* quote_store_asked_for() {
+  if (!quotes_ui.store) quotes_ui.tried = false;
+  return quote_store();
+}
+
+namespace {
+
+// The quote an update of the build on screen would replace, or nullptr.
+const SavedQuote* opened_quote() {
+  return buildlog.kept_as != 0 && quotes_ui.opened.id == buildlog.kept_as ? &quotes_ui.opened
+                                                                          : nullptr;
+}
+
+// The quote the build was opened as is gone or changed: said, and the
+// build may be kept as a new quote instead.  True when it is to be.
+bool save_as_new_instead(Staleness now, int64_t id) {
+  std::string what = now == Staleness::changed ? quote_changed_elsewhere(id) : quote_gone(id);
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  dispmsgf("%.68s", what.c_str());
+  return confirmed("Save this build as a new quote?");
+}
+
+void as_new_quote(SavedQuote& q) {
+  q.id = 0;
+  q.uid.clear();
+  q.version = 0;
+  q.created.clear();
+}
+
+// q as an update of the quote the build was opened as, or as a new quote
+// when that one is gone or changed and the user says so; false: not saved.
+bool update_or_new(QuoteStore& store, SavedQuote& q) {
+  const SavedQuote* was = opened_quote();
+  if (!was) return true;
+  q.customer = was->customer;
+  q.note = was->note;
+  std::string why;
+  Staleness now = store.staleness(*was, why);
+  if (now != Staleness::current) return save_as_new_instead(now, was->id);
+  q.id = was->id;
+  q.uid = was->uid;
+  q.version = was->version;
+  q.created = was->created;
+  return true;
+}
+
+}  // namespace
+
 void save_quote_dialog() {
-  QuoteStore* store = quote_store();
+  QuoteStore* store = quote_store_asked_for();
   if (!store) return;
   SavedQuote q = capture_build();
-  std::string why;
-  if (buildlog.kept_as != 0) {
-    if (std::optional<SavedQuote> old = store->get(buildlog.kept_as, why)) {
-      q.id = old->id;
-      q.created = old->created;
-      q.customer = old->customer;
-      q.note = old->note;
-    }
-  }
+  if (!update_or_new(*store, q)) return;
   if (!ask_customer_and_note(q.customer, q.note)) return;
-  if (Problem cannot = store->save(q, buildlog.reopened_unsaved)) {
+  Problem cannot = store->save(q, buildlog.reopened_unsaved);
+  if (cannot && q.id != 0) {
+    // Changed or deleted by another copy while the dialog was open.
+    std::string why;
+    Staleness now = store->staleness(q, why);
+    if (now == Staleness::current || !save_as_new_instead(now, q.id)) {
+      dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
+      return;
+    }
+    as_new_quote(q);
+    cannot = store->save(q, buildlog.reopened_unsaved);
+  }
+  if (cannot) {
     dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
     return;
   }
+  quotes_ui.opened = q;
+  quotes_ui.opened.actions.clear();
+  quotes_ui.opened.printout.clear();
   buildlog.kept_as = q.id;
   buildlog.reopened_unsaved = 0;
   buildlog.unsaved = false;
@@ -337,7 +407,7 @@ void install_quote_hooks() {
 }
 
 void saved_quotes_screen() {
-  if (!quote_store()) return;
+  if (!quote_store_asked_for()) return;
   QuoteList list;
   draw_list_frame();
   list.reload();

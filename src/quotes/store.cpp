@@ -1,5 +1,6 @@
 #include "quotes/store.h"
 
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/filetarget.h"
 
@@ -50,26 +49,57 @@ const char* const kMigrations[kQuotesSchema] = {
     "CREATE TABLE quote_deal ("
     " quote_id INTEGER PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
     " inputs TEXT NOT NULL);",
+    // 2 -> 3: a number once given is never given again (AUTOINCREMENT keeps
+    // the highest ever given, where a plain rowid reuses a deleted last
+    // one), and each quote its identity and version, so that an update
+    // cannot land on a quote it did not read.  SQLite cannot add
+    // AUTOINCREMENT to a table, so the table is built anew and its rows
+    // moved over, numbers kept; the connection's foreign keys are off here,
+    // so dropping the old table takes nothing of the steps and deals with it.
+    // The index is the order the list shows.
+    "CREATE TABLE quotes_v3 ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " unsaved_build INTEGER NOT NULL DEFAULT 0,"
+    " created TEXT NOT NULL, changed TEXT NOT NULL,"
+    " owner TEXT NOT NULL, customer TEXT NOT NULL, note TEXT NOT NULL,"
+    " model_year TEXT NOT NULL,"
+    " makefile_title TEXT NOT NULL, makefile_name TEXT NOT NULL,"
+    " make TEXT NOT NULL, model TEXT NOT NULL,"
+    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL,"
+    " style_cost INTEGER NOT NULL, style_list INTEGER NOT NULL,"
+    " ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
+    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL,"
+    " total_cost INTEGER NOT NULL, total_list INTEGER NOT NULL,"
+    " printout TEXT NOT NULL,"
+    " data_size INTEGER NOT NULL, data_hash TEXT NOT NULL,"
+    " uid TEXT NOT NULL, version INTEGER NOT NULL);"
+    "INSERT INTO quotes_v3 SELECT *, lower(hex(randomblob(16))), 1 FROM quotes;"
+    "DROP TABLE quotes;"
+    "ALTER TABLE quotes_v3 RENAME TO quotes;"
+    "CREATE INDEX quotes_listed ON quotes (unsaved_build, changed, id);",
 };
 
 const char kQuoteColumns[] =
     "id, unsaved_build, created, changed, owner, customer, note, model_year,"
     " makefile_title, makefile_name, make, model, style_code, style_desc,"
     " style_cost, style_list, ship_cost, ship_list, opt_cost, opt_list,"
-    " total_cost, total_list, data_size, data_hash";
+    " total_cost, total_list, data_size, data_hash, uid, version";
+// The column after kQuoteColumns when a query asks for the printout too.
+constexpr int kPrintoutColumn = 26;
 
 const char kInsertQuote[] =
     "INSERT INTO quotes (id, unsaved_build, created, changed, owner, customer, note, model_year,"
     " makefile_title, makefile_name, make, model, style_code, style_desc, style_cost, style_list,"
     " ship_cost, ship_list, opt_cost, opt_list, total_cost, total_list, printout, data_size,"
-    " data_hash) VALUES (NULLIF(?1, 0), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14,"
-    " ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)";
+    " data_hash, uid, version) VALUES (NULLIF(?1, 0), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
+    " ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)";
 const char kUpdateQuote[] =
     "UPDATE quotes SET unsaved_build = ?2, created = ?3, changed = ?4, owner = ?5, customer = ?6,"
     " note = ?7, model_year = ?8, makefile_title = ?9, makefile_name = ?10, make = ?11,"
     " model = ?12, style_code = ?13, style_desc = ?14, style_cost = ?15, style_list = ?16,"
     " ship_cost = ?17, ship_list = ?18, opt_cost = ?19, opt_list = ?20, total_cost = ?21,"
-    " total_list = ?22, printout = ?23, data_size = ?24, data_hash = ?25 WHERE id = ?1";
+    " total_list = ?22, printout = ?23, data_size = ?24, data_hash = ?25,"
+    " version = version + 1 WHERE id = ?1 AND uid = ?26 AND version = ?27";
 
 bool file_has_bytes(const std::string& path) {
   struct stat st;
@@ -99,13 +129,37 @@ std::string uri_path(const std::string& path) {
 }
 
 // A WAL database is read through a shared-memory file made beside it, which
-// a folder nobody may write to cannot hold: SQLite then cannot even read it.
-// Such a file, with no journal left beside it, cannot change under us, so it
-// is read as it stands (saving then says it is read-only).
+// a folder nobody may write to cannot hold, nor a full disk: SQLite then
+// cannot even read it.  Such a file, with no journal left beside it, cannot
+// change under us (nobody can write it either), so it is read as it stands,
+// and saving then says why not.
 bool read_only_in_place(const Database& db, const std::string& path) {
-  int code = db.error_code() & 0xff;
-  if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN) return false;
-  return ::access(folder_of(path).c_str(), W_OK) != 0 && !file_has_bytes(path + "-wal");
+  if (file_has_bytes(path + "-wal")) return false;
+  switch (db.error_code() & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: return ::access(folder_of(path).c_str(), W_OK) != 0;
+    case SQLITE_IOERR:
+    case SQLITE_FULL: return true;
+    default: return false;
+  }
+}
+
+// 128 random bits in hex: a quote's identity.
+std::string random_uid() {
+  unsigned char bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
 }
 
 // Why a file that exists could not be read: SQLite's own word for it.
@@ -132,42 +186,45 @@ SavedQuote quote_from_row(const Statement& st) {
     *v = st.int_at(c++);
   q.data.size = st.int_at(c++);
   q.data.hash = st.text_at(c++);
+  q.uid = st.text_at(c++);
+  q.version = st.int_at(c++);
   return q;
 }
 
 }  // namespace
 
-std::string deal_record_text(const DealVisit& deal) {
+nlohmann::ordered_json deal_record(const DealVisit& deal) {
   nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
-  std::istringstream lines(deal_inputs_text(deal.inputs));
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t eq = line.find('=');
-    inputs[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  nlohmann::ordered_json record = {{"price_typed", deal.price_typed}, {"inputs", inputs}};
-  return record.dump();
+  int count = 0;
+  const DealField* fields = deal_fields(count);
+  for (int k = 0; k < count; ++k)
+    if (deal_field_in_use(deal.inputs, fields[k]))
+      inputs[fields[k].name] = deal_field_text(deal.inputs, fields[k]);
+  return {{"price_typed", deal.price_typed}, {"inputs", inputs}};
 }
 
-Problem deal_record_from_text(const std::string& text, DealVisit& deal) {
-  nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+Problem deal_from_record(const nlohmann::json& record, DealVisit& deal) {
   if (!record.is_object() || !record.contains("inputs") || !record["inputs"].is_object() ||
       !record.value("price_typed", nlohmann::json()).is_boolean())
     return "the deal inputs are not in the form this program writes";
-  std::string lines;
-  for (const auto& [name, value] : record["inputs"].items()) {
-    // One value a field: a line end would slip another field in.
-    if (!value.is_string() || value.get<std::string>().find('\n') != std::string::npos)
-      return "the deal input " + name + " is not one line of text";
-    lines += name + "=" + value.get<std::string>() + "\n";
-  }
   DealVisit read;
   read.opened = true;
   read.price_typed = record["price_typed"].get<bool>();
-  std::string bad = deal_inputs_from_text(lines, read.inputs);
-  if (!bad.empty()) return "the deal inputs: " + bad;
+  for (const auto& [name, value] : record["inputs"].items()) {
+    if (!value.is_string()) return "the deal input " + name + " is not text";
+    const DealField* field = find_deal_field(name);
+    if (!field) return "the deal inputs: not a worksheet field: " + name;
+    std::string bad = parse_deal_field(read.inputs, *field, value.get<std::string>());
+    if (!bad.empty()) return "the deal inputs: " + name + ": " + bad;
+  }
   deal = read;
   return std::nullopt;
+}
+
+std::string deal_record_text(const DealVisit& deal) { return deal_record(deal).dump(); }
+
+Problem deal_record_from_text(const std::string& text, DealVisit& deal) {
+  return deal_from_record(nlohmann::json::parse(text, nullptr, false), deal);
 }
 
 std::string quotes_path(const std::string& dir) {
@@ -215,42 +272,67 @@ Problem QuoteStore::prepare() {
   }
   sqlite3_busy_timeout(db_.handle(), kBusyMillis);
   if (existing) {
-    int64_t app = db_.query_int("PRAGMA application_id", -1);
-    if (app < 0 && read_only_in_place(db_, path_)) {
-      if (!db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
-                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
-        return refused(path_, "cannot be opened (" + db_.error() + ")");
-      app = db_.query_int("PRAGMA application_id", -1);
-    }
-    int64_t version = db_.query_int("PRAGMA user_version", -1);
-    int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
-    if (app < 0 || version < 0 || tables < 0) {
-      return refused(path_, unreadable(db_));
-    }
-    if (app != kApplicationId && !(app == 0 && version == 0 && tables == 0)) {
-      return refused(path_, "belongs to another program");
-    }
-    if (version > kQuotesSchema) {
-      return refused(path_, "was written by a newer version of the program");
-    }
-    if (db_.query_text("PRAGMA quick_check") != "ok") {
-      return refused(path_, "is damaged");
-    }
+    if (Problem not_ours = inspect_existing()) return not_ours;
   }
-  db_.exec("PRAGMA foreign_keys = ON");
   // A read-only file (or folder) keeps its journal mode; saving then says so.
   db_.exec("PRAGMA journal_mode = WAL");
-  int64_t version = db_.query_int("PRAGMA user_version", 0);
-  if (version >= kQuotesSchema) return std::nullopt;
+  // Two copies starting on a new file at once: the one that waited finds
+  // the schema made under the lock; what else came between is tried once more.
+  Problem cannot = bring_schema_up_to_date();
+  if (cannot && cannot->rfind(path_, 0) != 0) cannot = bring_schema_up_to_date();
+  if (cannot && cannot->rfind(path_, 0) != 0) return refused(path_, "cannot be set up (" + *cannot + ")");
+  if (cannot) return cannot;
+  // Only now: with foreign keys on, the table rebuilt by a migration would
+  // take every quote's steps with it.
+  db_.exec("PRAGMA foreign_keys = ON");
+  return std::nullopt;
+}
+
+Problem QuoteStore::inspect_existing() {
+  int64_t app = db_.query_int("PRAGMA application_id", -1);
+  if (app < 0 && read_only_in_place(db_, path_)) {
+    if (!db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+      return refused(path_, "cannot be opened (" + db_.error() + ")");
+    app = db_.query_int("PRAGMA application_id", -1);
+  }
+  int64_t version = db_.query_int("PRAGMA user_version", -1);
+  int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
+  if (app < 0 || version < 0 || tables < 0) {
+    return refused(path_, unreadable(db_));
+  }
+  if (app != kApplicationId && !(app == 0 && version == 0 && tables == 0)) {
+    return refused(path_, "belongs to another program");
+  }
+  if (version > kQuotesSchema) {
+    return refused(path_, "was written by a newer version of the program");
+  }
+  if (db_.query_text("PRAGMA quick_check") != "ok") {
+    return refused(path_, "is damaged");
+  }
+  return std::nullopt;
+}
+
+// What the file is, read and settled under one write lock.  Why not: a
+// refusal naming the file (never tried again), else what SQLite said.
+Problem QuoteStore::bring_schema_up_to_date() {
+  if (db_.query_int("PRAGMA user_version", 0) >= kQuotesSchema) return std::nullopt;
   Transaction tx(db_);
-  bool ok = tx.begun();
-  for (int64_t v = version; ok && v < kQuotesSchema; ++v)
-    ok = db_.exec(kMigrations[v]) == SQLITE_OK;
+  if (!tx.begun()) return db_.error();
+  int64_t app = db_.query_int("PRAGMA application_id", -1);
+  int64_t version = db_.query_int("PRAGMA user_version", -1);
+  int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
+  if (app < 0 || version < 0 || tables < 0) return db_.error();
+  if (version > kQuotesSchema) return refused(path_, "was written by a newer version of the program");
+  if (version == kQuotesSchema) return tx.commit() ? Problem() : Problem(db_.error());
+  if (app != kApplicationId && !(app == 0 && version == 0 && tables == 0))
+    return refused(path_, "belongs to another program");
+  for (int64_t v = version; v < kQuotesSchema; ++v)
+    if (db_.exec(kMigrations[v]) != SQLITE_OK) return db_.error();
   // Pragmas take no bound values; these figures are our own constants.
   std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                      "; PRAGMA user_version = " + std::to_string(kQuotesSchema);
-  ok = ok && db_.exec(mark.c_str()) == SQLITE_OK && tx.commit();
-  if (!ok) return refused(path_, "cannot be set up (" + db_.error() + ")");
+  if (db_.exec(mark.c_str()) != SQLITE_OK || !tx.commit()) return db_.error();
   return std::nullopt;
 }
 
@@ -267,24 +349,46 @@ static void bind_quote(Statement& st, const SavedQuote& q) {
                     f.total_cost, f.total_list})
     st.bind(at++, v);
   st.bind(at, q.printout).bind(at + 1, q.data.size).bind(at + 2, q.data.hash);
+  st.bind(at + 3, q.uid).bind(at + 4, q.version);
 }
 
 // An update changes the row in place, so that what hangs off the quote
-// (its deal inputs) stays; a quote another copy of the program deleted in
-// the meantime is stored again as a new one.
+// (its deal inputs) stays, and only while the row is still the quote q was
+// read as: a quote another copy changed or deleted since is not touched.
 Problem QuoteStore::store_row(SavedQuote& q) {
   if (q.id != 0) {
     Statement up(db_, kUpdateQuote);
     bind_quote(up, q);
     if (up.step() != SQLITE_DONE) return db_.error();
-    if (db_.changes() > 0) return std::nullopt;
-    q.id = 0;
+    if (db_.changes() > 0) {
+      ++q.version;
+      return std::nullopt;
+    }
+    std::string why;
+    Staleness now = staleness(q, why);
+    if (!why.empty()) return why;
+    return now == Staleness::changed ? quote_changed_elsewhere(q.id) : quote_gone(q.id);
   }
+  q.uid = random_uid();
+  q.version = 1;
   Statement in(db_, kInsertQuote);
   bind_quote(in, q);
   if (in.step() != SQLITE_DONE) return db_.error();
   q.id = db_.last_insert_id();
   return std::nullopt;
+}
+
+Staleness QuoteStore::staleness(const SavedQuote& q, std::string& why) {
+  Statement st(db_, "SELECT uid, version FROM quotes WHERE id = ?1");
+  st.bind(1, q.id);
+  int rc = st.step();
+  if (rc == SQLITE_DONE) return Staleness::gone;
+  if (rc != SQLITE_ROW) {
+    why = db_.error();
+    return Staleness::current;
+  }
+  if (st.text_at(0) != q.uid) return Staleness::gone;
+  return st.int_at(1) == q.version ? Staleness::current : Staleness::changed;
 }
 
 // Within write's transaction: the quote's deal row as q has it, or none.
@@ -323,6 +427,7 @@ Problem QuoteStore::write(SavedQuote& q, int64_t replacing_unsaved) {
     Statement drop(db_, "DELETE FROM quotes WHERE unsaved_build = 1");
     if (drop.step() != SQLITE_DONE) return db_.error();
     q.id = 0;
+    q.uid.clear();
   } else if (replacing_unsaved != 0) {
     Statement drop(db_, "DELETE FROM quotes WHERE id = ?1 AND unsaved_build = 1");
     drop.bind(1, replacing_unsaved);
@@ -364,6 +469,14 @@ Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true,
 
 std::string no_such_quote(int64_t id) { return "no quote " + std::to_string(id); }
 
+std::string quote_changed_elsewhere(int64_t id) {
+  return "quote " + std::to_string(id) + " was changed by someone else since you opened it; reopen it";
+}
+
+std::string quote_gone(int64_t id) {
+  return "quote " + std::to_string(id) + " was deleted since you opened it";
+}
+
 Problem QuoteStore::remove(int64_t id) {
   Transaction tx(db_);
   Statement st(db_, "DELETE FROM quotes WHERE id = ?1");
@@ -395,7 +508,7 @@ std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
     return std::nullopt;
   }
   SavedQuote q = quote_from_row(st);
-  q.printout = st.text_at(24);
+  q.printout = st.text_at(kPrintoutColumn);
   Statement acts(db_,
                  "SELECT kind, code, ref, typed, refused FROM quote_actions WHERE quote_id = ?1"
                  " ORDER BY seq");

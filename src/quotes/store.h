@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "quotes/sqlite.h"
 #include "shell/problem.h"
+#include "loan/dealvisit.h"
 #include "selection/buildlog.h"
-#include "selection/worksheet.h"
 
 namespace pricedesk {
 
@@ -28,11 +30,19 @@ struct QuoteFigures {
 struct DataFingerprint {
   int64_t size = -1;  // -1: the file could not be read
   std::string hash;   // FNV-1a, 64 bits, in hex
-  bool operator==(const DataFingerprint&) const = default;
+  // The file's modification date (UTC, YYYY-MM-DD) when it was read; not
+  // kept with a quote, and no part of telling two data files apart.
+  std::string date;
+  bool operator==(const DataFingerprint& o) const { return size == o.size && hash == o.hash; }
 };
 
 struct SavedQuote {
-  int64_t id = 0;  // 0 until stored
+  int64_t id = 0;  // 0 until stored; a number once given is never given again
+  // Which stored quote this is: a random identity given when it is first
+  // stored, and a version counted up by every save, so that an update
+  // replaces only the very quote it read, as it read it.
+  std::string uid;
+  int64_t version = 0;
   bool unsaved_build = false;
   std::string created, changed;  // UTC, ISO 8601
   std::string owner, customer, note;
@@ -48,8 +58,10 @@ struct SavedQuote {
 };
 
 // The deal as the file keeps it: a JSON object, {"price_typed": false,
-// "inputs": {"price": "25000.00", ...}}, the inputs by the worksheet's
-// field names in their stable text form; and its reader.
+// "inputs": {"price": "25000.00", ...}}, each input by the worksheet's
+// field name in the text form that field reads back; and its reader.
+nlohmann::ordered_json deal_record(const DealVisit& deal);
+Problem deal_from_record(const nlohmann::json& record, DealVisit& deal);
 std::string deal_record_text(const DealVisit& deal);
 Problem deal_record_from_text(const std::string& text, DealVisit& deal);
 
@@ -58,7 +70,14 @@ Problem deal_record_from_text(const std::string& text, DealVisit& deal);
 std::string quotes_path(const std::string& dir);
 
 // The schema version this program writes; older files are brought up to it.
-constexpr int kQuotesSchema = 2;
+constexpr int kQuotesSchema = 3;
+
+// Whether a quote read earlier is still the one in the file, as it was read.
+enum class Staleness {
+  current,
+  changed,  // someone saved it since
+  gone,     // deleted since, or the file no longer holds that quote
+};
 
 class QuoteStore {
  public:
@@ -68,11 +87,16 @@ class QuoteStore {
   static std::unique_ptr<QuoteStore> open(const std::string& path, std::string& why);
 
   // Stores q (a new quote when q.id is 0, else replaces quote q.id), in
-  // one transaction; sets q.id and its times.  Why not, when the file
-  // refused it; nothing of it is then stored.  replacing_unsaved: the id of
-  // the last unsaved build q was reopened from, deleted in the same
-  // transaction while it is still the last unsaved build (0: none).
+  // one transaction; sets q.id, its version and its times.  An update
+  // replaces only the quote q was read as (its uid and version): when that
+  // quote has been changed or deleted since, nothing is written and the
+  // answer says which (quote_changed_elsewhere, quote_gone).  Why not, when
+  // the file refused it; nothing of it is then stored.  replacing_unsaved:
+  // the id of the last unsaved build q was reopened from, deleted in the
+  // same transaction while it is still the last unsaved build (0: none).
   Problem save(SavedQuote& q, int64_t replacing_unsaved = 0);
+  // What became of the quote q was read as.
+  Staleness staleness(const SavedQuote& q, std::string& why);
   // Keeps q as the one last unsaved build, replacing the one before.
   Problem keep_unsaved_build(SavedQuote& q);
   // Deletes quote id; "no quote ID" when there is none (no_such_quote).
@@ -92,6 +116,9 @@ class QuoteStore {
 
  private:
   Problem prepare();
+  Problem inspect_existing();
+  Problem bring_schema_up_to_date();
+  Problem check_unchanged(const SavedQuote& q);
   Problem write_as(SavedQuote& q, bool unsaved_build, int64_t replacing_unsaved);
   Problem write(SavedQuote& q, int64_t replacing_unsaved);
   Problem store_row(SavedQuote& q);
@@ -104,6 +131,9 @@ class QuoteStore {
 
 // What remove and get say of an id no quote has.
 std::string no_such_quote(int64_t id);
+// What save says of an update that would overwrite another's work.
+std::string quote_changed_elsewhere(int64_t id);
+std::string quote_gone(int64_t id);
 
 // The current time, UTC, as ISO 8601 ("2026-12-24T20:56:51Z").
 std::string utc_now();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "selection/optionprices.h"
-#include "selection/worksheet.h"
+#include "loan/dealvisit.h"
 
 namespace pricedesk {
 

@@ -301,11 +301,6 @@ bool field_key(Sheet& s, int k) {
 
 }  // namespace
 
-void follow_list_total(DealVisit& visit, cents_t list_total) {
-  visit.inputs.list_total = list_total;
-  if (!visit.price_typed) visit.inputs.price = list_total;
-}
-
 void write_deal_sheet(FILE* out, const DealInputs& in, const DealFigures& f,
                       const WorksheetVehicle& vehicle, const char* date) {
   std::string owner = config.userid;

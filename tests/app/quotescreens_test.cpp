@@ -2,8 +2,13 @@
 // the bundled Arden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 #include "app/quotescreens.h"
 #include "platform/mouse.h"
+#include "quotes/replay.h"
 #include "quotes/store.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
@@ -136,15 +141,19 @@ TEST_F(QuoteScreensTest, TheMouseHighlightsAQuoteOnTheList) {
   }
 }
 
-TEST_F(QuoteScreensTest, AFileThatIsNotOursIsReportedOnceAndNothingIsSaved) {
+// Every F7 says that saved quotes are off (and tries the file again); the
+// Esc that keeps a build says nothing after the first time.
+TEST_F(QuoteScreensTest, AFileThatIsNotOursIsSaidAtEveryF7AndNothingIsSaved) {
   write_file("quotes.db", "a spreadsheet, not quotes\n");
-  keys({' '});
+  keys({' ', ' ', ' '});
   save_quote_dialog();
   save_quote_dialog();
   keep_unsaved_build();
   saved_quotes_screen();
-  EXPECT_TRUE(watched_.saw("quotes.db: is not a database; saved quotes are off"));
-  EXPECT_EQ(watched_.rows.size(), 1u);
+  EXPECT_EQ(keys_left(), 0u);
+  EXPECT_EQ(watched_.rows.size(), 3u);
+  for (const std::string& row : watched_.rows)
+    EXPECT_NE(row.find("quotes.db: is not a database; saved quotes are off"), std::string::npos) << row;
   EXPECT_EQ(read_file("quotes.db"), "a spreadsheet, not quotes\n");
 }
 
@@ -155,14 +164,107 @@ TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
   std::remove("quotes.db");
   std::remove("quotes.db-wal");
   std::remove("quotes.db-shm");
-  keys({' '});
-  type("Bob");
-  keys({key::Enter, key::Enter, ' '});
+  // Said; Ann's quote is not in the new file, so F7 offers a new one.
+  keys({' ', ' ', Flush, 'y', key::Enter, key::Enter, ' '});
   save_quote_dialog();
+  EXPECT_EQ(keys_left(), 0u);
   EXPECT_TRUE(watched_.saw("quotes.db was deleted or replaced; it is started anew"));
+  EXPECT_TRUE(watched_.saw("was deleted since you opened it"));
   ASSERT_EQ(stored().size(), 1u);
-  EXPECT_EQ(stored()[0].customer, "Bob");
+  EXPECT_EQ(stored()[0].customer, "Ann");
   EXPECT_TRUE(file_exists("quotes.db"));
+}
+
+// Another copy of the program (or the data tool) works on the same file
+// while this one has a saved quote on screen: F7 updates that quote only
+// while it is still the one this copy saved, as it saved it.  Otherwise it
+// says what happened and offers a new quote, which keeps this build's
+// customer; the other's quote is never touched.
+TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
+  struct Case {
+    const char* what;
+    std::function<void(int64_t alice)> meddle;
+    const char* said;
+  } cases[] = {
+      {"deleted by the tool, the number taken by another copy",
+       [](int64_t alice) {
+         std::string cmd = std::string(PRICEDESK_DATA_TOOL) + " quotes . delete " +
+                           std::to_string(alice) + " >/dev/null 2>&1";
+         ASSERT_EQ(std::system(cmd.c_str()), 0);
+         std::string why;
+         auto other = QuoteStore::open("quotes.db", why);
+         ASSERT_TRUE(other) << why;
+         SavedQuote bob = capture_build();
+         bob.customer = "Bob Brown";
+         bob.note = "bob note";
+         ASSERT_EQ(other->save(bob), std::nullopt);
+       },
+       "was deleted since you opened it"},
+      {"changed by another copy",
+       [](int64_t alice) {
+         std::string why;
+         auto other = QuoteStore::open("quotes.db", why);
+         ASSERT_TRUE(other) << why;
+         std::optional<SavedQuote> q = other->get(alice, why);
+         ASSERT_TRUE(q) << why;
+         q->customer = "Bob Brown";
+         q->note = "bob note";
+         ASSERT_EQ(other->save(*q), std::nullopt);
+       },
+       "was changed by someone else since you opened it"},
+      {"the file replaced by another holding the same number",
+       [](int64_t) {
+         std::string why;
+         {
+           auto other = QuoteStore::open("restored.db", why);
+           ASSERT_TRUE(other) << why;
+           SavedQuote bob = capture_build();
+           bob.customer = "Bob Brown";
+           bob.note = "bob note";
+           ASSERT_EQ(other->save(bob), std::nullopt);
+         }
+         // A copy of the file alone, as a restore from a backup puts it back.
+         std::remove("quotes.db-wal");
+         std::remove("quotes.db-shm");
+         ASSERT_EQ(std::rename("restored.db", "quotes.db"), 0);
+       },
+       "was deleted since you opened it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    quotes_ui = QuotesUi{};
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    buildlog.kept_as = 0;
+    type("Alice Adams");
+    keys({key::Enter});
+    type("alice note");
+    keys({key::Enter, ' '});
+    save_quote_dialog();
+    ASSERT_EQ(stored().size(), 1u);
+    const int64_t alice = stored()[0].id;
+    ASSERT_NO_FATAL_FAILURE(c.meddle(alice));
+    std::string why;
+    auto others = [&] {
+      std::vector<std::string> rows;
+      for (const SavedQuote& q : stored()) rows.push_back(q.customer + "/" + q.note);
+      return rows;
+    };
+    watched_.rows.clear();
+    keys({' ', ' ', Flush, 'n'});  // a replaced file is said first; then the quote; no new one
+    save_quote_dialog();
+    keys_.flush();
+    EXPECT_TRUE(watched_.saw(c.said));
+    const std::vector<std::string> after_meddling = others();
+    EXPECT_EQ(after_meddling, std::vector<std::string>{"Bob Brown/bob note"});
+
+    keys({' ', Flush, 'y', key::Enter, key::Enter, ' '});  // this time as a new quote
+    save_quote_dialog();
+    EXPECT_EQ(keys_left(), 0u);
+    std::vector<std::string> now = others();
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<std::string>{"Alice Adams/alice note", "Bob Brown/bob note"}));
+    EXPECT_NE(buildlog.kept_as, alice);
+  }
 }
 
 // Alt-D on the options screen works the deal that F7 saves with the quote;

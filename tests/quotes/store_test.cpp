@@ -37,7 +37,8 @@ SavedQuote sample(const std::string& customer, const std::string& note = "") {
   q.style_desc = "Arden 4-door sedan";
   q.figures = {11972, 13895, 465, 465, 504, 595, 12941, 14955};
   q.printout = "PRICE SUMMARY\n\f";
-  q.data = {3213, "8ceccf4899a980c8"};
+  q.data.size = 3213;
+  q.data.hash = "8ceccf4899a980c8";
   BuildAction a;
   a.kind = 'P';
   std::snprintf(a.code, sizeof a.code, "PKG1   ");
@@ -147,33 +148,76 @@ TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
   EXPECT_EQ(store->remove(b.id), "no quote " + std::to_string(b.id));
 }
 
+// A file as the version-2 program left it: quote 7 with one step and a
+// deal, quote 8 deleted after it was saved (so the largest number left is
+// 7).
+const char kVersion2File[] =
+    "CREATE TABLE quotes (id INTEGER PRIMARY KEY, unsaved_build INTEGER NOT NULL DEFAULT 0,"
+    " created TEXT NOT NULL, changed TEXT NOT NULL, owner TEXT NOT NULL, customer TEXT NOT NULL,"
+    " note TEXT NOT NULL, model_year TEXT NOT NULL, makefile_title TEXT NOT NULL,"
+    " makefile_name TEXT NOT NULL, make TEXT NOT NULL, model TEXT NOT NULL,"
+    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL, style_cost INTEGER NOT NULL,"
+    " style_list INTEGER NOT NULL, ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
+    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL, total_cost INTEGER NOT NULL,"
+    " total_list INTEGER NOT NULL, printout TEXT NOT NULL, data_size INTEGER NOT NULL,"
+    " data_hash TEXT NOT NULL);"
+    "CREATE TABLE quote_actions (quote_id INTEGER NOT NULL REFERENCES quotes(id) ON DELETE CASCADE,"
+    " seq INTEGER NOT NULL, kind TEXT NOT NULL, code TEXT NOT NULL, ref INTEGER NOT NULL,"
+    " typed TEXT NOT NULL, refused INTEGER NOT NULL, PRIMARY KEY (quote_id, seq));"
+    "CREATE TABLE quote_deal (quote_id INTEGER PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
+    " inputs TEXT NOT NULL);"
+    "INSERT INTO quotes VALUES (7, 0, '2026-01-02T03:04:05Z', '2026-01-02T03:04:05Z', 'Acme',"
+    " 'Kept Through', 'n', '.93', 'Import Makes', 'import', 'KASTOR', 'Arden', 'AR4    ',"
+    " 'Arden 4-door sedan', 1, 2, 3, 4, 5, 6, 7, 8, 'PRICE SUMMARY', 10, 'abc');"
+    "INSERT INTO quote_actions VALUES (7, 0, 'A', 'PKG1   ', 5, '', 0);"
+    "INSERT INTO quote_deal VALUES (7, '{\"price_typed\":true,\"inputs\":{\"price\":\"12345.67\"}}');"
+    "PRAGMA application_id = 1346653009; PRAGMA user_version = 2;";
+
 TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
+  raw_sql("quotes.db", kVersion2File);
   std::string why;
-  {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    SavedQuote q = sample("Kept Through");
-    ASSERT_EQ(store->save(q), std::nullopt);
-  }
-  // What the first version of the program wrote: no deal table, version 1.
-  raw_sql("quotes.db", "DROP TABLE quote_deal; PRAGMA user_version = 1;");
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
   EXPECT_EQ(store->database().query_int("PRAGMA user_version", -1), kQuotesSchema);
-  EXPECT_EQ(store->database().query_int("SELECT count(*) FROM quote_deal", -1), 0);
-  auto all = store->list(why);
-  ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].customer, "Kept Through");
-  // The new table takes the old quote's deal.
-  SavedQuote q = *store->get(all[0].id, why);
-  EXPECT_FALSE(q.deal);
-  q.deal = DealVisit{true, true, {}};
-  q.deal->inputs.price = 1'234'567;
-  ASSERT_EQ(store->save(q), std::nullopt);
-  std::optional<SavedQuote> back = store->get(q.id, why);
-  ASSERT_TRUE(back && back->deal) << why;
-  EXPECT_EQ(back->deal->inputs.price, 1'234'567);
-  EXPECT_TRUE(back->deal->price_typed);
+  EXPECT_EQ(store->database().query_text("PRAGMA foreign_key_check"), "");
+  std::optional<SavedQuote> kept = store->get(7, why);
+  ASSERT_TRUE(kept) << why;
+  EXPECT_EQ(kept->customer, "Kept Through");
+  EXPECT_EQ(kept->figures.total_list, 8);
+  ASSERT_EQ(kept->actions.size(), 1u);
+  EXPECT_STREQ(kept->actions[0].code, "PKG1   ");
+  ASSERT_TRUE(kept->deal);
+  EXPECT_EQ(kept->deal->inputs.price, 1'234'567);
+  // It takes updates as a quote of this version does.
+  kept->note = "called back";
+  ASSERT_EQ(store->save(*kept), std::nullopt);
+  EXPECT_EQ(store->get(7, why)->note, "called back");
+}
+
+// A number given once is never given again, also after the newest quote
+// (or the last unsaved build) is deleted: an outside system holding the
+// number would otherwise point at another customer.
+TEST_F(QuoteStoreTest, ANumberIsNeverGivenTwice) {
+  for (bool older_file : {false, true}) {
+    SCOPED_TRACE(older_file ? "a file brought forward" : "a new file");
+    std::remove("quotes.db");
+    if (older_file) raw_sql("quotes.db", kVersion2File);
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    std::vector<int64_t> given;
+    for (int k = 0; k < 3; ++k) {
+      SavedQuote q = sample("Customer " + std::to_string(k));
+      ASSERT_EQ(k == 1 ? store->keep_unsaved_build(q) : store->save(q), std::nullopt);
+      given.push_back(q.id);
+      ASSERT_EQ(store->remove(q.id), std::nullopt);
+    }
+    SavedQuote next = sample("Next");
+    ASSERT_EQ(store->save(next), std::nullopt);
+    for (int64_t id : given) EXPECT_NE(next.id, id);
+    EXPECT_GT(next.id, older_file ? 7 : 0);
+    EXPECT_GT(next.id, given.back());
+  }
 }
 
 // A deal row the program cannot read is reported with its quote: read
@@ -282,6 +326,46 @@ TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
     ASSERT_EQ(two->save(b), std::nullopt);
   }
   EXPECT_EQ(one->list(why).size(), 10u);
+}
+
+// Copies of the program started together on a folder with no quotes file
+// yet: each sets it up or finds it set up by another, and each saves.
+TEST_F(QuoteStoreTest, CopiesOpeningANewFileAtOnceAllSave) {
+  constexpr int kRounds = 8, kCopies = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> copies;
+    for (int k = 0; k < kCopies; ++k) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)!::read(gate[0], &c, 1);  // until the gate opens for all at once
+        std::string why;
+        auto store = QuoteStore::open("quotes.db", why);
+        if (!store) {
+          std::fprintf(stderr, "copy %d: %s\n", k, why.c_str());
+          _exit(1);
+        }
+        SavedQuote q = sample("Copy " + std::to_string(k));
+        _exit(store->save(q) ? 2 : 0);
+      }
+      copies.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : copies) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    EXPECT_EQ(store->list(why).size(), static_cast<size_t>(kCopies)) << "round " << round;
+  }
 }
 
 TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
