@@ -77,16 +77,35 @@ bool confirmed(const std::string& question) {
   return k == 'y' || k == 'Y';
 }
 
+constexpr size_t kDifferenceWidth = 70;
+
+// The differences as the box's lines: one longer than the box goes on at
+// the next line, broken at a blank where there is one.
+std::vector<std::string> difference_lines(const std::vector<std::string>& diffs) {
+  std::vector<std::string> lines;
+  for (std::string rest : diffs) {
+    while (rest.size() > kDifferenceWidth) {
+      size_t cut = rest.rfind(' ', kDifferenceWidth);
+      if (cut == std::string::npos || cut == 0) cut = kDifferenceWidth;
+      lines.push_back(rest.substr(0, cut));
+      rest = "  " + trimmed(rest.substr(cut));
+    }
+    lines.push_back(rest);
+  }
+  return lines;
+}
+
 // Each difference, a box-full at a time, before the reopened quote shows.
-void show_differences(const std::vector<std::string>& diffs) {
+void show_differences(const std::vector<std::string>& differences) {
   constexpr size_t kLines = 15;
+  const std::vector<std::string> diffs = difference_lines(differences);
   for (size_t first = 0; first < diffs.size(); first += kLines) {
     BoxOverlay box(0, static_cast<uint8_t>(colours.msgatr), 3, 3, 20, 76);
     disp_move(3, 22);
     disp_puts(" THE QUOTE DIFFERS FROM WHAT WAS SAVED ");
     for (size_t k = first; k < diffs.size() && k < first + kLines; ++k) {
       disp_move(static_cast<unsigned>(5 + k - first), 5);
-      disp_printf("%.70s", shown_safely(diffs[k]).c_str());
+      disp_printf("%.*s", static_cast<int>(kDifferenceWidth), shown_safely(diffs[k]).c_str());
     }
     disp_move(20, 26);
     disp_puts(" Any key=continue ");

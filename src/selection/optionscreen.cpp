@@ -258,7 +258,9 @@ void open_worksheet(DealVisit& deal) {
 // to show it.
 void take_step(const ListWindow& w, char kind, const char* typed = "") {
   BuildAction a = make_action(kind, w.entry, typed);
-  a.refused = apply_action_at(w.entry, a) == ActionOutcome::refused;
+  ActionOutcome outcome = apply_action_at(w.entry, a);
+  if (outcome == ActionOutcome::not_a_step) return;
+  a.refused = outcome == ActionOutcome::refused;
   record_action(a);
   draw_summary_figures(working_book().selstyxr);
 }

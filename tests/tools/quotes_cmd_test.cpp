@@ -69,6 +69,30 @@ TEST_F(QuotesCommandTest, ListShowAndExportShowTheQuoteSafely) {
   EXPECT_EQ(all[0]["deal"]["price_typed"], false);
   EXPECT_EQ(all[0]["deal"]["inputs"]["term"], "60");
   EXPECT_EQ(all[0]["deal"]["inputs"]["down"], "2000.00");
+  // The deal's figures beside its inputs, as `deal --json` works them out.
+  const nlohmann::json& loan = all[0]["deal"]["figures"]["loan"];
+  ASSERT_TRUE(loan.is_object()) << all[0]["deal"].dump();
+  EXPECT_EQ(loan["number_of_payments"], 60);
+  EXPECT_NE(loan["monthly_payment"].get<std::string>(), "0.00");
+}
+
+// What `show` and `list` say of a quote is for a dealer to read: the
+// model year as a year, the owner's name as typed, the note on the list.
+TEST_F(QuotesCommandTest, ShowAndListSpeakTheDealersWords) {
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    std::optional<SavedQuote> q = store->get(id_, why);
+    ASSERT_TRUE(q) << why;
+    q->owner = "Property of  Main Street Motors ";
+    ASSERT_EQ(store->save(*q), std::nullopt);
+  }
+  ToolResult show = quotes({"show", std::to_string(id_)});
+  EXPECT_NE(show.out.find("\nModel year: 1993\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("\nOwner: Main Street Motors\n"), std::string::npos) << show.out;
+  ToolResult list = quotes({"list"});
+  EXPECT_NE(list.out.find("\tstock 77 \n"), std::string::npos) << list.out;
 }
 
 TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
@@ -81,12 +105,34 @@ TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
   write_file("styles/KASARDENS", style);
   ToolResult changed = quotes({"reprice"});
   EXPECT_EQ(changed.status, 1) << changed.err;
-  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "Data changed: ",
+  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "The price data of this model changed since the quote was saved (20",
                            "Deal selling price (the list total): ", "Deal loan payment: "})
     EXPECT_NE(changed.out.find(want), std::string::npos) << want << "\n" << changed.out;
 
   std::remove("config.93");
   EXPECT_EQ(quotes({"reprice"}).status, 2);
+}
+
+// A step refused when the quote was saved (RACK, excluded by SUNRF) is
+// named once the data would let it through, and nothing is added.
+TEST_F(QuotesCommandTest, RepriceNamesARefusedStepTheDataWouldNowLetThrough) {
+  open_bundled_catalogue();
+  ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
+  SavedQuote q = capture_build();
+  q.customer = "Wagon Buyer";
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+  end_run();
+  ASSERT_NO_FATAL_FAILURE(let_rack_through());
+  ToolResult r = quotes({"reprice"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Wagon Buyer"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  RACK was refused when saved; it could be added now\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Options list"), std::string::npos) << r.out;
 }
 
 TEST_F(QuotesCommandTest, ExitStatusesOfTheOtherActions) {
@@ -102,6 +148,13 @@ TEST_F(QuotesCommandTest, ExitStatusesOfTheOtherActions) {
   for (const Case& c : cases) {
     ToolResult r = quotes(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[0] << (c.args.size() > 1 ? " " + c.args[1] : "") << ": " << r.err;
+  }
+  for (const char* action : {"list", "export", "show"}) {
+    std::vector<std::string> args = {dir() + "/nope", action};
+    if (std::string(action) == "show") args.push_back(id);
+    ToolResult none = run_tool(tools::run_quotes, args);
+    EXPECT_EQ(none.status, 2) << action << ": " << none.err;
+    EXPECT_NE(none.err.find("nope: no such folder"), std::string::npos) << none.err;
   }
   write_file("quotes.db", "not a database at all, but the user's notes\n");
   ToolResult refused = quotes({"list"});

@@ -10,6 +10,7 @@
 
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
+#include "lib/deal_json.h"
 #include "lib/session.h"
 #include "quotes/lookup.h"
 #include "quotes/replay.h"
@@ -71,13 +72,33 @@ std::string vehicle(const SavedQuote& q) {
   return shown_safely(q.make + " " + q.model + " " + trimmed(q.style_code));
 }
 
+// ".93", the catalogue's year suffix, as the model year a dealer reads.
+std::string model_year_shown(const std::string& suffix) {
+  std::string digits;
+  for (char c : suffix)
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.size() != 2) return shown_safely(suffix);
+  return (digits < "50" ? "20" : "19") + digits;
+}
+
+// The owner line's name, without the title screen's "Property of" and its
+// spacing.
+std::string owner_shown(const std::string& owner) {
+  std::string name = trimmed(owner);
+  const std::string prefix = "Property of";
+  if (name.rfind(prefix, 0) == 0) name = trimmed(name.substr(prefix.size()));
+  return shown_safely(name);
+}
+
 std::string who(const SavedQuote& q) {
   return q.unsaved_build ? "(last unsaved build)" : shown_safely(q.customer);
 }
 
+// The note last, so that two quotes for one customer tell apart and the
+// columns before it stay where scripts read them.
 void print_line(FILE* out, const SavedQuote& q) {
-  std::fprintf(out, "%" PRId64 "\t%s\t%s\t%s\t%" PRId64 "\n", q.id, q.changed.c_str(), who(q).c_str(),
-               vehicle(q).c_str(), q.figures.total_list);
+  std::fprintf(out, "%" PRId64 "\t%s\t%s\t%s\t%" PRId64 "\t%s\n", q.id, q.changed.c_str(),
+               who(q).c_str(), vehicle(q).c_str(), q.figures.total_list, shown_safely(q.note).c_str());
 }
 
 // The deal's inputs in their stable text form, then the worksheet as
@@ -102,9 +123,10 @@ void print_quote(FILE* out, const SavedQuote& q) {
   const QuoteFigures& f = q.figures;
   std::fprintf(out, "Quote %" PRId64 "%s\n", q.id, q.unsaved_build ? " (last unsaved build)" : "");
   std::fprintf(out, "Created: %s\nChanged: %s\nOwner: %s\nCustomer: %s\nNote: %s\n",
-               q.created.c_str(), q.changed.c_str(), shown_safely(q.owner).c_str(),
+               q.created.c_str(), q.changed.c_str(), owner_shown(q.owner).c_str(),
                shown_safely(q.customer).c_str(), shown_safely(q.note).c_str());
-  std::fprintf(out, "Model year: %s\nMake file: %s (%s)\nVehicle: %s, %s\n", q.model_year.c_str(),
+  std::fprintf(out, "Model year: %s\nMake file: %s (%s)\nVehicle: %s, %s\n",
+               model_year_shown(q.model_year).c_str(),
                shown_safely(q.makefile_title).c_str(), shown_safely(q.makefile_name).c_str(),
                vehicle(q).c_str(), shown_safely(q.style_desc).c_str());
   std::fprintf(out, "Data: %" PRId64 " bytes, hash %s\n", q.data.size, q.data.hash.c_str());
@@ -120,6 +142,13 @@ void print_quote(FILE* out, const SavedQuote& q) {
                  shown_safely(a.typed).c_str(), a.refused ? " [refused]" : "");
   print_deal(out, q);
   std::fprintf(out, "Printout:\n%s", shown_safely_lines(q.printout).c_str());
+}
+
+// The deal as kept (its inputs) and as worked out on them.
+nlohmann::ordered_json deal_json(const DealVisit& deal) {
+  nlohmann::ordered_json j = deal_record(deal);
+  j["figures"] = deal_figures_json(deal.inputs);
+  return j;
 }
 
 nlohmann::json to_json(const SavedQuote& q) {
@@ -148,7 +177,7 @@ nlohmann::json to_json(const SavedQuote& q) {
             {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}}},
           {"printout", q.printout},
           {"data", {{"size", q.data.size}, {"hash", q.data.hash}}},
-          {"deal", q.deal ? nlohmann::json::parse(deal_record_text(*q.deal)) : nlohmann::json()}};
+          {"deal", q.deal ? nlohmann::json(deal_json(*q.deal)) : nlohmann::json()}};
 }
 
 std::vector<SavedQuote> whole_quotes(QuoteStore& store, std::string& why) {
@@ -243,6 +272,10 @@ int run_quotes(const Args& args, FILE* out, FILE* err) {
   std::error_code ec;
   fs::path path = fs::absolute(quotes_path(r.dir), ec);
   std::string why;
+  if (!fs::is_directory(r.dir, ec)) {
+    std::fprintf(err, "pricedesk-data quotes: %s: no such folder\n", r.dir.c_str());
+    return 2;
+  }
   if (!fs::exists(path, ec)) {
     std::fprintf(err, "pricedesk-data quotes: %s: no saved quotes\n", path.c_str());
     return r.action == "show" || r.action == "delete" ? 1 : 0;
