@@ -133,6 +133,7 @@ void reopen(const SavedQuote& listed) {
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {
         quotes_ui.opened = *q;
+        if (!q->unsaved_build) buildlog.customer = shown_safely(q->customer);
         buildlog.kept_as = q->unsaved_build ? 0 : q->id;
         buildlog.reopened_unsaved = q->unsaved_build ? q->id : 0;
         resume_options(r.style);
@@ -407,6 +408,7 @@ void save_quote_dialog() {
   quotes_ui.opened.actions.clear();
   quotes_ui.opened.printout.clear();
   buildlog.kept_as = q.id;
+  buildlog.customer = shown_safely(q.customer);
   buildlog.reopened_unsaved = 0;
   buildlog.unsaved = false;
   dispmsgf("Quote saved for %.40s", shown_safely(q.customer).c_str());

@@ -19,25 +19,29 @@ namespace {
 constexpr int64_t kApplicationId = 0x50444B51;
 constexpr int kBusyMillis = 3000;
 
+// The columns of a quote's row after its id, as the first version made
+// them; a later version builds the table anew with these and adds to them.
+#define PD_QUOTE_ROW_COLUMNS \
+    " unsaved_build INTEGER NOT NULL DEFAULT 0," \
+    " created TEXT NOT NULL, changed TEXT NOT NULL," \
+    " owner TEXT NOT NULL, customer TEXT NOT NULL, note TEXT NOT NULL," \
+    " model_year TEXT NOT NULL," \
+    " makefile_title TEXT NOT NULL, makefile_name TEXT NOT NULL," \
+    " make TEXT NOT NULL, model TEXT NOT NULL," \
+    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL," \
+    " style_cost INTEGER NOT NULL, style_list INTEGER NOT NULL," \
+    " ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL," \
+    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL," \
+    " total_cost INTEGER NOT NULL, total_list INTEGER NOT NULL," \
+    " printout TEXT NOT NULL," \
+    " data_size INTEGER NOT NULL, data_hash TEXT NOT NULL"
+
 // Each step brings the schema from version k to k + 1, and only ever adds:
 // a file written by an older program keeps every quote it had.
 const char* const kMigrations[kQuotesSchema] = {
     // 0 -> 1: the quotes and their action logs.
     "CREATE TABLE quotes ("
-    " id INTEGER PRIMARY KEY,"
-    " unsaved_build INTEGER NOT NULL DEFAULT 0,"
-    " created TEXT NOT NULL, changed TEXT NOT NULL,"
-    " owner TEXT NOT NULL, customer TEXT NOT NULL, note TEXT NOT NULL,"
-    " model_year TEXT NOT NULL,"
-    " makefile_title TEXT NOT NULL, makefile_name TEXT NOT NULL,"
-    " make TEXT NOT NULL, model TEXT NOT NULL,"
-    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL,"
-    " style_cost INTEGER NOT NULL, style_list INTEGER NOT NULL,"
-    " ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
-    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL,"
-    " total_cost INTEGER NOT NULL, total_list INTEGER NOT NULL,"
-    " printout TEXT NOT NULL,"
-    " data_size INTEGER NOT NULL, data_hash TEXT NOT NULL);"
+    " id INTEGER PRIMARY KEY," PD_QUOTE_ROW_COLUMNS ");"
     "CREATE TABLE quote_actions ("
     " quote_id INTEGER NOT NULL REFERENCES quotes(id) ON DELETE CASCADE,"
     " seq INTEGER NOT NULL,"
@@ -58,20 +62,7 @@ const char* const kMigrations[kQuotesSchema] = {
     // so dropping the old table takes nothing of the steps and deals with it.
     // The index is the order the list shows.
     "CREATE TABLE quotes_v3 ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " unsaved_build INTEGER NOT NULL DEFAULT 0,"
-    " created TEXT NOT NULL, changed TEXT NOT NULL,"
-    " owner TEXT NOT NULL, customer TEXT NOT NULL, note TEXT NOT NULL,"
-    " model_year TEXT NOT NULL,"
-    " makefile_title TEXT NOT NULL, makefile_name TEXT NOT NULL,"
-    " make TEXT NOT NULL, model TEXT NOT NULL,"
-    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL,"
-    " style_cost INTEGER NOT NULL, style_list INTEGER NOT NULL,"
-    " ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
-    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL,"
-    " total_cost INTEGER NOT NULL, total_list INTEGER NOT NULL,"
-    " printout TEXT NOT NULL,"
-    " data_size INTEGER NOT NULL, data_hash TEXT NOT NULL,"
+    " id INTEGER PRIMARY KEY AUTOINCREMENT," PD_QUOTE_ROW_COLUMNS ","
     " uid TEXT NOT NULL, version INTEGER NOT NULL);"
     "INSERT INTO quotes_v3 SELECT *, lower(hex(randomblob(16))), 1 FROM quotes;"
     "DROP TABLE quotes;"

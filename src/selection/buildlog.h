@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "selection/optionprices.h"
@@ -64,6 +65,10 @@ struct BuildLog {
   int64_t reopened_unsaved = 0;
   // The deal worksheet of this visit to the options screen.
   DealVisit deal;
+  // The customer of the saved quote this build was reopened from, as the
+  // screens may show it (empty: none); the options screen and the deal
+  // sheet name it.
+  std::string customer;
   BuildHooks hooks;
 };
 inline BuildLog buildlog;

@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "selection/buildlog.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -306,6 +307,7 @@ void write_deal_sheet(FILE* out, const DealInputs& in, const DealFigures& f,
   std::string owner = config.userid;
   while (!owner.empty() && owner.back() == ' ') owner.pop_back();
   std::fprintf(out, "  %-60s %14s\n", owner.c_str(), date);
+  if (!buildlog.customer.empty()) std::fprintf(out, "  Customer: %s\n", buildlog.customer.c_str());
   if (vehicle.print_box) vehicle.print_box(out);
   std::fputs("\n", out);
   write_worksheet(out, in, f);

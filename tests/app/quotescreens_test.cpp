@@ -25,6 +25,8 @@ class WatchedKeys : public KeySource {
   explicit WatchedKeys(ScriptedKeys& keys) : keys_(keys) {}
   int next_key() override {
     rows.push_back(row_text(23));
+    headings.push_back(row_text(1));
+    screens.push_back(screen_dump());
     return keys_.next_key();
   }
   bool key_waiting() override { return keys_.key_waiting(); }
@@ -35,6 +37,13 @@ class WatchedKeys : public KeySource {
     return false;
   }
   std::vector<std::string> rows;
+  std::vector<std::string> headings;  // row 1: the price summary's heading on the options screen
+  std::vector<std::string> screens;   // the whole screen
+  bool shown(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
 
  private:
   ScriptedKeys& keys_;
@@ -63,7 +72,7 @@ class QuoteScreensTest : public QuotesTest {
 };
 
 TEST_F(QuoteScreensTest, SaveAsksACustomerAndANoteThenF7UpdatesTheSameQuote) {
-  keys({key::Enter});  // no customer yet: the dialog stays
+  keys({key::Enter});  // no customer yet: the dialog stays and says why
   type("Zo\xeb");
   keys({key::Enter});
   type("555-0147");
@@ -73,6 +82,7 @@ TEST_F(QuoteScreensTest, SaveAsksACustomerAndANoteThenF7UpdatesTheSameQuote) {
   EXPECT_EQ(stored()[0].customer, "Zo\xeb");
   EXPECT_EQ(stored()[0].note, "555-0147");
   EXPECT_TRUE(watched_.saw("Quote saved for Zo\xeb"));
+  EXPECT_TRUE(watched_.shown("Type the customer's name"));
   EXPECT_EQ(buildlog.kept_as, stored()[0].id);
   EXPECT_FALSE(buildlog.unsaved);
 
@@ -175,6 +185,19 @@ TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
   EXPECT_TRUE(file_exists("quotes.db"));
 }
 
+// Another copy of the program saves a quote for Bob Brown in the file at
+// path: quote `update` changed to Bob's, or else a new one.
+void save_for_bob_elsewhere(const char* path, std::optional<int64_t> update) {
+  std::string why;
+  auto other = QuoteStore::open(path, why);
+  ASSERT_TRUE(other) << why;
+  std::optional<SavedQuote> q = update ? other->get(*update, why) : capture_build();
+  ASSERT_TRUE(q) << why;
+  q->customer = "Bob Brown";
+  q->note = "bob note";
+  ASSERT_EQ(other->save(*q), std::nullopt);
+}
+
 // Another copy of the program (or the data tool) works on the same file
 // while this one has a saved quote on screen: F7 updates that quote only
 // while it is still the one this copy saved, as it saved it.  Otherwise it
@@ -191,38 +214,14 @@ TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
          std::string cmd = std::string(PRICEDESK_DATA_TOOL) + " quotes . delete " +
                            std::to_string(alice) + " >/dev/null 2>&1";
          ASSERT_EQ(std::system(cmd.c_str()), 0);
-         std::string why;
-         auto other = QuoteStore::open("quotes.db", why);
-         ASSERT_TRUE(other) << why;
-         SavedQuote bob = capture_build();
-         bob.customer = "Bob Brown";
-         bob.note = "bob note";
-         ASSERT_EQ(other->save(bob), std::nullopt);
+         save_for_bob_elsewhere("quotes.db", std::nullopt);
        },
        "was deleted since you opened it"},
-      {"changed by another copy",
-       [](int64_t alice) {
-         std::string why;
-         auto other = QuoteStore::open("quotes.db", why);
-         ASSERT_TRUE(other) << why;
-         std::optional<SavedQuote> q = other->get(alice, why);
-         ASSERT_TRUE(q) << why;
-         q->customer = "Bob Brown";
-         q->note = "bob note";
-         ASSERT_EQ(other->save(*q), std::nullopt);
-       },
+      {"changed by another copy", [](int64_t alice) { save_for_bob_elsewhere("quotes.db", alice); },
        "was changed by someone else since you opened it"},
       {"the file replaced by another holding the same number",
        [](int64_t) {
-         std::string why;
-         {
-           auto other = QuoteStore::open("restored.db", why);
-           ASSERT_TRUE(other) << why;
-           SavedQuote bob = capture_build();
-           bob.customer = "Bob Brown";
-           bob.note = "bob note";
-           ASSERT_EQ(other->save(bob), std::nullopt);
-         }
+         save_for_bob_elsewhere("restored.db", std::nullopt);
          // A copy of the file alone, as a restore from a backup puts it back.
          std::remove("quotes.db-wal");
          std::remove("quotes.db-shm");
@@ -293,6 +292,40 @@ TEST_F(QuoteScreensTest, TheWorksheetOfTheVisitIsSavedAndReopenedWithTheQuote) {
   EXPECT_EQ(keys_left(), 0u);
   EXPECT_TRUE(buildlog.deal.opened);
   EXPECT_EQ(deal_inputs_text(buildlog.deal.inputs), deal_inputs_text(q->deal->inputs));
+}
+
+// Ins on a caption line (the options screen starts on one) does nothing,
+// and the build keeps no step of it.
+TEST_F(QuoteScreensTest, InsOnACaptionLineKeepsNoStep) {
+  const size_t steps = buildlog.actions.size();
+  const int16_t first = book.base->stylecnt;
+  ASSERT_EQ(book.base->options[first].stat, status::kCaption) << "the fixture starts on a caption";
+  keys({key::Ins, key::Esc});
+  resume_options(book.base->selstyxr);
+  EXPECT_EQ(keys_left(), 0u);
+  EXPECT_EQ(buildlog.actions.size(), steps);
+}
+
+// A quote reopened from the list names its customer on the options
+// screen and on the printed deal sheet.
+TEST_F(QuoteScreensTest, AReopenedQuoteNamesItsCustomer) {
+  install_quote_hooks();
+  type("Ann Archer");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  ASSERT_EQ(stored().size(), 1u);
+  end_run();
+  start_build_log();
+  watched_.headings.clear();
+  // Reopen; Alt-D, print the deal sheet, leave the worksheet, the options and the list.
+  keys({key::Enter, key::AltD, Flush, key::F8, key::Esc, key::Esc, key::Esc});
+  saved_quotes_screen();
+  EXPECT_EQ(keys_left(), 0u);
+  bool named = false;
+  for (const std::string& h : watched_.headings)
+    named = named || h.find("Customer: Ann Archer") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_NE(printed().find("  Customer: Ann Archer\r\n"), std::string::npos) << printed();
 }
 
 TEST_F(QuoteScreensTest, ALastUnsavedBuildSavedForACustomerLeavesTheList) {

@@ -453,6 +453,36 @@ TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
   for (const SavedQuote& listed : kept) EXPECT_EQ(listed.customer.rfind("Before ", 0), 0u);
 }
 
+// On a disk with no room left (no file may grow: the size limit stands
+// in), SQLite cannot make the shared-memory file a WAL database is read
+// through; the quotes are listed all the same, and a save says why not.
+TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before(3));
+  ASSERT_FALSE(file_exists("quotes.db-shm"));
+  int rc = in_child(
+      [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+        std::string why;
+        auto store = QuoteStore::open("quotes.db", why);
+        if (!store) {
+          std::fprintf(stderr, "%s\n", why.c_str());
+          return 1;
+        }
+        std::vector<SavedQuote> listed = store->list(why);
+        if (listed.size() != 3 || !why.empty()) return 2;
+        SavedQuote q = sample("No Room");
+        return store->save(q) ? 0 : 3;
+      },
+      false);
+  EXPECT_EQ(rc, 0);
+  std::string why;
+  auto store = QuoteStore::open("quotes.db", why);
+  ASSERT_TRUE(store) << why;
+  EXPECT_EQ(store->list(why).size(), 3u);
+}
+
 TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
   ASSERT_NO_FATAL_FAILURE(save_quotes_before(20));
   std::string why;
