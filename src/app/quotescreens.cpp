@@ -170,7 +170,7 @@ bool matches(const SavedQuote& q, const std::string& filter) {
 // A row of the list: the note beside the name tells two quotes for one
 // customer apart.
 // A macro, so that the compiler checks the format against each call.
-#define PD_QUOTE_ROW(figure) "%-10.10s %-19.19s %-16.16s %-20.20s %7" figure
+#define PD_QUOTE_ROW(figure) "%-10.10s %-20.20s %-16.16s %-19.19s %7" figure
 
 struct QuoteList {
   static constexpr int kTop = 4, kRows = 20;
