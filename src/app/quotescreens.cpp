@@ -352,7 +352,7 @@ const SavedQuote* opened_quote() {
 bool save_as_new_instead(Staleness now, int64_t id) {
   std::string what = now == Staleness::changed ? quote_changed_elsewhere(id) : quote_gone(id);
   what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-  dispmsgf("%.68s", what.c_str());
+  dispmsgf("%.76s", what.c_str());
   return confirmed("Save this build as a new quote?");
 }
 

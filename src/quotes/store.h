@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "quotes/sqlite.h"
+#include "quotes/sqlsession.h"
 #include "shell/problem.h"
 #include "loan/dealvisit.h"
 #include "selection/buildlog.h"
@@ -69,8 +69,6 @@ Problem deal_record_from_text(const std::string& text, DealVisit& deal);
 // quotes.db in dir.
 std::string quotes_path(const std::string& dir);
 
-// The schema version this program writes; older files are brought up to it.
-constexpr int kQuotesSchema = 3;
 
 // Whether a quote read earlier is still the one in the file, as it was read.
 enum class Staleness {
@@ -79,19 +77,26 @@ enum class Staleness {
   gone,     // deleted since, or the file no longer holds that quote
 };
 
+// Where the quotes are kept: a path names a SQLite file, a postgresql://
+// (or postgres://) URL a PostgreSQL database.
+bool names_postgresql(const std::string& where);
+
 class QuoteStore {
  public:
-  // Opens the file, creating it when there is none, and brings its schema
-  // up to date.  A file that is not ours, not a database, damaged, or of a
-  // newer version is left exactly as it is: nullptr, with why naming it.
-  static std::unique_ptr<QuoteStore> open(const std::string& path, std::string& why);
+  // Opens the store at `where` (a SQLite file, created when there is none,
+  // or a PostgreSQL database) and brings its schema up to date.  A store
+  // that is not ours, not a database, damaged, or of a newer version is
+  // left exactly as it is: nullptr, with why naming it.
+  static std::unique_ptr<QuoteStore> open(const std::string& where, std::string& why);
+  // The store over a session already open on a set-up schema.
+  explicit QuoteStore(std::unique_ptr<SqlSession> session) : db_(std::move(session)) {}
 
   // Stores q (a new quote when q.id is 0, else replaces quote q.id), in
   // one transaction; sets q.id, its version and its times.  An update
   // replaces only the quote q was read as (its uid and version): when that
   // quote has been changed or deleted since, nothing is written and the
   // answer says which (quote_changed_elsewhere, quote_gone).  Why not, when
-  // the file refused it; nothing of it is then stored.  replacing_unsaved:
+  // the store refused it; nothing of it is then stored.  replacing_unsaved:
   // the id of the last unsaved build q was reopened from, deleted in the
   // same transaction while it is still the last unsaved build (0: none).
   Problem save(SavedQuote& q, int64_t replacing_unsaved = 0);
@@ -106,27 +111,28 @@ class QuoteStore {
   // their action logs and printouts (get gives those).
   std::vector<SavedQuote> list(std::string& why);
   std::optional<SavedQuote> get(int64_t id, std::string& why);
+  // Stores q whole as it stands, its number, identity, version and times
+  // kept (a copy from another store), replacing a quote of the same number
+  // and identity.
+  Problem put_copy(const SavedQuote& q);
+  // The engine's full check of the store.
+  Problem check() { return db_->check_integrity(); }
 
   // False once the file has been deleted or replaced since it was opened:
   // what is written then goes nowhere anyone will find it.
-  bool still_there() const;
+  bool still_there() const { return db_->still_there(); }
 
-  const std::string& path() const { return path_; }
-  Database& database() { return db_; }
+  const std::string& path() const { return db_->where(); }
+  SqlSession& session() { return *db_; }
 
  private:
-  Problem prepare();
-  Problem inspect_existing();
-  Problem bring_schema_up_to_date();
-  Problem check_unchanged(const SavedQuote& q);
   Problem write_as(SavedQuote& q, bool unsaved_build, int64_t replacing_unsaved);
   Problem write(SavedQuote& q, int64_t replacing_unsaved);
   Problem store_row(SavedQuote& q);
+  Problem write_steps_and_deal(const SavedQuote& q);
   Problem write_deal(const SavedQuote& q);
   Problem read_deal(SavedQuote& q);
-  std::string path_;
-  Database db_;
-  uint64_t device_ = 0, inode_ = 0;
+  std::unique_ptr<SqlSession> db_;
 };
 
 // What remove and get say of an id no quote has.

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "quotes/replay.h"
+#include "quotes/sqlite_store.h"
 #include "quotes/store.h"
 #include "support/harness.h"
 #include "support/quotes_fixture.h"
@@ -80,6 +81,9 @@ int in_child(const std::function<int()>& fn, bool unprivileged) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The SQLite connection under a store opened on a file.
+Database& sqlite_of(QuoteStore& store) { return static_cast<SqliteSession&>(store.session()).database(); }
 
 using QuoteStoreTest = ProgramTest;
 
@@ -178,8 +182,8 @@ TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->database().query_int("PRAGMA user_version", -1), kQuotesSchema);
-  EXPECT_EQ(store->database().query_text("PRAGMA foreign_key_check"), "");
+  EXPECT_EQ(sqlite_of(*store).query_int("PRAGMA user_version", -1), kQuotesSchema);
+  EXPECT_EQ(sqlite_of(*store).query_text("PRAGMA foreign_key_check"), "");
   std::optional<SavedQuote> kept = store->get(7, why);
   ASSERT_TRUE(kept) << why;
   EXPECT_EQ(kept->customer, "Kept Through");
@@ -276,7 +280,7 @@ void saved_by_the_program(const std::string& path) {
   SavedQuote q = sample("Somebody");
   ASSERT_TRUE(store) << why;
   ASSERT_EQ(store->save(q), std::nullopt);
-  store->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite_of(*store).exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 // The same, in the rollback journal mode that lets raw SQL edit it alone.
@@ -447,7 +451,7 @@ TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
   EXPECT_EQ(rc, 0);
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->database().query_text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(store->check(), std::nullopt);
   std::vector<SavedQuote> kept = store->list(why);
   ASSERT_EQ(kept.size(), 3u) << why;
   for (const SavedQuote& listed : kept) EXPECT_EQ(listed.customer.rfind("Before ", 0), 0u);
@@ -504,7 +508,7 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
     waitpid(pid, nullptr, 0);
     auto store = QuoteStore::open("quotes.db", why);
     ASSERT_TRUE(store) << "round " << round << ": " << why;
-    EXPECT_EQ(store->database().query_text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(store->check(), std::nullopt);
     int before = 0;
     for (const SavedQuote& listed : store->list(why)) {
       auto q = store->get(listed.id, why);
