@@ -19,6 +19,7 @@
 #include "quotes/sqlite_store.h"
 #include "quotes/store.h"
 #include "support/harness.h"
+#include "support/pg_server.h"
 #include "support/quotes_fixture.h"
 
 namespace pricedesk::test {
@@ -87,9 +88,37 @@ Database& sqlite_of(QuoteStore& store) { return static_cast<SqliteSession&>(stor
 
 using QuoteStoreTest = ProgramTest;
 
-TEST_F(QuoteStoreTest, WhatIsSavedComesBackByteForByte) {
+enum class Engine { sqlite, postgresql };
+
+// The cases every store must pass, run on the SQLite file and on a
+// PostgreSQL database of a server the test starts itself.
+class EachEngineTest : public ProgramTest, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (GetParam() == Engine::sqlite) {
+      where_ = "quotes.db";
+      return;
+    }
+    PD_REQUIRE_POSTGRES();
+    where_ = PostgresServer::shared().fresh_database();
+    ASSERT_FALSE(where_.empty()) << "no new database on the test server";
+  }
+  // An empty place again: no quotes file, or a new database.
+  void start_afresh() {
+    if (GetParam() == Engine::postgresql) {
+      where_ = PostgresServer::shared().fresh_database();
+      ASSERT_FALSE(where_.empty());
+      return;
+    }
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+  }
+  std::string where_;
+};
+
+TEST_P(EachEngineTest, WhatIsSavedComesBackByteForByte) {
   std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
+  auto store = QuoteStore::open(where_, why);
   ASSERT_TRUE(store) << why;
   const std::string odd[] = {
       "O'Brien; \"Bud\"",
@@ -124,9 +153,9 @@ TEST_F(QuoteStoreTest, WhatIsSavedComesBackByteForByte) {
   EXPECT_EQ(store->list(why).size(), ids.size());
 }
 
-TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
+TEST_P(EachEngineTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
   std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
+  auto store = QuoteStore::open(where_, why);
   ASSERT_TRUE(store) << why;
   SavedQuote a = sample("Ann"), b = sample("Bob");
   ASSERT_EQ(store->save(a), std::nullopt);
@@ -201,13 +230,15 @@ TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
 // A number given once is never given again, also after the newest quote
 // (or the last unsaved build) is deleted: an outside system holding the
 // number would otherwise point at another customer.
-TEST_F(QuoteStoreTest, ANumberIsNeverGivenTwice) {
-  for (bool older_file : {false, true}) {
-    SCOPED_TRACE(older_file ? "a file brought forward" : "a new file");
-    std::remove("quotes.db");
-    if (older_file) raw_sql("quotes.db", kVersion2File);
+TEST_P(EachEngineTest, ANumberIsNeverGivenTwice) {
+  std::vector<bool> older_file = {false};
+  if (GetParam() == Engine::sqlite) older_file.push_back(true);
+  for (bool older : older_file) {
+    SCOPED_TRACE(older ? "a file brought forward" : "a new store");
+    ASSERT_NO_FATAL_FAILURE(start_afresh());
+    if (older) raw_sql(where_, kVersion2File);
     std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
+    auto store = QuoteStore::open(where_, why);
     ASSERT_TRUE(store) << why;
     std::vector<int64_t> given;
     for (int k = 0; k < 3; ++k) {
@@ -219,8 +250,61 @@ TEST_F(QuoteStoreTest, ANumberIsNeverGivenTwice) {
     SavedQuote next = sample("Next");
     ASSERT_EQ(store->save(next), std::nullopt);
     for (int64_t id : given) EXPECT_NE(next.id, id);
-    EXPECT_GT(next.id, older_file ? 7 : 0);
+    EXPECT_GT(next.id, older ? 7 : 0);
     EXPECT_GT(next.id, given.back());
+  }
+}
+
+// Two copies (or a copy and the data tool) on one store: an update lands
+// only on the quote it read, as it read it; the loser is told and nothing
+// of the other's work is overwritten.
+TEST_P(EachEngineTest, AnUpdateNeverOverwritesAnothersChange) {
+  struct Case {
+    const char* what;
+    std::function<void(QuoteStore& other, SavedQuote& theirs)> meddle;
+    Staleness now;
+    const char* said;
+  } cases[] = {
+      {"changed by the other copy",
+       [](QuoteStore& other, SavedQuote& theirs) {
+         theirs.note = "their change";
+         ASSERT_EQ(other.save(theirs), std::nullopt);
+       },
+       Staleness::changed, "was changed by someone else since you opened it; reopen it"},
+      {"deleted by the other copy, its number not given again",
+       [](QuoteStore& other, SavedQuote& theirs) {
+         ASSERT_EQ(other.remove(theirs.id), std::nullopt);
+         SavedQuote bob = sample("Bob Brown", "bob note");
+         ASSERT_EQ(other.save(bob), std::nullopt);
+         ASSERT_NE(bob.id, theirs.id);
+       },
+       Staleness::gone, "was deleted since you opened it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(start_afresh());
+    std::string why;
+    auto mine = QuoteStore::open(where_, why);
+    auto other = QuoteStore::open(where_, why);
+    ASSERT_TRUE(mine && other) << why;
+    SavedQuote alice = sample("Alice Adams", "alice note");
+    ASSERT_EQ(mine->save(alice), std::nullopt);
+    EXPECT_EQ(mine->staleness(alice, why), Staleness::current);
+    std::optional<SavedQuote> theirs = other->get(alice.id, why);
+    ASSERT_TRUE(theirs) << why;
+    ASSERT_NO_FATAL_FAILURE(c.meddle(*other, *theirs));
+    const std::vector<SavedQuote> before = other->list(why);
+    EXPECT_EQ(mine->staleness(alice, why), c.now);
+    alice.note = "my change";
+    Problem refused = mine->save(alice);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find(c.said), std::string::npos) << *refused;
+    const std::vector<SavedQuote> after = other->list(why);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k) {
+      EXPECT_EQ(after[k].note, before[k].note);
+      EXPECT_EQ(after[k].version, before[k].version);
+    }
   }
 }
 
@@ -319,10 +403,10 @@ TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
   EXPECT_EQ(quotes_path("."), "quotes.db");
 }
 
-TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
+TEST_P(EachEngineTest, TwoCopiesOfTheProgramBothSave) {
   std::string why;
-  auto one = QuoteStore::open("quotes.db", why);
-  auto two = QuoteStore::open("quotes.db", why);
+  auto one = QuoteStore::open(where_, why);
+  auto two = QuoteStore::open(where_, why);
   ASSERT_TRUE(one && two) << why;
   for (int k = 0; k < 5; ++k) {
     SavedQuote a = sample("one " + std::to_string(k)), b = sample("two " + std::to_string(k));
@@ -334,10 +418,10 @@ TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
 
 // Copies of the program started together on a folder with no quotes file
 // yet: each sets it up or finds it set up by another, and each saves.
-TEST_F(QuoteStoreTest, CopiesOpeningANewFileAtOnceAllSave) {
+TEST_P(EachEngineTest, CopiesOpeningANewFileAtOnceAllSave) {
   constexpr int kRounds = 8, kCopies = 6;
   for (int round = 0; round < kRounds; ++round) {
-    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    ASSERT_NO_FATAL_FAILURE(start_afresh());
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<pid_t> copies;
@@ -348,7 +432,7 @@ TEST_F(QuoteStoreTest, CopiesOpeningANewFileAtOnceAllSave) {
         char c;
         (void)!::read(gate[0], &c, 1);  // until the gate opens for all at once
         std::string why;
-        auto store = QuoteStore::open("quotes.db", why);
+        auto store = QuoteStore::open(where_, why);
         if (!store) {
           std::fprintf(stderr, "copy %d: %s\n", k, why.c_str());
           _exit(1);
@@ -366,7 +450,7 @@ TEST_F(QuoteStoreTest, CopiesOpeningANewFileAtOnceAllSave) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
     }
     std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
+    auto store = QuoteStore::open(where_, why);
     ASSERT_TRUE(store) << why;
     EXPECT_EQ(store->list(why).size(), static_cast<size_t>(kCopies)) << "round " << round;
   }
@@ -418,10 +502,10 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   EXPECT_EQ(store->list(why).size(), 1u);
 }
 
-// count quotes for "Before 0", "Before 1", ... in quotes.db.
-void save_quotes_before(int count) {
+// count quotes for "Before 0", "Before 1", ... in the store at where.
+void save_quotes_before(const std::string& where, int count) {
   std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
+  auto store = QuoteStore::open(where, why);
   ASSERT_TRUE(store) << why;
   for (int k = 0; k < count; ++k) {
     SavedQuote q = sample("Before " + std::to_string(k));
@@ -432,7 +516,7 @@ void save_quotes_before(int count) {
 // A disk that fills in the middle of a save (the file size limit stands in
 // for it): the save says why, and every quote saved before is there.
 TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
-  ASSERT_NO_FATAL_FAILURE(save_quotes_before(3));
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 3));
   std::string why;
   int rc = in_child(
       [] {
@@ -461,7 +545,7 @@ TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
 // in), SQLite cannot make the shared-memory file a WAL database is read
 // through; the quotes are listed all the same, and a save says why not.
 TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
-  ASSERT_NO_FATAL_FAILURE(save_quotes_before(3));
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 3));
   ASSERT_FALSE(file_exists("quotes.db-shm"));
   int rc = in_child(
       [] {
@@ -487,14 +571,14 @@ TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
   EXPECT_EQ(store->list(why).size(), 3u);
 }
 
-TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
-  ASSERT_NO_FATAL_FAILURE(save_quotes_before(20));
+TEST_P(EachEngineTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before(where_, 20));
   std::string why;
   size_t saving = 0;
   for (int round = 0; round < 5; ++round) {
     pid_t pid = fork();
     if (pid == 0) {
-      auto store = QuoteStore::open("quotes.db", why);
+      auto store = QuoteStore::open(where_, why);
       SavedQuote q = sample("Saving");
       q.printout.assign(200000, 'x');
       q.actions.resize(300, q.actions[0]);
@@ -506,7 +590,7 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
     usleep(static_cast<useconds_t>(20000 + round * 15000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    auto store = QuoteStore::open("quotes.db", why);
+    auto store = QuoteStore::open(where_, why);
     ASSERT_TRUE(store) << "round " << round << ": " << why;
     EXPECT_EQ(store->check(), std::nullopt);
     int before = 0;
@@ -522,6 +606,69 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
   }
   EXPECT_GT(saving, 0u) << "the killed copy never got a save through";
 }
+
+// The server drops the connection of a copy that is saving, again and
+// again (an administrator, a restart, the network): every save it was told
+// had worked is there whole, the ones that failed said why, and the copy
+// goes on saving on a new connection.
+TEST_F(QuoteStoreTest, ADroppedConnectionLosesNoSavedQuote) {
+  PD_REQUIRE_POSTGRES();
+  const std::string where = PostgresServer::shared().fresh_database();
+  ASSERT_FALSE(where.empty());
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(told[0]);
+    std::string why;
+    auto store = QuoteStore::open(where, why);
+    if (!store) _exit(1);
+    for (int k = 0; k < 400; ++k) {
+      SavedQuote q = sample("Saving " + std::to_string(k));
+      q.actions.resize(50, q.actions[0]);
+      Problem failed = store->save(q);
+      int64_t said = failed ? -1 : q.id;
+      if (failed && failed->empty()) _exit(2);  // a failure must say why
+      if (::write(told[1], &said, sizeof said) != sizeof said) _exit(3);
+    }
+    _exit(0);
+  }
+  ::close(told[1]);
+  for (int round = 0; round < 6; ++round) {
+    usleep(30000);
+    EXPECT_TRUE(PostgresServer::shared().drop_connections(where));
+  }
+  std::vector<int64_t> saved;
+  int failed = 0;
+  int64_t said;
+  while (::read(told[0], &said, sizeof said) == sizeof said) {
+    if (said < 0)
+      ++failed;
+    else
+      saved.push_back(said);
+  }
+  ::close(told[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string why;
+  auto store = QuoteStore::open(where, why);
+  ASSERT_TRUE(store) << why;
+  for (int64_t id : saved) {
+    std::optional<SavedQuote> q = store->get(id, why);
+    ASSERT_TRUE(q) << "quote " << id << " was reported saved: " << why;
+    EXPECT_EQ(q->actions.size(), 50u);
+  }
+  EXPECT_EQ(store->list(why).size(), saved.size()) << "a failed save left a quote behind";
+  EXPECT_GT(saved.size(), 300u) << failed << " saves failed";
+  EXPECT_EQ(store->check(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EachEngineTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace
 }  // namespace pricedesk::test
