@@ -54,17 +54,6 @@ class ReplayNotices : public NoticeSink {
   ScopedNoticeSink routed_{this};
 };
 
-std::string fnv1a_hex(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  char out[17];
-  std::snprintf(out, sizeof out, "%016" PRIx64, h);
-  return out;
-}
-
 // A file's modification date, UTC, YYYY-MM-DD; empty when unknown.
 std::string file_date(const std::string& path) {
   struct stat st;

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,50 @@ std::string utc_now() {
   return buf;
 }
 
+std::string fnv1a_hex(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016" PRIx64, h);
+  return out;
+}
+
+namespace {
+
+// Each value with its length in front: no two quotes read the same.
+void add_field(std::string& to, std::string_view value) {
+  to += std::to_string(value.size());
+  to += ':';
+  to += value;
+}
+
+}  // namespace
+
+std::string quote_digest(const SavedQuote& q) {
+  std::string all;
+  for (const std::string* s : {&q.uid, &q.created, &q.changed, &q.owner, &q.customer, &q.note,
+                               &q.model_year, &q.makefile_title, &q.makefile_name, &q.make,
+                               &q.model, &q.style_code, &q.style_desc, &q.printout, &q.data.hash})
+    add_field(all, *s);
+  const QuoteFigures& f = q.figures;
+  for (int64_t v : {q.id, q.version, int64_t{q.unsaved_build}, q.data.size, f.style_cost,
+                    f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list, f.total_cost,
+                    f.total_list})
+    add_field(all, std::to_string(v));
+  for (const BuildAction& a : q.actions) {
+    add_field(all, std::string_view(&a.kind, 1));
+    add_field(all, a.code);
+    add_field(all, std::to_string(a.ref));
+    add_field(all, a.typed);
+    add_field(all, a.refused ? "1" : "0");
+  }
+  add_field(all, q.deal ? deal_record_text(*q.deal) : "");
+  return fnv1a_hex(all);
+}
+
 bool names_postgresql(const std::string& where) {
   return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
 }
@@ -295,8 +340,10 @@ Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true,
 Problem QuoteStore::put_copy(const SavedQuote& q) {
   SqlTransaction tx(*db_);
   if (!tx.begun()) return db_->error();
-  auto drop = db_->prepare("DELETE FROM quotes WHERE id = ?1");
-  drop->bind(1, q.id);
+  // Only the same quote (its identity) makes room; another of that number
+  // stays and the insert below is refused.
+  auto drop = db_->prepare("DELETE FROM quotes WHERE id = ?1 AND uid = ?2");
+  drop->bind(1, q.id).bind(2, q.uid);
   if (run(*drop) < 0) return db_->error();
   auto in = db_->prepare(insert_quote_sql(*db_).c_str());
   bind_quote(*in, q);

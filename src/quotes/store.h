@@ -113,7 +113,7 @@ class QuoteStore {
   std::optional<SavedQuote> get(int64_t id, std::string& why);
   // Stores q whole as it stands, its number, identity, version and times
   // kept (a copy from another store), replacing a quote of the same number
-  // and identity.
+  // and identity; refused when another quote has that number.
   Problem put_copy(const SavedQuote& q);
   // The engine's full check of the store.
   Problem check() { return db_->check_integrity(); }
@@ -140,6 +140,13 @@ std::string no_such_quote(int64_t id);
 // What save says of an update that would overwrite another's work.
 std::string quote_changed_elsewhere(int64_t id);
 std::string quote_gone(int64_t id);
+
+// FNV-1a of bytes, 64 bits, in hex: a data file's fingerprint, a quote's
+// digest.
+std::string fnv1a_hex(const std::string& bytes);
+// Every stored field of q (steps and deal included), as a digest: two
+// stores hold the same quote when their digests agree.
+std::string quote_digest(const SavedQuote& q);
 
 // The current time, UTC, as ISO 8601 ("2026-12-24T20:56:51Z").
 std::string utc_now();

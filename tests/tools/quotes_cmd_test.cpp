@@ -7,6 +7,7 @@
 
 #include "quotes/replay.h"
 #include "quotes/store.h"
+#include "support/pg_server.h"
 #include "support/quotes_fixture.h"
 #include "tools/tool_run.h"
 
@@ -133,6 +134,87 @@ TEST_F(QuotesCommandTest, RepriceNamesARefusedStepTheDataWouldNowLetThrough) {
   EXPECT_NE(r.out.find("Wagon Buyer"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  RACK was refused when saved; it could be added now\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Options list"), std::string::npos) << r.out;
+}
+
+// `copy` moves every quote with its steps and deal between the engines,
+// numbers kept, checked by digest; run again it finds them there; a number
+// the target gives to another quote is refused, not overwritten.  Shown
+// from either store, a quote reads the same.
+TEST_F(QuotesCommandTest, CopyMovesEveryQuoteBetweenTheEnginesAndCanRunAgain) {
+  PD_REQUIRE_POSTGRES();
+  const std::string pg = PostgresServer::shared().fresh_database();
+  ASSERT_FALSE(pg.empty());
+  std::string why;
+  int64_t second = 0;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    SavedQuote gone = *store->get(id_, why), kept = gone, unsaved = gone;
+    gone.id = 0;
+    ASSERT_EQ(store->save(gone), std::nullopt);
+    ASSERT_EQ(store->remove(gone.id), std::nullopt);  // a gap in the numbers
+    kept.id = 0;
+    kept.customer = "Second Customer";
+    ASSERT_EQ(store->save(kept), std::nullopt);
+    second = kept.id;
+    unsaved.id = 0;
+    ASSERT_EQ(store->keep_unsaved_build(unsaved), std::nullopt);
+  }
+  const std::string file = dir() + "/quotes.db";
+  ToolResult first = run_tool(tools::run_quotes, {"copy", file, pg});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "2 quotes copied, 0 already there, 2 of 2 checked by digest\n");
+  ToolResult again = run_tool(tools::run_quotes, {"copy", file, pg});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "0 quotes copied, 2 already there, 2 of 2 checked by digest\n");
+  for (int64_t id : {id_, second}) {
+    ToolResult here = quotes({"show", std::to_string(id)});
+    ToolResult there = run_tool(tools::run_quotes, {"--store", pg, "show", std::to_string(id)});
+    EXPECT_EQ(there.status, 0) << there.err;
+    EXPECT_EQ(there.out, here.out);
+  }
+  ToolResult checked = run_tool(tools::run_quotes, {"--store", pg, "check"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, pg + ": 2 quotes, ok\n");
+  {
+    // Numbers given on the new store come after the copied ones.
+    auto store = QuoteStore::open(pg, why);
+    ASSERT_TRUE(store) << why;
+    SavedQuote next = *store->get(second, why);
+    next.id = 0;
+    ASSERT_EQ(store->save(next), std::nullopt);
+    EXPECT_GT(next.id, second);
+  }
+  ToolResult back = run_tool(tools::run_quotes, {"copy", pg, dir() + "/back.db"});
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, "3 quotes copied, 0 already there, 3 of 3 checked by digest\n");
+
+  // Another store whose quote 1 is someone else's: refused, nothing replaced.
+  {
+    auto other = QuoteStore::open(dir() + "/other.db", why);
+    ASSERT_TRUE(other) << why;
+    SavedQuote stranger = *QuoteStore::open("quotes.db", why)->get(id_, why);
+    stranger.id = 0;
+    stranger.customer = "A Stranger";
+    ASSERT_EQ(other->save(stranger), std::nullopt);
+    ASSERT_EQ(stranger.id, id_);
+  }
+  ToolResult clash = run_tool(tools::run_quotes, {"copy", dir() + "/other.db", pg});
+  EXPECT_EQ(clash.status, 1) << clash.out;
+  EXPECT_NE(clash.err.find("already has a different quote " + std::to_string(id_)), std::string::npos)
+      << clash.err;
+  ToolResult still = run_tool(tools::run_quotes, {"--store", pg, "show", std::to_string(id_)});
+  EXPECT_EQ(still.out.find("A Stranger"), std::string::npos) << still.out;
+}
+
+// A password in the store's address is refused before anything connects,
+// and the message does not show it.
+TEST_F(QuotesCommandTest, APasswordInTheStoresAddressIsRefused) {
+  ToolResult r = run_tool(tools::run_quotes,
+                          {"--store", "postgresql://dealer:s3cret@localhost/quotes", "list"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("a password in the address is refused"), std::string::npos) << r.err;
+  EXPECT_EQ((r.out + r.err).find("s3cret"), std::string::npos) << r.err;
 }
 
 TEST_F(QuotesCommandTest, ExitStatusesOfTheOtherActions) {

@@ -24,20 +24,32 @@ namespace fs = std::filesystem;
 
 struct QuotesRequest {
   std::string dir = ".";
+  bool dir_given = false;
+  std::string store;  // --store: where the quotes are, instead of DIR's quotes.db
   std::string action;
   int64_t id = 0;
   bool json = false;
+  std::string from, to;  // copy
 };
 
 bool is_action(const std::string& a) {
-  return a == "list" || a == "show" || a == "delete" || a == "export" || a == "reprice";
+  return a == "list" || a == "show" || a == "delete" || a == "export" || a == "reprice" ||
+         a == "check" || a == "copy";
 }
 
 Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
   size_t i = 0;
+  if (i + 1 < args.size() && args[i] == "--store") {
+    r.store = args[i + 1];
+    i += 2;
+  }
   if (i < args.size() && args[i].size() > 1 && args[i][0] == '-') return argument_not_taken(args[i]);
-  if (i < args.size() && !is_action(args[i])) r.dir = args[i++];
-  if (i >= args.size() || !is_action(args[i])) return "list, show, delete, export or reprice expected";
+  if (i < args.size() && !is_action(args[i])) {
+    r.dir = args[i++];
+    r.dir_given = true;
+  }
+  if (i >= args.size() || !is_action(args[i]))
+    return "list, show, delete, export, reprice, check or copy expected";
   r.action = args[i++];
   if (r.action == "show" || r.action == "delete") {
     char* end = nullptr;
@@ -45,6 +57,11 @@ Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
     r.id = std::strtoll(args[i].c_str(), &end, 10);
     if (*end != 0 || r.id <= 0) return "not a quote number: " + args[i];
     ++i;
+  }
+  if (r.action == "copy") {
+    if (i + 2 > args.size()) return "copy needs FROM and TO";
+    r.from = args[i++];
+    r.to = args[i++];
   }
   if (r.action == "export" && i < args.size() && args[i] == "--json") {
     r.json = true;
@@ -237,6 +254,74 @@ int reprice(QuoteStore& store, FILE* out, FILE* err) {
   return status;
 }
 
+// The engine's full check, then every quote read back whole.
+int check_quotes(QuoteStore& store, FILE* out, FILE* err) {
+  Problem wrong = store.check();
+  std::string why;
+  std::vector<SavedQuote> quotes = wrong ? std::vector<SavedQuote>{} : whole_quotes(store, why);
+  if (!wrong && !why.empty()) wrong = why;
+  if (wrong) {
+    std::fprintf(err, "pricedesk-data quotes: %s: %s\n", store.path().c_str(), wrong->c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s: %zu quotes, ok\n", store.path().c_str(), quotes.size());
+  return 0;
+}
+
+// Every quote of one store into another, numbers, identities and versions
+// kept.  A quote already there whole (the same digest) is left; a number
+// the other store gives to a different quote is refused, never
+// overwritten; so the copy can be run again until it says all is there.
+// The last unsaved build belongs to the terminal that made it and stays.
+int copy_quotes(const std::string& from, const std::string& to, FILE* out, FILE* err) {
+  std::string why;
+  std::unique_ptr<QuoteStore> source = QuoteStore::open(from, why);
+  std::unique_ptr<QuoteStore> target = source ? QuoteStore::open(to, why) : nullptr;
+  if (!target) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+    return 2;
+  }
+  std::vector<SavedQuote> quotes = whole_quotes(*source, why);
+  if (!why.empty()) {
+    std::fprintf(err, "pricedesk-data quotes: %s: %s\n", from.c_str(), why.c_str());
+    return 2;
+  }
+  size_t copied = 0, there = 0, clashes = 0, checked = 0;
+  for (const SavedQuote& q : quotes) {
+    if (q.unsaved_build) continue;
+    std::string missing;
+    std::optional<SavedQuote> old = target->get(q.id, missing);
+    if (!old && missing != no_such_quote(q.id)) {
+      std::fprintf(err, "pricedesk-data quotes: %s: %s\n", to.c_str(), missing.c_str());
+      return 2;
+    }
+    if (old && old->uid != q.uid) {
+      std::fprintf(err, "pricedesk-data quotes: %s already has a different quote %" PRId64 "\n",
+                   to.c_str(), q.id);
+      ++clashes;
+      continue;
+    }
+    if (old && quote_digest(*old) == quote_digest(q)) {
+      ++there;
+    } else if (Problem cannot = target->put_copy(q)) {
+      std::fprintf(err, "pricedesk-data quotes: quote %" PRId64 ": %s\n", q.id, cannot->c_str());
+      return 2;
+    } else {
+      ++copied;
+    }
+    std::optional<SavedQuote> back = target->get(q.id, missing);
+    if (back && quote_digest(*back) == quote_digest(q)) ++checked;
+  }
+  const size_t wanted = copied + there;
+  std::fprintf(out, "%zu quotes copied, %zu already there, %zu of %zu checked by digest%s\n", copied,
+               there, checked, wanted, clashes ? ", some refused" : "");
+  if (checked != wanted) {
+    std::fprintf(err, "pricedesk-data quotes: %zu quotes differ after the copy\n", wanted - checked);
+    return 2;
+  }
+  return clashes ? 1 : 0;
+}
+
 int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) {
   std::string why;
   if (r.action == "list") {
@@ -254,6 +339,8 @@ int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) 
     why = *cannot;
   } else if (r.action == "export") {
     return export_quotes(store, r.json, out, err);
+  } else if (r.action == "check") {
+    return check_quotes(store, out, err);
   } else {
     return reprice(store, out, err);
   }
@@ -269,18 +356,23 @@ int run_quotes(const Args& args, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quotes: %s (see --help)\n", bad->c_str());
     return 2;
   }
+  if (r.action == "copy") return copy_quotes(r.from, r.to, out, err);
   std::error_code ec;
-  fs::path path = fs::absolute(quotes_path(r.dir), ec);
-  std::string why;
-  if (!fs::is_directory(r.dir, ec)) {
+  if (r.dir_given && !fs::is_directory(r.dir, ec)) {
     std::fprintf(err, "pricedesk-data quotes: %s: no such folder\n", r.dir.c_str());
     return 2;
   }
-  if (!fs::exists(path, ec)) {
-    std::fprintf(err, "pricedesk-data quotes: %s: no saved quotes\n", path.c_str());
-    return r.action == "show" || r.action == "delete" ? 1 : 0;
+  std::string where = r.store.empty() ? quotes_path(r.dir) : r.store;
+  if (!names_postgresql(where)) {
+    fs::path path = fs::absolute(where, ec);
+    if (!fs::exists(path, ec)) {
+      std::fprintf(err, "pricedesk-data quotes: %s: no saved quotes\n", path.c_str());
+      return r.action == "show" || r.action == "delete" ? 1 : 0;
+    }
+    where = path.string();
   }
-  std::unique_ptr<QuoteStore> store = QuoteStore::open(path.string(), why);
+  std::string why;
+  std::unique_ptr<QuoteStore> store = QuoteStore::open(where, why);
   if (!store) {
     std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
     return 2;
