@@ -176,7 +176,10 @@ void SqliteSession::rollback() { sqlite3_exec(db_.handle(), "ROLLBACK", nullptr,
 Problem SqliteSession::check_integrity() {
   std::string said = db_.query_text("PRAGMA integrity_check");
   if (said == "ok") return std::nullopt;
-  return said.empty() ? db_.error() : said;
+  if (said.empty()) said = db_.error();
+  for (char& c : said)
+    if (c == '\n') c = ' ';
+  return "is damaged (" + said.substr(0, 200) + ")";
 }
 
 const char* SqliteSession::new_id_sql() const { return "NULLIF(?1, 0)"; }
@@ -188,12 +191,16 @@ Problem SqliteSession::numbers_follow_copied() { return std::nullopt; }
 // written to it until it is known to be ours (or empty) and sound.
 Problem SqliteSession::set_up() {
   const bool existing = file_has_bytes(path_);
+  // A journal left beside the file: the last copy to use it did not close
+  // it (a crash, a kill, a power cut), or one is using it now.  Only then
+  // is the whole file checked on opening; `quotes check` checks it on demand.
+  const bool left_open = file_has_bytes(path_ + "-wal");
   if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
     return refused(path_, "cannot be opened (" + db_.error() + ")");
   }
   sqlite3_busy_timeout(db_.handle(), kBusyMillis);
   if (existing) {
-    if (Problem not_ours = inspect_existing()) return not_ours;
+    if (Problem not_ours = inspect_existing(left_open)) return not_ours;
   }
   // A read-only file (or folder) keeps its journal mode; saving then says so.
   db_.exec("PRAGMA journal_mode = WAL");
@@ -209,7 +216,7 @@ Problem SqliteSession::set_up() {
   return std::nullopt;
 }
 
-Problem SqliteSession::inspect_existing() {
+Problem SqliteSession::inspect_existing(bool check_pages) {
   int64_t app = db_.query_int("PRAGMA application_id", -1);
   if (app < 0 && read_only_in_place(db_, path_)) {
     if (!db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
@@ -228,7 +235,7 @@ Problem SqliteSession::inspect_existing() {
   if (version > kQuotesSchema) {
     return refused(path_, "was written by a newer version of the program");
   }
-  if (db_.query_text("PRAGMA quick_check") != "ok") {
+  if (check_pages && db_.query_text("PRAGMA quick_check") != "ok") {
     return refused(path_, "is damaged");
   }
   return std::nullopt;

@@ -35,7 +35,7 @@ class SqliteSession : public SqlSession {
  private:
   SqliteSession() = default;
   Problem set_up();
-  Problem inspect_existing();
+  Problem inspect_existing(bool check_pages);
   Problem bring_schema_up_to_date();
   std::string path_;
   Database db_;

@@ -383,17 +383,36 @@ INSTANTIATE_TEST_SUITE_P(
                 "belongs to another program"},
         NotOurs{"newer version",
                 [](const std::string& p) { ours(p); raw_sql(p, "PRAGMA user_version = 7"); },
-                "newer version"},
-        NotOurs{"damaged",
-                [](const std::string& p) {
-                  ours(p);
-                  // Garbage over the second page, where the tables' rows are.
-                  std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-                  f.seekp(4096 + 8);
-                  for (int i = 0; i < 2000; ++i) f.put(static_cast<char>(0xA5 ^ i));
-                },
-                "damaged"}),
+                "newer version"}),
     [](const ::testing::TestParamInfo<NotOurs>& info) { return test_name(info.param.what); });
+
+// Garbage over the second page of a file of ours, where the tables' rows are.
+void damage(const std::string& path) {
+  ours(path);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096 + 8);
+  for (int i = 0; i < 2000; ++i) f.put(static_cast<char>(0xA5 ^ i));
+}
+
+// The whole file is checked on demand, and on opening only when the last
+// copy to use it left its journal behind (it did not close the file):
+// either way a damaged file is reported and never written.
+TEST_F(QuoteStoreTest, ADamagedFileIsFoundByTheCheckAndAfterAnUncleanClose) {
+  damage("quotes.db");
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << "a clean close, so no check on opening: " << why;
+    Problem found = store->check();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->rfind("is damaged (", 0), 0u) << *found;
+  }
+  const std::string before = slurp("quotes.db");
+  write_file("quotes.db-wal", std::string(64, 'x'));  // as a killed copy leaves it
+  EXPECT_FALSE(QuoteStore::open("quotes.db", why));
+  EXPECT_NE(why.find("quotes.db: is damaged"), std::string::npos) << why;
+  EXPECT_TRUE(slurp("quotes.db") == before) << "the damaged file was written";
+}
 
 TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
   ::setenv("PRICEDESK_QUOTES", "/elsewhere/q.db", 1);
