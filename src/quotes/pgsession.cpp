@@ -286,6 +286,17 @@ const char* PgSession::new_id_sql() const {
   return "COALESCE(NULLIF(?1, 0), nextval('quotes_id_seq'))";
 }
 
+// Bytes as text for lower() and position(): the escape form keeps ASCII as
+// it is and writes every other byte as \ooo, the same on both sides.
+std::string PgSession::contains_sql(const std::string& column, int param) const {
+  return "position(lower(encode(?" + std::to_string(param) + ", 'escape')) in lower(encode(" + column +
+         ", 'escape'))) > 0";
+}
+
+std::string PgSession::trimmed_sql(const std::string& column) const {
+  return "rtrim(" + column + ", '\\x20'::bytea)";
+}
+
 Problem PgSession::numbers_follow_copied() {
   auto st = prepare(
       "SELECT setval('quotes_id_seq', GREATEST((SELECT COALESCE(max(id), 1) FROM quotes),"

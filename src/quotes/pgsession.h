@@ -34,6 +34,8 @@ class PgSession : public SqlSession {
   bool still_there() const override { return true; }
   Problem check_integrity() override;
   const char* new_id_sql() const override;
+  std::string contains_sql(const std::string& column, int param) const override;
+  std::string trimmed_sql(const std::string& column) const override;
   Problem numbers_follow_copied() override;
 
   // For statements: runs one, the result kept by the caller.

@@ -184,6 +184,14 @@ Problem SqliteSession::check_integrity() {
 
 const char* SqliteSession::new_id_sql() const { return "NULLIF(?1, 0)"; }
 
+std::string SqliteSession::contains_sql(const std::string& column, int param) const {
+  return "instr(lower(" + column + "), ?" + std::to_string(param) + ") > 0";
+}
+
+std::string SqliteSession::trimmed_sql(const std::string& column) const {
+  return "rtrim(" + column + ")";
+}
+
 // AUTOINCREMENT keeps the highest number ever stored, copied ones included.
 Problem SqliteSession::numbers_follow_copied() { return std::nullopt; }
 

@@ -28,6 +28,8 @@ class SqliteSession : public SqlSession {
   bool still_there() const override;
   Problem check_integrity() override;
   const char* new_id_sql() const override;
+  std::string contains_sql(const std::string& column, int param) const override;
+  std::string trimmed_sql(const std::string& column) const override;
   Problem numbers_follow_copied() override;
 
   Database& database() { return db_; }

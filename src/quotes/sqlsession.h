@@ -58,6 +58,12 @@ class SqlSession {
   // What a new quote's number is given by, in an INSERT's VALUES, from the
   // id bound as ?1 (0: the next number).
   virtual const char* new_id_sql() const = 0;
+  // A condition true when the bytes bound as ?N (ASCII letters in lower
+  // case) stand in the text of the SQL expression column, ASCII letters
+  // compared without case.
+  virtual std::string contains_sql(const std::string& column, int param) const = 0;
+  // A style code without the blanks that pad it.
+  virtual std::string trimmed_sql(const std::string& column) const = 0;
   // After rows went in with numbers of their own (a copy): numbers given
   // later come after them.
   virtual Problem numbers_follow_copied() = 0;

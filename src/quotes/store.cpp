@@ -2,7 +2,10 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cinttypes>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,10 +380,28 @@ Problem QuoteStore::remove(int64_t id) {
 }
 
 std::vector<SavedQuote> QuoteStore::list(std::string& why) {
-  std::vector<SavedQuote> out;
-  std::string sql = std::string("SELECT ") + kQuoteColumns +
-                    " FROM quotes ORDER BY unsaved_build DESC, changed DESC, id DESC";
+  return list_page(nullptr, std::numeric_limits<int64_t>::max(), "", why);
+}
+
+std::vector<SavedQuote> QuoteStore::list_page(const SavedQuote* after, size_t limit,
+                                              const std::string& filter, std::string& why) {
+  std::string sql = std::string("SELECT ") + kQuoteColumns + " FROM quotes WHERE 1 = 1";
+  // The key the list is kept in, as a row value: the next page starts
+  // right after the last row of this one.
+  if (after) sql += " AND (unsaved_build, changed, id) < (?1, ?2, ?3)";
+  if (!filter.empty()) {
+    const std::string vehicle = "make || ' ' || model || ' ' || " + db_->trimmed_sql("style_code");
+    sql += " AND (" + db_->contains_sql("customer", 4) + " OR " + db_->contains_sql("note", 4) +
+           " OR " + db_->contains_sql(vehicle, 4) + ")";
+  }
+  sql += " ORDER BY unsaved_build DESC, changed DESC, id DESC LIMIT ?5";
   auto st = db_->prepare(sql.c_str());
+  if (after) st->bind(1, int64_t{after->unsaved_build ? 1 : 0}).bind(2, after->changed).bind(3, after->id);
+  std::string folded = filter;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!filter.empty()) st->bind(4, folded);
+  st->bind(5, static_cast<int64_t>(std::min<size_t>(limit, std::numeric_limits<int64_t>::max())));
+  std::vector<SavedQuote> out;
   SqlStatement::Step step;
   while ((step = st->step()) == SqlStatement::kRow) out.push_back(quote_from_row(*st));
   if (step != SqlStatement::kDone) why = db_->error();

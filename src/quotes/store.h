@@ -111,6 +111,13 @@ class QuoteStore {
   // their action logs and printouts (get gives those).
   std::vector<SavedQuote> list(std::string& why);
   std::optional<SavedQuote> get(int64_t id, std::string& why);
+  // The list a page at a time: at most limit quotes in the list's order
+  // that come after `after` (nullptr: from the top) and whose customer,
+  // note or vehicle contains filter (letters without case; empty: every
+  // quote).  Only the listed columns are read, by the index the list is
+  // kept in, so a page costs the same however many quotes there are.
+  std::vector<SavedQuote> list_page(const SavedQuote* after, size_t limit,
+                                    const std::string& filter, std::string& why);
   // Stores q whole as it stands, its number, identity, version and times
   // kept (a copy from another store), replacing a quote of the same number
   // and identity; refused when another quote has that number.

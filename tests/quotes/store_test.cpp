@@ -255,6 +255,53 @@ TEST_P(EachEngineTest, ANumberIsNeverGivenTwice) {
   }
 }
 
+// The list a page at a time gives the whole list in its order, and the
+// filter finds a name, a note or a vehicle whatever the letters' case.
+TEST_P(EachEngineTest, TheListPagesByKeyAndFilters) {
+  std::string why;
+  auto store = QuoteStore::open(where_, why);
+  ASSERT_TRUE(store) << why;
+  const char* const people[][2] = {{"Ann Archer", ""}, {"Bob", "annex lot"}, {"Cy", "call"},
+                                   {"M\xc3\xbcller", "\x81\xfe"}, {"Dee", ""}, {"Eve", "ANNual"},
+                                   {"Flo", ""}};
+  for (const auto& p : people) {
+    SavedQuote q = sample(p[0], p[1]);
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+  SavedQuote unsaved = sample("");
+  ASSERT_EQ(store->keep_unsaved_build(unsaved), std::nullopt);
+  const std::vector<SavedQuote> all = store->list(why);
+  ASSERT_EQ(all.size(), 8u) << why;
+  std::vector<int64_t> paged;
+  const SavedQuote* after = nullptr;
+  std::vector<SavedQuote> page;
+  do {
+    page = store->list_page(after, 3, "", why);
+    ASSERT_TRUE(why.empty()) << why;
+    for (const SavedQuote& q : page) paged.push_back(q.id);
+    after = page.empty() ? nullptr : &page.back();
+  } while (page.size() == 3);
+  std::vector<int64_t> listed;
+  for (const SavedQuote& q : all) listed.push_back(q.id);
+  EXPECT_EQ(paged, listed);
+  EXPECT_TRUE(all[0].unsaved_build);
+  struct Filter {
+    const char* typed;
+    std::vector<std::string> found;  // customers, in the list's order
+  } filters[] = {
+      {"ANN", {"Eve", "Bob", "Ann Archer"}},
+      {"kastor arden ar4", {"", "Flo", "Eve", "Dee", "M\xc3\xbcller", "Cy", "Bob", "Ann Archer"}},
+      {"\xc3\xbc", {"M\xc3\xbcller"}},
+      {"\x81\xfe", {"M\xc3\xbcller"}},
+      {"nobody", {}},
+  };
+  for (const Filter& f : filters) {
+    std::vector<std::string> found;
+    for (const SavedQuote& q : store->list_page(nullptr, 100, f.typed, why)) found.push_back(q.customer);
+    EXPECT_EQ(found, f.found) << f.typed << " " << why;
+  }
+}
+
 // Two copies (or a copy and the data tool) on one store: an update lands
 // only on the quote it read, as it read it; the loser is told and nothing
 // of the other's work is overwritten.
