@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "catalogue/pricedriver.h"
@@ -154,19 +156,6 @@ void print_saved(const SavedQuote& listed) {
   print_end(prn);
 }
 
-bool matches(const SavedQuote& q, const std::string& filter) {
-  if (filter.empty()) return true;
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  std::string f = lower(filter);
-  return lower(q.customer).find(f) != std::string::npos ||
-         lower(q.note).find(f) != std::string::npos ||
-         lower(vehicle_of(q)).find(f) != std::string::npos;
-}
-
-// The list screen's state: the quotes that pass the filter and the highlight.
 // A row of the list: the note beside the name tells two quotes for one
 // customer apart.
 // A macro, so that the compiler checks the format against each call.
@@ -174,29 +163,55 @@ bool matches(const SavedQuote& q, const std::string& filter) {
 
 struct QuoteList {
   static constexpr int kTop = 4, kRows = 20;
-  std::vector<SavedQuote> all, shown;
+  static constexpr size_t kPage = 64;
+  // The quotes that pass the filter, read so far in the list's order: a
+  // page at a time as the highlight goes down, so that a long list shows
+  // at once and holds only what was looked at.
+  std::vector<SavedQuote> shown;
+  bool complete = false;  // every quote that passes the filter is read
+  bool any = false;       // the store holds a quote at all
   std::string filter;
   int entry = 0, first = 0;
 
-  void reload() {
-    std::string why;
+  void read_up_to(size_t n) {
     QuoteStore* store = quote_store();
-    all = store ? store->list(why) : std::vector<SavedQuote>{};
-    if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
-    refilter();
+    while (!complete && shown.size() < n) {
+      std::string why;
+      const size_t want = std::max(kPage, n - shown.size());
+      std::vector<SavedQuote> page =
+          store ? store->list_page(shown.empty() ? nullptr : &shown.back(), want, filter, why)
+                : std::vector<SavedQuote>{};
+      if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
+      complete = page.size() < want || !why.empty();
+      shown.insert(shown.end(), std::make_move_iterator(page.begin()),
+                   std::make_move_iterator(page.end()));
+    }
   }
-  void refilter() {
+  // Read again from the top: the store or the filter changed.
+  void reload() {
     shown.clear();
-    for (const SavedQuote& q : all)
-      if (matches(q, filter)) shown.push_back(q);
+    complete = false;
+    read_up_to(static_cast<size_t>(entry + kRows + 1));
+    any = !shown.empty();
+    if (!any && !filter.empty()) {
+      std::string why;
+      QuoteStore* store = quote_store();
+      any = store && !store->list_page(nullptr, 1, "", why).empty();
+    }
     move_to(entry);
   }
+  void refilter() { reload(); }
   void move_to(int k) {
+    if (k >= 0) read_up_to(static_cast<size_t>(k) + kRows + 1);
     const int n = static_cast<int>(shown.size());
     entry = std::clamp(k, 0, n > 0 ? n - 1 : 0);
     if (entry < first) first = entry;
     if (entry >= first + kRows) first = entry - kRows + 1;
     if (first > std::max(0, n - kRows)) first = std::max(0, n - kRows);
+  }
+  void move_to_end() {
+    read_up_to(std::numeric_limits<size_t>::max());
+    move_to(static_cast<int>(shown.size()) - 1);
   }
   void draw_row(int k, bool lit) const {
     const SavedQuote& q = shown[static_cast<size_t>(k)];
@@ -217,7 +232,7 @@ struct QuoteList {
     disp_printf(PD_QUOTE_ROW("s"), "DATE", "CUSTOMER", "NOTE", "VEHICLE", "LIST");
     if (shown.empty()) {
       disp_move(kTop, 2);
-      disp_puts(all.empty() ? "No saved quotes." : "No saved quote matches the filter.");
+      disp_puts(any ? "No saved quote matches the filter." : "No saved quotes.");
     }
     for (int k = first; k < static_cast<int>(shown.size()) && k < first + kRows; ++k)
       draw_row(k, k == entry);
@@ -274,7 +289,7 @@ bool list_key(QuoteList& list, int k) {
     case key::PgUp: list.move_to(list.entry - QuoteList::kRows); break;
     case key::PgDn: list.move_to(list.entry + QuoteList::kRows); break;
     case key::Home: list.move_to(0); break;
-    case key::End: list.move_to(static_cast<int>(list.shown.size()) - 1); break;
+    case key::End: list.move_to_end(); break;
     case key::Backspace:
       if (!list.filter.empty()) list.filter.pop_back();
       list.refilter();

@@ -268,6 +268,19 @@ int check_quotes(QuoteStore& store, FILE* out, FILE* err) {
   return 0;
 }
 
+// The list a page at a time, each printed as it comes: the first lines
+// are out at once however long the list, and memory stays at a page.
+void list_by_pages(QuoteStore& store, FILE* out, std::string& why) {
+  constexpr size_t kPage = 500;
+  std::optional<SavedQuote> last;
+  for (;;) {
+    std::vector<SavedQuote> page = store.list_page(last ? &*last : nullptr, kPage, "", why);
+    for (const SavedQuote& q : page) print_line(out, q);
+    if (page.size() < kPage || !why.empty()) return;
+    last = std::move(page.back());
+  }
+}
+
 // Every quote of one store into another, numbers, identities and versions
 // kept.  A quote already there whole (the same digest) is left; a number
 // the other store gives to a different quote is refused, never
@@ -325,8 +338,7 @@ int copy_quotes(const std::string& from, const std::string& to, FILE* out, FILE*
 int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) {
   std::string why;
   if (r.action == "list") {
-    std::vector<SavedQuote> quotes = store.list(why);
-    for (const SavedQuote& q : quotes) print_line(out, q);
+    list_by_pages(store, out, why);
     if (why.empty()) return 0;
   } else if (r.action == "show") {
     if (std::optional<SavedQuote> q = store.get(r.id, why)) {
