@@ -328,6 +328,33 @@ TEST_F(QuoteScreensTest, AReopenedQuoteNamesItsCustomer) {
   EXPECT_NE(printed().find("  Customer: Ann Archer\r\n"), std::string::npos) << printed();
 }
 
+// A list longer than the pages it is read in: End reaches the oldest,
+// PgDn goes on past the first page, a filter reads only what matches.
+TEST_F(QuoteScreensTest, ALongListIsReadAsItIsScrolled) {
+  SavedQuote q = capture_build();
+  for (int k = 0; k < 150; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Customer %03d", k);
+    q.id = 0;
+    q.customer = name;
+    q.changed.clear();
+    ASSERT_EQ(quote_store()->save(q), std::nullopt);
+  }
+  watched_.screens.clear();
+  keys({key::End, key::Home});
+  for (int k = 0; k < 4; ++k) keys({key::PgDn});
+  type("ustomer 12");
+  keys({key::Esc});
+  saved_quotes_screen();
+  EXPECT_EQ(keys_left(), 0u);
+  ASSERT_EQ(watched_.screens.size(), 17u);  // before each of the 17 keys
+  auto shows = [](const std::string& screen, const char* name) { return screen.find(name) != std::string::npos; };
+  EXPECT_TRUE(shows(watched_.screens[1], "Customer 000")) << "End shows the oldest";
+  EXPECT_TRUE(shows(watched_.screens[6], "Customer 069")) << watched_.screens[6];
+  EXPECT_TRUE(shows(watched_.screens.back(), "Customer 129"));
+  EXPECT_FALSE(shows(watched_.screens.back(), "Customer 130"));
+}
+
 TEST_F(QuoteScreensTest, ALastUnsavedBuildSavedForACustomerLeavesTheList) {
   install_quote_hooks();
   keep_unsaved_build();
