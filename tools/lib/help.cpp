@@ -30,7 +30,8 @@ const char kToolHelp[] =
     "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
     "                           and schedule, payment grid and lease\n"
     "  quotes [DIR] ACTION      the saved quotes: list, show, delete, export,\n"
-    "                           and reprice against the data as it is now\n"
+    "                           reprice against the data as it is now, check,\n"
+    "                           and copy between stores\n"
     "\n"
     "'pricedesk-data COMMAND --help' describes each command.\n";
 
@@ -105,11 +106,15 @@ const char kIndexHelp[] =
     "exit status: 0 done, 1 refused, 2 the file could not be read or written.\n";
 
 const char kQuotesHelp[] =
-    "usage: pricedesk-data quotes [DIR] list | show ID | delete ID | export [--json] | reprice\n"
+    "usage: pricedesk-data quotes [--store WHERE] [DIR] list | show ID | delete ID |\n"
+    "           export [--json] | reprice | check\n"
+    "       pricedesk-data quotes copy FROM TO\n"
     "\n"
     "The saved quotes of the data folder DIR (default: the current directory):\n"
-    "the file quotes.db there, or the file the environment variable\n"
-    "PRICEDESK_QUOTES names.\n"
+    "the file quotes.db there, or the store the environment variable\n"
+    "PRICEDESK_QUOTES names, or the one --store names: a file, or a PostgreSQL\n"
+    "database as a postgresql:// URL (its password in ~/.pgpass, a service file\n"
+    "or PGPASSWORD, never in the URL).\n"
     "\n"
     "  list          one tab-separated line a quote: number, date, customer,\n"
     "                vehicle, list total, note\n"
@@ -123,12 +128,17 @@ const char kQuotesHelp[] =
     "                changed figure old -> new, each step that no longer\n"
     "                applies and why, and each refused step the data would now\n"
     "                let through (never added)\n"
+    "  check         the store's full check; every quote read back whole\n"
+    "  copy FROM TO  every quote, its steps and its deal from one store to\n"
+    "                another (files or URLs), numbers kept, each checked by a\n"
+    "                digest; run again, it copies only what is missing, and a\n"
+    "                number TO gives to another quote is refused (exit 1)\n"
     "\n"
     "Control characters in names and notes are shown as blanks.\n"
     "\n"
     "exit status: 0 done (reprice: nothing changed), 1 no such quote (reprice:\n"
-    "something changed), 2 could not run (DIR is no folder, the file cannot be\n"
-    "used).\n";
+    "something changed; check: damage found; copy: a number refused), 2 could\n"
+    "not run (DIR is no folder, the store cannot be used).\n";
 
 const char kQuoteHelp[] =
     "usage: pricedesk-data quote [DIR] --make-file N --make NAME --model NAME\n"
