@@ -6,7 +6,8 @@
 //   bench_quote_store PRICEDESK_DATA_TOOL
 // Goals: each figure at 100,096 quotes within 3 times the one-quote store
 // and, as absolute budgets, the first page and `quotes list | head` under
-// 20 ms, the first page under 10 MB more peak memory than on the one-quote
+// 20 ms, and `quotes list | head` (which reads the list a page at a time,
+// as the F7 list does) under 10 MB more peak memory than on the one-quote
 // store.  Exit 1 on a miss.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -102,21 +103,28 @@ std::vector<double> millis_each(F&& f, int rounds) {
   return t;
 }
 
-// Peak memory (kB) of a process that opens the store and reads the F7
-// list's first page.
-long first_page_peak_kb(const std::string& where) {
+// Peak memory (kB) of `quotes list` read as far as a screenful, as
+// `| head` reads it: a process of its own, so that its peak is its own.
+long list_head_peak_kb(const std::string& tool, const std::string& where) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
-    std::string why;
-    auto store = QuoteStore::open(where, why);
-    if (!store) _exit(1);
-    store->list_page(nullptr, 21, "", why);
-    _exit(0);
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    execl(tool.c_str(), tool.c_str(), "quotes", "--store", where.c_str(), "list", (char*)nullptr);
+    _exit(127);
   }
+  ::close(out[1]);
+  FILE* in = fdopen(out[0], "r");
+  char line[512];
+  for (int k = 0; k < 21 && in && std::fgets(line, sizeof line, in); ++k) {
+  }
+  if (in) std::fclose(in);
   int status = 0;
-  waitpid(pid, &status, 0);
   struct rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  wait4(pid, &status, 0, &usage);
   return usage.ru_maxrss;
 }
 
@@ -172,10 +180,10 @@ void run_engine(const char* name, const std::string& large_at, const std::string
   report.figure(std::string(name) + ": quotes list | head", "ms", big.list_head, ref, one.list_head, 3);
   budget("  first page (min)", spread_of(big.first_page).min, 20, "ms");
   budget("  quotes list | head (min)", spread_of(big.list_head).min, 20, "ms");
-  // Children's peaks are kept as the greatest so far: the smaller first.
-  const long peak_one = first_page_peak_kb(small_at);
-  const long peak_big = first_page_peak_kb(large_at);
-  budget("  first page, peak memory above the one-quote store", (peak_big - peak_one) / 1024.0, 10, "MB");
+  const long peak_one = list_head_peak_kb(tool, small_at), peak_big = list_head_peak_kb(tool, large_at);
+  std::printf("  quotes list | head, peak memory: %ld kB (one quote: %ld kB)\n", peak_big, peak_one);
+  budget("  quotes list | head, peak memory above the one-quote store", static_cast<double>(peak_big - peak_one) / 1024.0,
+         10, "MB");
 }
 
 }  // namespace

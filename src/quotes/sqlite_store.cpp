@@ -1,5 +1,6 @@
 #include "quotes/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,23 @@ bool read_only_in_place(const Database& db, const std::string& path) {
   }
 }
 
+// Whether another process has the file open: every SQLite connection in WAL
+// mode holds a read lock on one byte of the shared-memory file (its
+// "dead-man switch", byte 128) for as long as it is open, which the system
+// drops when the process ends, however it ends.
+bool in_use_elsewhere(const std::string& path) {
+  int fd = ::open((path + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe{};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 128;
+  probe.l_len = 1;
+  bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // Why a file that exists could not be read: SQLite's own word for it.
 std::string unreadable(const Database& db) {
   switch (db.error_code() & 0xff) {
@@ -199,10 +217,10 @@ Problem SqliteSession::numbers_follow_copied() { return std::nullopt; }
 // written to it until it is known to be ours (or empty) and sound.
 Problem SqliteSession::set_up() {
   const bool existing = file_has_bytes(path_);
-  // A journal left beside the file: the last copy to use it did not close
-  // it (a crash, a kill, a power cut), or one is using it now.  Only then
+  // A journal left beside the file while no copy has it open: the last one
+  // to use it did not close it (a crash, a kill, a power cut).  Only then
   // is the whole file checked on opening; `quotes check` checks it on demand.
-  const bool left_open = file_has_bytes(path_ + "-wal");
+  const bool left_open = file_has_bytes(path_ + "-wal") && !in_use_elsewhere(path_);
   if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
     return refused(path_, "cannot be opened (" + db_.error() + ")");
   }
