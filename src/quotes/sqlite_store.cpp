@@ -261,6 +261,7 @@ Problem SqliteSession::inspect_existing(bool check_pages) {
   if (version > kQuotesSchema) {
     return refused(path_, "was written by a newer version of the program");
   }
+  checked_on_opening_ = check_pages;
   if (check_pages && db_.query_text("PRAGMA quick_check") != "ok") {
     return refused(path_, "is damaged");
   }

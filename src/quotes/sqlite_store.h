@@ -33,6 +33,8 @@ class SqliteSession : public SqlSession {
   Problem numbers_follow_copied() override;
 
   Database& database() { return db_; }
+  // Whether opening checked the whole file (after an unclean close).
+  bool checked_on_opening() const { return checked_on_opening_; }
 
  private:
   SqliteSession() = default;
@@ -42,6 +44,7 @@ class SqliteSession : public SqlSession {
   std::string path_;
   Database db_;
   uint64_t device_ = 0, inode_ = 0;
+  bool checked_on_opening_ = false;
 };
 
 }  // namespace pricedesk

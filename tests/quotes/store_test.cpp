@@ -30,6 +30,17 @@ SavedQuote sample(const std::string& customer, const std::string& note = "") {
   return sample_quote(customer, note);
 }
 
+// count quotes for "Before 0", "Before 1", ... in the store at where.
+void save_quotes_before(const std::string& where, int count) {
+  std::string why;
+  auto store = QuoteStore::open(where, why);
+  ASSERT_TRUE(store) << why;
+  for (int k = 0; k < count; ++k) {
+    SavedQuote q = sample("Before " + std::to_string(k));
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -438,6 +449,38 @@ TEST_F(QuoteStoreTest, ADamagedFileIsFoundByTheCheckAndAfterAnUncleanClose) {
   EXPECT_TRUE(slurp("quotes.db") == before) << "the damaged file was written";
 }
 
+// The journal beside a file another copy has open is that copy's, not the
+// trace of an unclean close: the file is checked on opening only once that
+// copy is gone without closing it.
+TEST_F(QuoteStoreTest, OnlyAJournalNobodyHoldsOpenMeansAnUncleanClose) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 2));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    SavedQuote q = sample("Kept Open");
+    if (!store || store->save(q)) _exit(1);
+    if (::write(ready[1], "r", 1) != 1) _exit(2);
+    pause();
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(file_exists("quotes.db-wal"));
+  auto opened_checked = [] {
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    EXPECT_TRUE(store) << why;
+    return store && static_cast<SqliteSession&>(store->session()).checked_on_opening();
+  };
+  EXPECT_FALSE(opened_checked()) << "another copy has it open";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(opened_checked()) << "that copy was killed with the file open";
+  EXPECT_FALSE(opened_checked()) << "the last open closed it cleanly";
+}
+
 TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
   ::setenv("PRICEDESK_QUOTES", "/elsewhere/q.db", 1);
   EXPECT_EQ(quotes_path("data"), "/elsewhere/q.db");
@@ -545,16 +588,6 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   EXPECT_EQ(store->list(why).size(), 1u);
 }
 
-// count quotes for "Before 0", "Before 1", ... in the store at where.
-void save_quotes_before(const std::string& where, int count) {
-  std::string why;
-  auto store = QuoteStore::open(where, why);
-  ASSERT_TRUE(store) << why;
-  for (int k = 0; k < count; ++k) {
-    SavedQuote q = sample("Before " + std::to_string(k));
-    ASSERT_EQ(store->save(q), std::nullopt);
-  }
-}
 
 // A disk that fills in the middle of a save (the file size limit stands in
 // for it): the save says why, and every quote saved before is there.
