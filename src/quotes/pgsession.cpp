@@ -195,6 +195,9 @@ std::unique_ptr<PgSession> PgSession::open(const std::string& url, std::string& 
     why = refused(url, "cannot connect (" + said(PQerrorMessage(s->conn_)) + ")");
     return nullptr;
   }
+  // The server's notices (a shutdown under way, a warning) would go to
+  // standard error, which is the program's screen: they are not ours to show.
+  PQsetNoticeProcessor(s->conn_, [](void*, const char*) {}, nullptr);
   if (Problem cannot = s->set_up()) {
     why = *cannot;
     return nullptr;

@@ -684,10 +684,34 @@ TEST_P(EachEngineTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
 }
 
 // The server drops the connection of a copy that is saving, again and
-// again (an administrator, a restart, the network): every save it was told
-// had worked is there whole, the ones that failed said why, and the copy
-// goes on saving on a new connection.
-TEST_F(QuoteStoreTest, ADroppedConnectionLosesNoSavedQuote) {
+// again (an administrator, the network), or is stopped at once and started
+// again under it (a crash): every save the copy was told had worked is
+// there whole, the ones that failed said why, and the copy goes on saving
+// on a new connection.
+struct ServerFault {
+  const char* what;
+  bool (*strike)(const std::string& where);
+  int times;
+};
+
+void PrintTo(const ServerFault& f, std::ostream* os) { *os << f.what; }
+
+class ServerFaultTest : public QuoteStoreTest, public ::testing::WithParamInterface<ServerFault> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServerFaultTest,
+    ::testing::Values(ServerFault{"connections dropped",
+                                  [](const std::string& where) {
+                                    return PostgresServer::shared().drop_connections(where);
+                                  },
+                                  6},
+                      ServerFault{"server restarted",
+                                  [](const std::string&) { return PostgresServer::shared().restart(); },
+                                  2}),
+    [](const ::testing::TestParamInfo<ServerFault>& info) { return test_name(info.param.what); });
+
+TEST_P(ServerFaultTest, LosesNoSavedQuote) {
+  const ServerFault& fault = GetParam();
   PD_REQUIRE_POSTGRES();
   const std::string where = PostgresServer::shared().fresh_database();
   ASSERT_FALSE(where.empty());
@@ -699,20 +723,24 @@ TEST_F(QuoteStoreTest, ADroppedConnectionLosesNoSavedQuote) {
     std::string why;
     auto store = QuoteStore::open(where, why);
     if (!store) _exit(1);
-    for (int k = 0; k < 400; ++k) {
+    // As a dealer would: a save that fails is said, and tried again a
+    // moment later, until 300 are through.
+    for (int k = 0, through = 0; through < 300 && k < 20000; ++k) {
       SavedQuote q = sample("Saving " + std::to_string(k));
       q.actions.resize(50, q.actions[0]);
       Problem failed = store->save(q);
       int64_t said = failed ? -1 : q.id;
       if (failed && failed->empty()) _exit(2);  // a failure must say why
       if (::write(told[1], &said, sizeof said) != sizeof said) _exit(3);
+      if (failed) usleep(5000);
+      through += !failed;
     }
     _exit(0);
   }
   ::close(told[1]);
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < fault.times; ++round) {
     usleep(30000);
-    EXPECT_TRUE(PostgresServer::shared().drop_connections(where));
+    EXPECT_TRUE(fault.strike(where)) << fault.what;
   }
   std::vector<int64_t> saved;
   int failed = 0;
@@ -736,7 +764,8 @@ TEST_F(QuoteStoreTest, ADroppedConnectionLosesNoSavedQuote) {
     EXPECT_EQ(q->actions.size(), 50u);
   }
   EXPECT_EQ(store->list(why).size(), saved.size()) << "a failed save left a quote behind";
-  EXPECT_GT(saved.size(), 300u) << failed << " saves failed";
+  EXPECT_EQ(saved.size(), 300u) << failed << " saves failed";
+  EXPECT_GT(failed, 0) << "the fault never met a save";
   EXPECT_EQ(store->check(), std::nullopt);
 }
 

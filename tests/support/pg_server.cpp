@@ -83,9 +83,19 @@ PostgresServer::PostgresServer() {
   }
   running_ = run(bin_ + "/initdb -D " + folder_ + "/data -A trust -U pricedesk --no-sync -E UTF8",
                  "initdb") &&
-             run(bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -t 30 -o \"-k " +
-                     folder_ + " -c listen_addresses='' -c fsync=off -c max_connections=60\" start",
-                 "pg_ctl");
+             start();
+}
+
+// On the folder's own socket only, no TCP port: servers of several test
+// programs at once never meet.
+bool PostgresServer::start() {
+  return run(bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -t 30 -o \"-k " +
+                 folder_ + " -c listen_addresses='' -c fsync=off -c max_connections=60\" start",
+             "pg_ctl");
+}
+
+bool PostgresServer::restart() {
+  return run(bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop", "stop") && start();
 }
 
 PostgresServer::~PostgresServer() {

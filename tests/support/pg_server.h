@@ -24,10 +24,14 @@ class PostgresServer {
   // Ends every connection to the database of url but the caller's own, as
   // an administrator (or a failing network) would.
   bool drop_connections(const std::string& url);
+  // Stops the server at once (as a crash or a power cut would) and starts
+  // it again.
+  bool restart();
 
  private:
   PostgresServer();
   bool run(const std::string& command, const char* step);
+  bool start();
   std::string folder_, bin_, as_user_;
   bool running_ = false;
   std::string why_not_;
