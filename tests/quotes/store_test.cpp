@@ -694,6 +694,47 @@ struct ServerFault {
   int times;
 };
 
+// A database that holds another program's tables, or our schema of a
+// newer version, is refused naming it and left exactly as it was; a URL
+// that carries a password is refused before anything connects.
+TEST_F(QuoteStoreTest, ADatabaseNotOursIsRefusedAndLeftAsItWas) {
+  PD_REQUIRE_POSTGRES();
+  PostgresServer& pg = PostgresServer::shared();
+  struct Case {
+    const char* what;
+    const char* sql;  // what the database holds first
+    const char* said;
+  } cases[] = {
+      {"another program's tables", "CREATE TABLE songs (title text); INSERT INTO songs VALUES ('x')",
+       "belongs to another program"},
+      {"our schema, newer", nullptr, "was written by a newer version of the program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string where = pg.fresh_database();
+    ASSERT_FALSE(where.empty());
+    std::string why;
+    if (c.sql) {
+      ASSERT_TRUE(pg.run_sql(where, c.sql));
+    } else {
+      ASSERT_TRUE(QuoteStore::open(where, why)) << why;
+      ASSERT_TRUE(pg.run_sql(where, "UPDATE pricedesk_schema SET version = 9"));
+    }
+    EXPECT_FALSE(QuoteStore::open(where, why));
+    EXPECT_NE(why.find(where + ": " + c.said), std::string::npos) << why;
+    if (c.sql) {
+      EXPECT_FALSE(pg.run_sql(where, "SELECT 1 FROM quotes")) << "nothing was made";
+    } else {
+      // 1/0, an error, unless the newer version is there as it was.
+      EXPECT_TRUE(pg.run_sql(where, "SELECT 1 / count(*) FROM pricedesk_schema WHERE version = 9"));
+    }
+  }
+  std::string why;
+  EXPECT_FALSE(QuoteStore::open("postgresql://dealer:s3cret@localhost/quotes", why));
+  EXPECT_NE(why.find("a password in the address is refused"), std::string::npos) << why;
+  EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
+}
+
 void PrintTo(const ServerFault& f, std::ostream* os) { *os << f.what; }
 
 class ServerFaultTest : public QuoteStoreTest, public ::testing::WithParamInterface<ServerFault> {};

@@ -118,6 +118,13 @@ std::string PostgresServer::fresh_database() {
   return ok ? "postgresql:///" + name + "?host=" + folder_ + "&user=pricedesk" : std::string();
 }
 
+bool PostgresServer::run_sql(const std::string& url, const std::string& sql) {
+  PGconn* conn = PQconnectdb(url.c_str());
+  bool ok = PQstatus(conn) == CONNECTION_OK && exec_ok(conn, sql);
+  PQfinish(conn);
+  return ok;
+}
+
 bool PostgresServer::drop_connections(const std::string& url) {
   const std::string name = url.substr(std::string("postgresql:///").size(),
                                       url.find('?') - std::string("postgresql:///").size());

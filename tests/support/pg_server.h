@@ -24,6 +24,8 @@ class PostgresServer {
   // Ends every connection to the database of url but the caller's own, as
   // an administrator (or a failing network) would.
   bool drop_connections(const std::string& url);
+  // Runs SQL of the test's own on the database of url, outside the store.
+  bool run_sql(const std::string& url, const std::string& sql);
   // Stops the server at once (as a crash or a power cut would) and starts
   // it again.
   bool restart();
