@@ -93,12 +93,12 @@ std::unique_ptr<QuoteStore> filled(const std::string& where, bool large) {
 }
 
 template <class F>
-std::vector<double> millis_each(F&& f, int rounds) {
+std::vector<double> micros_each(F&& f, int rounds) {
   std::vector<double> t;
   for (int r = 0; r < rounds; ++r) {
     auto start = Clock::now();
     f();
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
   return t;
 }
@@ -129,7 +129,7 @@ long list_head_peak_kb(const std::string& tool, const std::string& where) {
 }
 
 struct Figures {
-  std::vector<double> first_page, letter, reopen, save, list_head;
+  std::vector<double> first_page, letter, rare, reopen, save, list_head;
 };
 
 Figures measure(QuoteStore& store, const std::string& where, const std::string& tool, int rounds) {
@@ -137,16 +137,18 @@ Figures measure(QuoteStore& store, const std::string& where, const std::string& 
   std::string why;
   const std::vector<SavedQuote> top = store.list_page(nullptr, 1, "", why);
   const int64_t some = top.empty() ? 1 : top[0].id / 2 + 1;
-  f.first_page = millis_each([&] { store.list_page(nullptr, 21, "", why); }, rounds);
-  f.letter = millis_each([&] { store.list_page(nullptr, 21, "c", why); }, rounds);
-  f.reopen = millis_each([&] { store.get(some, why); }, rounds);
+  f.first_page = micros_each([&] { store.list_page(nullptr, 21, "", why); }, rounds);
+  f.letter = micros_each([&] { store.list_page(nullptr, 21, "c", why); }, rounds);
+  // A filter no quote passes reads every row: no index serves a part of a name.
+  f.rare = micros_each([&] { store.list_page(nullptr, 21, "qz", why); }, rounds);
+  f.reopen = micros_each([&] { store.get(some, why); }, rounds);
   int k = 0;
-  f.save = millis_each([&] {
+  f.save = micros_each([&] {
     SavedQuote q = sample(k++);
     store.save(q);
   }, rounds);
   const std::string cmd = tool + " quotes --store '" + where + "' list | head -20 > /dev/null";
-  f.list_head = millis_each([&] { (void)!std::system(cmd.c_str()); }, rounds);
+  f.list_head = micros_each([&] { (void)!std::system(cmd.c_str()); }, rounds);
   return f;
 }
 
@@ -173,13 +175,15 @@ void run_engine(const char* name, const std::string& large_at, const std::string
   const int rounds = rounds_wanted(9);
   Figures big = measure(*large, large_at, tool, rounds), one = measure(*small, small_at, tool, rounds);
   const std::string ref = "one quote";
-  report.figure(std::string(name) + ": F7 list, first page", "ms", big.first_page, ref, one.first_page, 3);
-  report.figure(std::string(name) + ": one filter letter", "ms", big.letter, ref, one.letter, 3);
-  report.figure(std::string(name) + ": reopen a quote", "ms", big.reopen, ref, one.reopen, 3);
-  report.figure(std::string(name) + ": save a quote", "ms", big.save, ref, one.save, 3);
-  report.figure(std::string(name) + ": quotes list | head", "ms", big.list_head, ref, one.list_head, 3);
-  budget("  first page (min)", spread_of(big.first_page).min, 20, "ms");
-  budget("  quotes list | head (min)", spread_of(big.list_head).min, 20, "ms");
+  report.figure(std::string(name) + ": F7 list, first page", "us", big.first_page, ref, one.first_page, 3);
+  report.figure(std::string(name) + ": one filter letter", "us", big.letter, ref, one.letter, 3);
+  report.figure(std::string(name) + ": a filter no quote passes (every row read)", "us", big.rare, ref,
+                one.rare);
+  report.figure(std::string(name) + ": reopen a quote", "us", big.reopen, ref, one.reopen, 3);
+  report.figure(std::string(name) + ": save a quote", "us", big.save, ref, one.save, 3);
+  report.figure(std::string(name) + ": quotes list | head", "us", big.list_head, ref, one.list_head, 3);
+  budget("  first page (min)", spread_of(big.first_page).min, 20000, "us");
+  budget("  quotes list | head (min)", spread_of(big.list_head).min, 20000, "us");
   const long peak_one = list_head_peak_kb(tool, small_at), peak_big = list_head_peak_kb(tool, large_at);
   std::printf("  quotes list | head, peak memory: %ld kB (one quote: %ld kB)\n", peak_big, peak_one);
   budget("  quotes list | head, peak memory above the one-quote store", static_cast<double>(peak_big - peak_one) / 1024.0,
