@@ -42,19 +42,6 @@ cleanup_all() {
 }
 trap cleanup_all EXIT
 
-to_corsa_options() {
-  e2e_keys Down Enter
-  e2e_wait_for "Luxury and Sport Makes"
-  e2e_keys Enter
-  e2e_wait_for "SELECT MAKE AND MODEL"
-  e2e_keys Enter
-  sleep 0.2
-  e2e_keys Enter
-  e2e_wait_for "SELECT MODEL STYLE"
-  e2e_keys Enter
-  e2e_wait_for "SELECT OPTIONS"
-}
-
 # One round on the store named by PRICEDESK_QUOTES ($1).
 shared_round() {
   local store=$1 out
@@ -63,7 +50,7 @@ shared_round() {
   on_b e2e_start_at_menu
 
   # A saves a quote for Alice.
-  to_corsa_options
+  e2e_corsa_options
   e2e_keys F7
   e2e_wait_for "SAVE QUOTE"
   e2e_type "Alice Adams"; e2e_keys Enter

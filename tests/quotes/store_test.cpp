@@ -41,6 +41,14 @@ void save_quotes_before(const std::string& where, int count) {
   }
 }
 
+// The store at where opens and lists count quotes.
+void expect_listed(const std::string& where, size_t count) {
+  std::string why;
+  auto store = QuoteStore::open(where, why);
+  ASSERT_TRUE(store) << why;
+  EXPECT_EQ(store->list(why).size(), count) << why;
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -582,12 +590,8 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   // The quotes are listed as they stand and the save is refused; never is
   // a quote lost or added.
   EXPECT_EQ(rc, 0);
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->list(why).size(), 1u);
+  expect_listed("quotes.db", 1);
 }
-
 
 // A disk that fills in the middle of a save (the file size limit stands in
 // for it): the save says why, and every quote saved before is there.
@@ -641,10 +645,7 @@ TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
       },
       false);
   EXPECT_EQ(rc, 0);
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->list(why).size(), 3u);
+  expect_listed("quotes.db", 3);
 }
 
 TEST_P(EachEngineTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
