@@ -20,6 +20,7 @@ bench() {
 }
 bench "price book (bench_pricebook)" "$build/bench/bench_pricebook" "$data"
 bench "saved quotes (bench_quotes)" "$build/bench/bench_quotes"
+bench "quote store at 100,000 quotes (bench_quote_store)" "$build/bench/bench_quote_store" "$build/pricedesk-data"
 bench "quote per call (bench_quote)" "$build/bench/bench_quote" "$build/pricedesk-data" "$build/bench/bench_hello" "$data"
 bench "terminal (bench_terminal)" "$build/bench/bench_terminal" "$build" "$data"
 bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
