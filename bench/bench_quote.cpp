@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   }
   pricedesk::bench::Report report;
   const std::string what = "quote of the largest bundled model (Yarrow Fieldhand, F8 summary), per call";
-  report.figure(what + ", wall time", "us", wall[0], "/bin/true", wall[1], 2);
+  report.figure(what + ", wall time", "us", wall[0], "/bin/true", wall[1], 1.5);
   report.figure(what + ", wall time", "us", wall[0], "C++ hello world linked like ours", wall[2]);
   report.figure(what + ", CPU time of the process", "us", cpu[0], "/bin/true", cpu[1]);
   report.figure(what + ", CPU time of the process", "us", cpu[0], "C++ hello world linked like ours", cpu[2]);
