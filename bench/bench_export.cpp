@@ -2,10 +2,6 @@
 // the scaled catalogue generator): its peak memory must stay flat as the
 // catalogue grows, since it writes each model as it reads it.
 //   bench_export PRICEDESK-DATA DATA-FOLDER      (rounds: PRICEDESK_BENCH_ROUNDS)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,27 +13,15 @@
 
 #include "measure.h"
 #include "scaled_catalogue.h"
-
-extern char** environ;
+#include "child_run.h"
 
 namespace {
 
 // The peak resident memory (kB) of one run of the command, its output
 // thrown away; negative when it failed.
 double peak_kb(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage ru{};
-  bool ok = rc == 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return ok ? static_cast<double>(ru.ru_maxrss) : -1;
+  const pricedesk::bench::ChildRun run = pricedesk::bench::run_discarding_output(argv);
+  return run.ok ? static_cast<double>(run.usage.ru_maxrss) : -1;
 }
 
 }  // namespace
