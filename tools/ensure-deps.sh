@@ -5,12 +5,17 @@
 #   ensure-deps.sh test   that, and what the tests run: tmux, a real xterm under
 #                         a virtual X display, a JSON Schema validator
 #   ensure-deps.sh fuzz   that, and clang with its fuzzing runtime, for make fuzz
+#   ensure-deps.sh bench  that, and valgrind, whose callgrind counts the
+#                         instructions of the benchmarks' figures
 missing=""
 have() { command -v "$1" >/dev/null 2>&1; }
 if [ "${1:-}" = fuzz ]; then
   have clang++ || missing="$missing clang"
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     missing="$missing libclang-rt-dev"
+fi
+if [ "${1:-}" = bench ]; then
+  [ -x /usr/bin/valgrind ] || missing="$missing valgrind"
 fi
 have cmake || missing="$missing cmake"
 have g++ || have clang++ || missing="$missing g++"
