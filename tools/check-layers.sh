@@ -9,7 +9,7 @@
 # It also fails when a file of the headless folders (the engine's, the saved
 # quotes' and the data tool's commands) includes a screen header or calls
 # the screen's drawing or key reading (disp_*, kb_*, getkey), or names the
-# screens' own state (the globals book and catalogue).  Both lists
+# screens' own state (the globals book, catalogue and config).  Both lists
 # are in the map too, as the lines "Headless folders:" and "Screen
 # headers:" of the section "The engine"; a map without them skips this.
 set -e
@@ -75,10 +75,10 @@ for dir in $HEADLESS; do
         status=1
       fi
     done
-    # the screens' own state, the globals book and catalogue: the engine
-    # works on active_book() and active_catalogue()
+    # the screens' own state, the globals book, catalogue and config: the
+    # engine works on active_book(), active_catalogue() and active_config()
     if found=$(sed 's|//.*||; s|"[^"]*"||g' "$file" |
-        grep -nE '(^|[^A-Za-z0-9_.>])(book|catalogue)\.[A-Za-z_]'); then
+        grep -nE '(^|[^A-Za-z0-9_.>])(book|catalogue|config)\.[A-Za-z_]'); then
       echo "$found" | sed "s|^|$file:|; s|\$| (the screens' state named in a headless folder)|" >&2
       status=1
     fi

@@ -16,6 +16,7 @@ bool chosen(char stat) { return stat == status::kSelected || stat == status::kDe
 // Ins, Del and Enter: what optsel makes of the step, and whether it took.
 ActionOutcome select_step(int16_t xr, char kind) {
   option& rec = active_book().base->options[xr];
+  if (rec.stat == status::kCaption || rec.stat == status::kNote) return ActionOutcome::not_a_step;
   char act = kind == 'T' ? (chosen(rec.stat) ? 'D' : 'A') : kind;
   const char before = rec.stat;
   active_book().base->seloptxr = xr;
@@ -140,7 +141,9 @@ StepOutcome take_step(int16_t xr, const BuildAction& a) {
   }
   if (took == ActionOutcome::done && (!select || is_chosen(o.now))) return o;
   o.kind = StepOutcome::Refused;
-  if (!select) {
+  if (took == ActionOutcome::not_a_step) {
+    o.rule = StepOutcome::Status;  // a caption or a note: no option at all
+  } else if (!select) {
     o.rule = StepOutcome::NotSelected;
   } else if (took == ActionOutcome::done) {
     o.rule = StepOutcome::DroppedAgain;

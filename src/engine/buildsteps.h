@@ -26,7 +26,9 @@ struct BuildAction {
   bool refused = false;
 };
 
-enum class ActionOutcome { done, refused, no_record };
+// not_a_step: a select or deselect on a line that is no option (a caption
+// or a note): the key does nothing there, and the log keeps no step of it.
+enum class ActionOutcome { done, refused, no_record, not_a_step };
 
 // The record a step names: the one with its code and number, else the
 // first with its code among records [from, to); -1 when none.

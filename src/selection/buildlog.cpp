@@ -8,6 +8,7 @@ void start_build_log() {
   buildlog.kept_as = 0;
   buildlog.reopened_unsaved = 0;
   buildlog.deal = {};
+  buildlog.customer.clear();
 }
 
 void record_action(const BuildAction& a) {

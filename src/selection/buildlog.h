@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/buildsteps.h"
-#include "selection/worksheet.h"
+#include "loan/dealvisit.h"
 
 namespace pricedesk {
 
@@ -32,6 +33,10 @@ struct BuildLog {
   int64_t reopened_unsaved = 0;
   // The deal worksheet of this visit to the options screen.
   DealVisit deal;
+  // The customer of the saved quote this build was reopened from, as the
+  // screens may show it (empty: none); the options screen and the deal
+  // sheet name it.
+  std::string customer;
   BuildHooks hooks;
 };
 inline BuildLog buildlog;

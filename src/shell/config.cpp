@@ -154,6 +154,7 @@ void build_conffile_name() {
 ConfigScan read_config(DosFile* fp) {
   ConfigScan scan;
   active_config().makefilecnt = 0;
+  active_config().mmmsgcnt = 0;
   char line[81];
   while (fgetl(line, kConfigLineLimit, fp)) {
     switch (line[0]) {
