@@ -3,6 +3,7 @@
 // touching the build it was copied from, and the batch's model cache is
 // bounded by the memory its models take.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "lib/commands.h"
 #include "lib/quote_engine.h"
 #include "lib/session.h"
 #include "support/harness.h"
+#include "tools/tool_run.h"
 
 namespace pricedesk::test {
 
@@ -177,6 +180,18 @@ TEST_F(PricingEngineTest, ModelCacheIsBoundedByMemory) {
     EXPECT_EQ(engine.models_read(), c.reads);
   }
   tools::stop_headless();
+}
+
+// Each engine reads a configuration of its own: a second catalogue in one
+// run starts from nothing the first one left (its screen messages once
+// piled onto the other's).
+TEST(EngineConfiguration, EachCatalogueItsOwn) {
+  ToolResult d = run_tool(tools::run_diff, {std::string(PRICEDESK_FIXTURES) + "/tools/clean",
+                                            std::string(PRICEDESK_FIXTURES) + "/tools/broken"});
+  EXPECT_NE(d.out.find("messages catalogue: [\"Test prices.\"] -> []"), std::string::npos) << d.out;
+  ToolResult e = run_tool(tools::run_export, {PRICEDESK_DATA, "--json"});
+  nlohmann::json doc = nlohmann::json::parse(e.out);
+  EXPECT_EQ(doc["messages"].size(), 3u) << doc["messages"].dump();
 }
 
 }  // namespace pricedesk::test
