@@ -16,7 +16,7 @@ ASAN_BUILD := build-asan
 WORK := $(BUILD)/work
 PRINT_FILE := $(abspath $(WORK))/printer.txt
 
-.PHONY: all run test test-normal test-asan deps test-deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench
+.PHONY: all run test test-normal test-asan deps test-deps clean fuzz fuzz-ci fuzz-build fuzz-deps bench bench-deps
 
 PROGRAMS := --target pricedesk --target pricedesk-data --target pricedesk-data-serve
 
@@ -85,7 +85,10 @@ fuzz-ci: fuzz-build
 $(BENCH_BUILD)/Makefile:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRICEDESK_BENCH=ON -DPRICEDESK_TESTS=OFF
 
-bench: deps $(BENCH_BUILD)/Makefile
+bench-deps:
+	@sh tools/ensure-deps.sh bench
+
+bench: deps bench-deps $(BENCH_BUILD)/Makefile
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_all
 	sh bench/run.sh $(BENCH_BUILD)
 

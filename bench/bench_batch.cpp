@@ -1,6 +1,7 @@
 // The batch against separate processes: 10,000 quote requests over the
 // bundled catalogue, answered by one `quote --batch` and by one `quote`
-// process each.
+// process each; and the batch's cost a request on a catalogue 16 times the
+// bundled one (the scaled catalogue generator's) against the bundled one.
 //   bench_batch TOOL DATA_DIR [COUNT]      (rounds: PRICEDESK_BENCH_ROUNDS)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,11 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "measure.h"
+#include "scaled_catalogue.h"
 #include "lib/quote_engine.h"
 #include "lib/session.h"
 #include "lib/vehicle_json.h"
@@ -45,31 +49,26 @@ int run(const std::vector<std::string>& args, const char* in, const char* out) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT]\n");
-    return 2;
-  }
-  const std::string tool = argv[1], data = argv[2];
-  const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000;
-  const int rounds = pricedesk::bench::rounds_wanted(5);
-  if (pricedesk::Problem why = enter_data_dir(data)) {
+// Every style of every model of the catalogue in dir in turn, as a website
+// pricing the catalogue would, count requests in all, written one a line
+// to file; false when the catalogue cannot be read.
+bool write_requests(const std::string& dir, size_t count, const std::string& file, size_t& models,
+                    std::vector<QuoteRequest>& requests) {
+  if (pricedesk::Problem why = enter_data_dir(dir)) {
     std::fprintf(stderr, "%s\n", why->c_str());
-    return 2;
+    return false;
   }
   start_headless();
-  std::vector<ListedModel> models;
+  std::vector<ListedModel> listed;
   {
     QuoteEngine engine;
-    models = engine.listing();
+    listed = engine.listing();
   }
   stop_headless();
-  // Every style of every model in turn, as a website pricing the catalogue would.
-  std::vector<QuoteRequest> requests;
+  models = listed.size();
+  requests.clear();
   while (requests.size() < count) {
-    for (const ListedModel& m : models)
+    for (const ListedModel& m : listed)
       for (const std::string& style : m.styles) {
         if (requests.size() == count) break;
         QuoteRequest q;
@@ -81,23 +80,55 @@ int main(int argc, char** argv) {
         requests.push_back(q);
       }
   }
-  const std::string requests_file = "/tmp/pricedesk-bench-batch.jsonl";
-  const std::string answers = "/tmp/pricedesk-bench-answers.jsonl";
-  FILE* f = std::fopen(requests_file.c_str(), "w");
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return false;
   for (const QuoteRequest& q : requests) {
     Json r = request_json(q);
     r.erase("format");
     write_json_line(r, f);
   }
   std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_batch TOOL DATA_DIR [COUNT]\n");
+    return 2;
+  }
+  const std::string tool = argv[1], data = argv[2];
+  const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000;
+  const int rounds = pricedesk::bench::rounds_wanted(5);
+  const std::string requests_file = "/tmp/pricedesk-bench-batch.jsonl";
+  const std::string scaled_requests = "/tmp/pricedesk-bench-batch-16x.jsonl";
+  const std::string answers = "/tmp/pricedesk-bench-answers.jsonl";
+  char scaled_dir[] = "/tmp/pricedesk-bench-batch-XXXXXX";
+  size_t models = 0, scaled_models = 0;
+  if (!mkdtemp(scaled_dir)) return 2;
+  try {
+    pricedesk::bench::write_scaled_catalogue(data, scaled_dir, 16);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_batch: %s\n", e.what());
+    return 2;
+  }
+  std::vector<QuoteRequest> requests;
+  if (!write_requests(scaled_dir, count, scaled_requests, scaled_models, requests) ||
+      !write_requests(data, count, requests_file, models, requests))
+    return 2;
   // Rounds of both, min and median: the machine is shared and one round
   // alone carries the noise of other builds.
-  std::vector<double> batch, separate;
+  std::vector<double> batch, separate, scaled_batch;
   for (int round = 0; round < rounds; ++round) {
     std::remove(answers.c_str());
     auto t0 = std::chrono::steady_clock::now();
     run({tool, "quote", data, "--batch"}, requests_file.c_str(), answers.c_str());
     batch.push_back(seconds_since(t0));
+    std::remove(answers.c_str());
+    t0 = std::chrono::steady_clock::now();
+    run({tool, "quote", scaled_dir, "--batch"}, scaled_requests.c_str(), answers.c_str());
+    scaled_batch.push_back(seconds_since(t0));
     std::remove(answers.c_str());
     t0 = std::chrono::steady_clock::now();
     for (const QuoteRequest& q : requests)
@@ -108,7 +139,10 @@ int main(int argc, char** argv) {
   }
   std::remove(answers.c_str());
   std::remove(requests_file.c_str());
-  std::printf("requests           %zu (%zu models), %d rounds\n", requests.size(), models.size(), rounds);
+  std::remove(scaled_requests.c_str());
+  std::filesystem::remove_all(scaled_dir);
+  std::printf("requests           %zu (%zu models; %zu models at 16x), %d rounds\n", requests.size(), models,
+              scaled_models, rounds);
   const auto per_request = [count](std::vector<double> seconds) {
     for (double& s : seconds) s *= 1e6 / static_cast<double>(count);
     return seconds;
@@ -121,5 +155,7 @@ int main(int argc, char** argv) {
                                  ref = pricedesk::bench::spread_of(separate);
   std::printf("  the batch is min/min %.0fx, median/median %.0fx as fast (goal: 50x)\n", ref.min / ours.min,
               ref.median / ours.median);
+  report.figure("a request in one quote --batch, catalogue 16x the bundled one", "us", per_request(scaled_batch),
+                "the same on the bundled catalogue", per_request(batch), 1.3);
   return report.finish();
 }

@@ -1,8 +1,13 @@
 // Loading a full price book and pricing it, each against the plain work
-// underneath it, measured side by side in one run.
+// underneath it, measured side by side in one run: the load in time and in
+// instructions per byte of the file (callgrind), which does not move with
+// the machine.
 //   bench_pricebook [DATA-FOLDER]   prints the figures; exit 1 when a goal is missed
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "bigstyle.h"
+#include "callgrind.h"
 #include "measure.h"
 #include "timing.h"
 #include "catalogue/univfile.h"
@@ -24,6 +30,8 @@
 #include "selection/optionprices.h"
 #include "shell/notices.h"
 #include "support/loadmodel.h"
+
+extern char** environ;
 
 using namespace pricedesk;
 using bench::micros_per_call_each;
@@ -78,6 +86,65 @@ void load_against_floor(bench::Report& report, const std::string& what, const st
   report.figure(what, "us", load, "read + memchr of the same bytes", floor, goal);
 }
 
+// Instructions per byte of the file: a run of this program under callgrind
+// that collects only `kCountedCalls` loads (or floors) of the file, for
+// ours and for the floor, and the figure their ratio.  Counted once: the
+// count is the same from run to run.
+constexpr int kCountedCalls = 20;
+// The time goal (4x) in instructions: the floor's time is mostly its three
+// system calls (about 4.5 us), ours those and about 16 instructions a
+// nanosecond; 4x leaves about 13.5 us, some 210,000 instructions for the
+// full book's 15,467 bytes, 13.7 a byte, 12 times the floor's 1.15.
+constexpr double kInstructionsGoal = 12;
+const char kCountSwitch[] = "--count-instructions";
+
+// In the run under callgrind: the calls, collected alone.
+int count_calls(const std::string& what, const std::string& file) {
+  auto call = [&] {
+    if (what == "load") test::load_style_file(file);
+    else read_and_find_lines(file.c_str());
+  };
+  call();  // the first call's one-time work (buffers, the universal file) is not the load's
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < kCountedCalls; ++i) call();
+  CALLGRIND_TOGGLE_COLLECT;
+  return 0;
+}
+
+double instructions_per_byte(const std::string& what, const std::string& file) {
+  const std::string out = "callgrind." + what;
+  std::vector<std::string> argv = {bench::kValgrind, "--tool=callgrind", "-q", "--collect-atstart=no",
+                                   "--callgrind-out-file=" + out,
+                                   std::filesystem::read_symlink("/proc/self/exe").string(),
+                                   kCountSwitch, what, file};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0 ||
+      waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  const long long total = bench::callgrind_total(out);
+  const auto bytes = static_cast<double>(std::filesystem::file_size(file));
+  return total < 0 ? -1 : static_cast<double>(total) / kCountedCalls / bytes;
+}
+
+void instructions_against_floor(bench::Report& report, const std::string& what, const std::string& file,
+                                double goal) {
+  if (!bench::have_valgrind()) {
+    std::printf("%s: valgrind is not installed, not measured\n", what.c_str());
+    return;
+  }
+  const double ours = instructions_per_byte("load", file), floor = instructions_per_byte("floor", file);
+  if (ours < 0 || floor < 0) {
+    std::printf("%s: the run under callgrind failed\n", what.c_str());
+    report.figure(what, "instr/B", {1}, "read + memchr of the same bytes", {0}, goal);
+    return;
+  }
+  report.figure(what, "instr/B", {ours}, "read + memchr of the same bytes", {floor}, goal);
+}
+
 // What any pricing must do at least: look at every record once.
 void plain_pass() {
   const bigbuf& b = *book.base;
@@ -95,8 +162,11 @@ void plain_pass() {
 }  // namespace
 
 // bench_pricebook [DATA-FOLDER]: the bundled data, for its largest model.
+// bench_pricebook --count-instructions load|floor FILE: the run under
+// callgrind (above), FILE a whole path.
 int main(int argc, char** argv) {
-  std::string bundled = argc > 1 ? std::filesystem::absolute(argv[1]).string() : "";
+  const bool counting = argc == 4 && std::string(argv[1]) == kCountSwitch;
+  std::string bundled = argc > 1 && !counting ? std::filesystem::absolute(argv[1]).string() : "";
   char tmpl[] = "/tmp/pricedesk-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::filesystem::current_path(tmpl);
@@ -106,6 +176,12 @@ int main(int argc, char** argv) {
   disp_open();
   load_univfile();
 
+  if (counting) {
+    int rc = count_calls(argv[2], argv[3]);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(tmpl);
+    return rc;
+  }
   if (!test::load_style_file("FULLS")) return 1;
   const bigbuf& b = *book.base;
   int info = 0;
@@ -115,10 +191,15 @@ int main(int argc, char** argv) {
               static_cast<long>(std::filesystem::file_size("FULLS")));
 
   bench::Report report;
-  load_against_floor(report, "load of the full book (both passes), per load", "FULLS", 6);
+  load_against_floor(report, "load of the full book (both passes), per load", "FULLS", 4);
+  const std::string fieldhand = bundled + "/styles/YARFIELDHANDS";
   if (!bundled.empty())
-    load_against_floor(report, "load of the largest bundled model (Yarrow Fieldhand), per load",
-                       bundled + "/styles/YARFIELDHANDS", 0);
+    load_against_floor(report, "load of the largest bundled model (Yarrow Fieldhand), per load", fieldhand, 4);
+  instructions_against_floor(report, "load of the full book, instructions per byte of the file",
+                             std::filesystem::absolute("FULLS").string(), kInstructionsGoal);
+  if (!bundled.empty())
+    instructions_against_floor(report, "load of the largest bundled model (Yarrow Fieldhand), instructions per byte",
+                               fieldhand, kInstructionsGoal);
   if (!test::load_style_file("FULLS")) return 1;
 
   test::choose_style(0);

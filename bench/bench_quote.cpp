@@ -1,24 +1,14 @@
 // One `pricedesk-data quote` call, start to end, against a process that does
 // nothing (/bin/true) and a C++ hello world linked the same way as ours:
 //   bench_quote PRICEDESK-DATA HELLO DATA-FOLDER
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "measure.h"
-
-extern char** environ;
+#include "child_run.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Cost {
   double wall = 0, cpu = 0;  // microseconds; cpu: user + system of the child
@@ -26,24 +16,12 @@ struct Cost {
 
 // Runs the command with its output thrown away; false when it failed.
 bool run_once(const std::vector<std::string>& argv, Cost& cost) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  auto start = Clock::now();
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage ru{};
-  bool ok = rc == 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::chrono::duration<double, std::micro> wall = Clock::now() - start;
-  cost.wall += wall.count();
+  const pricedesk::bench::ChildRun run = pricedesk::bench::run_discarding_output(argv);
+  const rusage& ru = run.usage;
+  cost.wall += run.wall_us;
   cost.cpu += 1e6 * static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-  return ok;
+  return run.ok;
 }
 
 }  // namespace
@@ -77,7 +55,7 @@ int main(int argc, char** argv) {
   }
   pricedesk::bench::Report report;
   const std::string what = "quote of the largest bundled model (Yarrow Fieldhand, F8 summary), per call";
-  report.figure(what + ", wall time", "us", wall[0], "/bin/true", wall[1], 2);
+  report.figure(what + ", wall time", "us", wall[0], "/bin/true", wall[1], 1.5);
   report.figure(what + ", wall time", "us", wall[0], "C++ hello world linked like ours", wall[2]);
   report.figure(what + ", CPU time of the process", "us", cpu[0], "/bin/true", cpu[1]);
   report.figure(what + ", CPU time of the process", "us", cpu[0], "C++ hello world linked like ours", cpu[2]);

@@ -75,7 +75,9 @@ void build(int steps) {
   for (int i = 0; i < steps; ++i) {
     int16_t xr = static_cast<int16_t>(first + (i * 7) % (cnt - first));
     BuildAction a = make_action(i % 9 == 8 ? 'P' : (i % 5 == 4 ? 'D' : 'A'), xr, "1234");
-    a.refused = apply_action_at(xr, a) == ActionOutcome::refused;
+    ActionOutcome outcome = apply_action_at(xr, a);
+    if (outcome == ActionOutcome::not_a_step) continue;  // as the options screen keeps no step
+    a.refused = outcome == ActionOutcome::refused;
     record_action(a);
   }
 }

@@ -3,11 +3,12 @@
 //   - bytes sent to the terminal for each key of a sequence on the options
 //     screen, against a replay reference (bench_replay: a small ncurses
 //     program drawing the program's own frames, recorded by bench_recorder)
-//     and against the bytes of the cells that changed;
+//     and against the bytes of the glyphs that changed with one cursor move
+//     to the start of each run of them (the changed glyphs alone are shown);
 //   - CPU instructions per key over that sequence (valgrind callgrind),
 //     against the replay reference;
-//   - time to the painted title screen and peak memory (VmHWM), against a minimal
-//     ncurses program painting one 80x25 screen.
+//   - time to the painted title screen and peak memory (VmHWM) at the main
+//     menu, against a minimal ncurses program painting one 80x25 screen.
 // On the full bench book and on the largest bundled model.
 //   bench_terminal BENCH-DIR DATA-FOLDER
 //     BENCH-DIR holds pricedesk's bench build: pricedesk, bench/bench_recorder,
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "bigstyle.h"
+#include "callgrind.h"
 #include "frames.h"
 #include "measure.h"
 
@@ -127,6 +129,19 @@ class Session {
     while (std::getline(in, line))
       if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
     return -1;
+  }
+  // How many of the program's mappings are of a file whose name holds one
+  // of the parts.
+  int mappings_of(const std::vector<std::string>& parts) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      for (const std::string& part : parts)
+        if (line.find(part) != std::string::npos) {
+          ++n;
+          break;
+        }
+    return n;
   }
   // Waits for the end; false when it did not come in time.
   bool end() {
@@ -224,23 +239,44 @@ size_t changed_cell_bytes(const Frame& before, const Frame& after) {
   return bytes;
 }
 
-// How many separate stretches of a row changed: each costs a cursor move
-// and often a colour change before its first glyph.
-size_t changed_runs(const Frame& before, const Frame& after) {
-  size_t runs = 0;
+size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+
+// The cursor move to a cell, as ESC [ row ; col H: what a run of changed
+// cells that does not follow the cursor costs at least.
+size_t cursor_move_bytes(int row, int col) { return 4 + digits(row + 1) + digits(col + 1); }
+
+// The separate stretches of a row that changed, each by where it starts.
+template <class F>
+void each_changed_run(const Frame& before, const Frame& after, F&& run) {
   for (int r = 0; r < pricedesk::bench::kFrameRows; ++r)
     for (int c = 0; c < pricedesk::bench::kFrameCols; ++c) {
       bool changed = !(before.cells[r][c] == after.cells[r][c]);
       bool left_changed = c > 0 && !(before.cells[r][c - 1] == after.cells[r][c - 1]);
-      if (changed && !left_changed) ++runs;
+      if (changed && !left_changed) run(r, c);
     }
+}
+
+// How many separate stretches of a row changed: each costs a cursor move
+// and often a colour change before its first glyph.
+size_t changed_runs(const Frame& before, const Frame& after) {
+  size_t runs = 0;
+  each_changed_run(before, after, [&](int, int) { ++runs; });
   return runs;
+}
+
+// The changed glyphs and one cursor move to the start of each run: the
+// least a terminal update can send when no run follows the cursor (curses
+// can send less only where erasing a run of blanks is shorter).
+size_t run_counting_bytes(const Frame& before, const Frame& after) {
+  size_t bytes = changed_cell_bytes(before, after);
+  each_changed_run(before, after, [&](int r, int c) { bytes += cursor_move_bytes(r, c); });
+  return bytes;
 }
 
 // Bytes per key of one session of ours through the recorder, of the replay
 // of its frames and the changed cells' bytes; each vector one per key.
 struct ByteRound {
-  std::vector<size_t> ours, replay, changed, runs;
+  std::vector<size_t> ours, replay, changed, run_counting, runs;
   bool ok = false;
 };
 
@@ -274,6 +310,7 @@ ByteRound bytes_round(const Programs& p, const Book& book, const std::string& ke
     if (!i) continue;
     round.changed.push_back(changed_cell_bytes(chosen[i - 1], chosen[i]));
     round.runs.push_back(changed_runs(chosen[i - 1], chosen[i]));
+    round.run_counting.push_back(run_counting_bytes(chosen[i - 1], chosen[i]));
   }
   std::ofstream(keyframes, std::ios::binary)
       .write(reinterpret_cast<const char*>(chosen.data()), static_cast<std::streamsize>(chosen.size() * sizeof(Frame)));
@@ -306,27 +343,19 @@ bool bytes_per_key(const Programs& p, const Book& book, pricedesk::bench::Report
     std::string what = std::string("bytes to the terminal, ") + book.keys[k].label + " (" + book.name + ")";
     auto ours = column(rounds, k, &ByteRound::ours);
     report.figure(what, "B", ours, "replay reference", column(rounds, k, &ByteRound::replay), 1.05);
-    report.figure(what, "B", ours, "changed cells' bytes", column(rounds, k, &ByteRound::changed), 1.4);
+    report.figure(what, "B", ours, "changed glyphs and a cursor move a run",
+                  column(rounds, k, &ByteRound::run_counting), 1.3);
+    report.figure(what, "B", ours, "changed cells' bytes", column(rounds, k, &ByteRound::changed));
     std::printf("  (the changed cells stand in %zu separate runs)\n", rounds[0].runs[k]);
   }
   return true;
-}
-
-// Total instructions of a callgrind run, from its output file.
-long long callgrind_total(const std::string& file) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with("summary:") || line.starts_with("totals:"))
-      return std::atoll(line.c_str() + line.find(':') + 1);
-  return -1;
 }
 
 // One callgrind session: reach, the keys (or none), quit; its instructions.
 long long callgrind_session(const std::vector<std::string>& prog, const std::string& dir,
                             const std::string& out, const std::function<void(Session&)>& reach,
                             const std::vector<Key>& keys, const std::vector<const char*>& quit) {
-  std::vector<std::string> argv = {"/usr/bin/valgrind", "--tool=callgrind", "-q",
+  std::vector<std::string> argv = {pricedesk::bench::kValgrind, "--tool=callgrind", "-q",
                                    "--callgrind-out-file=" + out};
   argv.insert(argv.end(), prog.begin(), prog.end());
   Session s(argv, dir, 4);
@@ -335,7 +364,7 @@ long long callgrind_session(const std::vector<std::string>& prog, const std::str
   for (const Key& k : keys) s.key(k.bytes, 200);
   for (const char* k : quit) s.key(k, 300);
   s.end();
-  return callgrind_total(out);
+  return pricedesk::bench::callgrind_total(out);
 }
 
 // Instructions per key of the sequence: a session with it less one without,
@@ -368,7 +397,7 @@ void cpu_per_key(const Programs& p, const Book& book, pricedesk::bench::Report& 
 }
 
 void startup_and_memory(const Programs& p, const std::string& dir, pricedesk::bench::Report& report) {
-  std::vector<double> ours, theirs, ours_kb, theirs_kb;
+  std::vector<double> ours, theirs, ours_kb, theirs_kb, unused_libraries;
   const int n = pricedesk::bench::rounds_wanted(15);  // starts are short and noisy
   for (int i = 0; i < n; ++i) {
     Session s({p.pricedesk}, dir);
@@ -376,6 +405,7 @@ void startup_and_memory(const Programs& p, const std::string& dir, pricedesk::be
     s.settle(100);
     s.key(" ", 200);
     long kb = s.peak_kb();
+    unused_libraries.push_back(s.mappings_of({"libsqlite3", "libm.so", "libm-"}));
     s.key(kCtrlF10, 200);
     s.end();
     Session m({p.minimal}, dir);
@@ -391,8 +421,11 @@ void startup_and_memory(const Programs& p, const std::string& dir, pricedesk::be
   }
   report.figure("time to the painted title screen", "ms", ours, "minimal ncurses program painting 80x25",
                 theirs, 1.3);
-  report.figure("peak memory (maximum resident set)", "kB", ours_kb, "the same minimal program",
-                theirs_kb, 1.3);
+  report.figure("peak memory at the main menu (maximum resident set)", "kB", ours_kb,
+                "the same minimal program", theirs_kb, 1.2);
+  // SQLite (and libm, which only it needs) come when the quotes are used.
+  report.figure("mappings of SQLite and libm at the main menu", "", unused_libraries, "none",
+                std::vector<double>(unused_libraries.size(), 0), 1);
 }
 
 // The bundled data in a folder of its own, with an owner so that the first
@@ -449,7 +482,7 @@ int main(int argc, char** argv) {
     // The replay needs the frames of a byte round, also for the instructions.
     if (!bytes_per_key(p, *book, report)) return 2;
     if (wanted("cpu")) {
-      if (access("/usr/bin/valgrind", X_OK) == 0)
+      if (pricedesk::bench::have_valgrind())
         cpu_per_key(p, *book, report);
       else
         std::printf("instructions per key: valgrind is not installed, not measured\n");

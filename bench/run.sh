@@ -20,6 +20,7 @@ bench() {
 }
 bench "price book (bench_pricebook)" "$build/bench/bench_pricebook" "$data"
 bench "saved quotes (bench_quotes)" "$build/bench/bench_quotes"
+bench "quote store at 100,000 quotes (bench_quote_store)" "$build/bench/bench_quote_store" "$build/pricedesk-data"
 bench "quote per call (bench_quote)" "$build/bench/bench_quote" "$build/pricedesk-data" "$build/bench/bench_hello" "$data"
 bench "terminal (bench_terminal)" "$build/bench/bench_terminal" "$build" "$data"
 bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
@@ -27,6 +28,7 @@ bench "reasons and repairs (bench_explain)" "$build/bench/bench_explain" "$data"
 bench "search (bench_search)" "$build/bench/bench_search" "$build/pricedesk"
 # Both enter the data folder, so they are given whole paths.
 bench "quote --batch (bench_batch)" "$build/bench/bench_batch" "$build/pricedesk-data" "$data" 10000
+bench "export's memory (bench_export)" "$build/bench/bench_export" "$build/pricedesk-data" "$data"
 bench "serve under load (bench_serve)" "$build/bench/bench_serve" "$build" "$data" 20000 20
 bench "serve against hostile clients (bench_serve_hostile)" "$build/bench/bench_serve_hostile" "$build" "$data" 20
 exit $status

@@ -5,6 +5,8 @@
 #   ensure-deps.sh test   that, and what the tests run: tmux, a real xterm under
 #                         a virtual X display, a JSON Schema validator
 #   ensure-deps.sh fuzz   that, and clang with its fuzzing runtime, for make fuzz
+#   ensure-deps.sh bench  that, and valgrind, whose callgrind counts the
+#                         instructions of the benchmarks' figures
 missing=""
 have() { command -v "$1" >/dev/null 2>&1; }
 if [ "${1:-}" = fuzz ]; then
@@ -12,12 +14,16 @@ if [ "${1:-}" = fuzz ]; then
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     missing="$missing libclang-rt-dev"
 fi
+if [ "${1:-}" = bench ]; then
+  [ -x /usr/bin/valgrind ] || missing="$missing valgrind"
+fi
 have cmake || missing="$missing cmake"
 have g++ || have clang++ || missing="$missing g++"
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || missing="$missing libncurses-dev"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-# Saved quotes (SQLite) and JSON in the data tool.
+# Saved quotes (SQLite, PostgreSQL's client library) and JSON in the data tool.
 [ -f /usr/include/sqlite3.h ] || missing="$missing libsqlite3-dev"
+[ -f /usr/include/postgresql/libpq-fe.h ] || missing="$missing libpq-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 # The server's HTTP: Boost.Beast and Asio, header-only.
 [ -f /usr/include/boost/beast.hpp ] || missing="$missing libboost-dev"
@@ -29,6 +35,8 @@ if [ "${1:-}" = test ]; then
   have xterm || missing="$missing xterm"
   have xdotool || missing="$missing xdotool"
   /usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1 || missing="$missing python3-jsonschema"
+  # A PostgreSQL server the store tests start for themselves.
+  ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1 || missing="$missing postgresql"
 fi
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && have apt-get; then

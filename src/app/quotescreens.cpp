@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "catalogue/pricedriver.h"
@@ -49,7 +51,12 @@ bool ask_customer_and_note(std::string& customer, std::string& note) {
   bool done = false;
   for (;;) {
     if (!edit_line(11, 6, kCustomerMax, customer)) break;
-    if (trimmed(customer).empty()) continue;  // a quote is kept for someone
+    if (trimmed(customer).empty()) {
+      // A quote is kept for someone: the field stays until a name is typed.
+      disp_move(10, 16);
+      disp_puts("Type the customer's name (Esc=cancel)");
+      continue;
+    }
     done = edit_line(13, 6, kNoteMax, note);
     break;
   }
@@ -75,16 +82,35 @@ bool confirmed(const std::string& question) {
   return k == 'y' || k == 'Y';
 }
 
+constexpr size_t kDifferenceWidth = 70;
+
+// The differences as the box's lines: one longer than the box goes on at
+// the next line, broken at a blank where there is one.
+std::vector<std::string> difference_lines(const std::vector<std::string>& diffs) {
+  std::vector<std::string> lines;
+  for (std::string rest : diffs) {
+    while (rest.size() > kDifferenceWidth) {
+      size_t cut = rest.rfind(' ', kDifferenceWidth);
+      if (cut == std::string::npos || cut == 0) cut = kDifferenceWidth;
+      lines.push_back(rest.substr(0, cut));
+      rest = "  " + trimmed(rest.substr(cut));
+    }
+    lines.push_back(rest);
+  }
+  return lines;
+}
+
 // Each difference, a box-full at a time, before the reopened quote shows.
-void show_differences(const std::vector<std::string>& diffs) {
+void show_differences(const std::vector<std::string>& differences) {
   constexpr size_t kLines = 15;
+  const std::vector<std::string> diffs = difference_lines(differences);
   for (size_t first = 0; first < diffs.size(); first += kLines) {
     BoxOverlay box(0, static_cast<uint8_t>(colours.msgatr), 3, 3, 20, 76);
     disp_move(3, 22);
     disp_puts(" THE QUOTE DIFFERS FROM WHAT WAS SAVED ");
     for (size_t k = first; k < diffs.size() && k < first + kLines; ++k) {
       disp_move(static_cast<unsigned>(5 + k - first), 5);
-      disp_printf("%.70s", shown_safely(diffs[k]).c_str());
+      disp_printf("%.*s", static_cast<int>(kDifferenceWidth), shown_safely(diffs[k]).c_str());
     }
     disp_move(20, 26);
     disp_puts(" Any key=continue ");
@@ -111,6 +137,8 @@ void reopen(const SavedQuote& listed) {
       std::vector<std::string> diffs = quote_differences(*q, r);
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {
+        quotes_ui.opened = *q;
+        if (!q->unsaved_build) buildlog.customer = shown_safely(q->customer);
         buildlog.kept_as = q->unsaved_build ? 0 : q->id;
         buildlog.reopened_unsaved = q->unsaved_build ? q->id : 0;
         resume_options(r.style);
@@ -131,42 +159,62 @@ void print_saved(const SavedQuote& listed) {
   print_end(prn);
 }
 
-bool matches(const SavedQuote& q, const std::string& filter) {
-  if (filter.empty()) return true;
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  std::string f = lower(filter);
-  return lower(q.customer).find(f) != std::string::npos ||
-         lower(vehicle_of(q)).find(f) != std::string::npos;
-}
+// A row of the list: the note beside the name tells two quotes for one
+// customer apart.
+// A macro, so that the compiler checks the format against each call.
+#define PD_QUOTE_ROW(figure) "%-10.10s %-20.20s %-16.16s %-19.19s %7" figure
 
-// The list screen's state: the quotes that pass the filter and the highlight.
 struct QuoteList {
   static constexpr int kTop = 4, kRows = 20;
-  std::vector<SavedQuote> all, shown;
+  static constexpr size_t kPage = 64;
+  // The quotes that pass the filter, read so far in the list's order: a
+  // page at a time as the highlight goes down, so that a long list shows
+  // at once and holds only what was looked at.
+  std::vector<SavedQuote> shown;
+  bool complete = false;  // every quote that passes the filter is read
+  bool any = false;       // the store holds a quote at all
   std::string filter;
   int entry = 0, first = 0;
 
-  void reload() {
-    std::string why;
-    all = quote_store()->list(why);
-    if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
-    refilter();
+  void read_up_to(size_t n) {
+    QuoteStore* store = quote_store();
+    while (!complete && shown.size() < n) {
+      std::string why;
+      const size_t want = std::max(kPage, n - shown.size());
+      std::vector<SavedQuote> page =
+          store ? store->list_page(shown.empty() ? nullptr : &shown.back(), want, filter, why)
+                : std::vector<SavedQuote>{};
+      if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
+      complete = page.size() < want || !why.empty();
+      shown.insert(shown.end(), std::make_move_iterator(page.begin()),
+                   std::make_move_iterator(page.end()));
+    }
   }
-  void refilter() {
+  // Read again from the top: the store or the filter changed.
+  void reload() {
     shown.clear();
-    for (const SavedQuote& q : all)
-      if (matches(q, filter)) shown.push_back(q);
+    complete = false;
+    read_up_to(static_cast<size_t>(entry + kRows + 1));
+    any = !shown.empty();
+    if (!any && !filter.empty()) {
+      std::string why;
+      QuoteStore* store = quote_store();
+      any = store && !store->list_page(nullptr, 1, "", why).empty();
+    }
     move_to(entry);
   }
+  void refilter() { reload(); }
   void move_to(int k) {
+    if (k >= 0) read_up_to(static_cast<size_t>(k) + kRows + 1);
     const int n = static_cast<int>(shown.size());
     entry = std::clamp(k, 0, n > 0 ? n - 1 : 0);
     if (entry < first) first = entry;
     if (entry >= first + kRows) first = entry - kRows + 1;
     if (first > std::max(0, n - kRows)) first = std::max(0, n - kRows);
+  }
+  void move_to_end() {
+    read_up_to(std::numeric_limits<size_t>::max());
+    move_to(static_cast<int>(shown.size()) - 1);
   }
   void draw_row(int k, bool lit) const {
     const SavedQuote& q = shown[static_cast<size_t>(k)];
@@ -174,7 +222,7 @@ struct QuoteList {
     disp_setattr(lit ? revatr(attr) : attr);
     disp_move(static_cast<unsigned>(kTop + k - first), 2);
     std::string who = q.unsaved_build ? "(last unsaved build)" : shown_safely(q.customer);
-    disp_printf("%-10.10s  %-25.25s  %-27.27s %9ld", q.changed.c_str(), who.c_str(),
+    disp_printf(PD_QUOTE_ROW("ld"), q.changed.c_str(), who.c_str(), shown_safely(q.note).c_str(),
                 shown_safely(vehicle_of(q)).c_str(), static_cast<long>(q.figures.total_list));
     disp_endstand();
   }
@@ -184,10 +232,10 @@ struct QuoteList {
     disp_move(1, 2);
     disp_printf("Filter: %-40.40s", shown_safely(filter).c_str());
     disp_move(3, 2);
-    disp_printf("%-10s  %-25s  %-27s %9s", "DATE", "CUSTOMER", "VEHICLE", "LIST");
+    disp_printf(PD_QUOTE_ROW("s"), "DATE", "CUSTOMER", "NOTE", "VEHICLE", "LIST");
     if (shown.empty()) {
       disp_move(kTop, 2);
-      disp_puts(all.empty() ? "No saved quotes." : "No saved quote matches the filter.");
+      disp_puts(any ? "No saved quote matches the filter." : "No saved quotes.");
     }
     for (int k = first; k < static_cast<int>(shown.size()) && k < first + kRows; ++k)
       draw_row(k, k == entry);
@@ -214,7 +262,8 @@ void delete_current(QuoteList& list) {
   if (!q) return;
   std::string who = q->unsaved_build ? "the last unsaved build" : "the quote for " + q->customer;
   if (!confirmed("Delete " + who + "?")) return;
-  if (Problem cannot = quote_store()->remove(q->id))
+  QuoteStore* store = quote_store();
+  if (Problem cannot = store ? store->remove(q->id) : Problem("saved quotes are off"))
     dispmsgf("Not deleted: %.56s", shown_safely(*cannot).c_str());
   list.reload();
 }
@@ -228,6 +277,12 @@ int cursor_input(QuoteList& list, int16_t input) {
   const int16_t count = static_cast<int16_t>(list.shown.size());
   const ListPlace place{QuoteList::kTop, QuoteList::kRows, 1, 78, static_cast<int16_t>(list.first), {}};
   ListIntent intent = list_intent(input, static_cast<int16_t>(list.entry), count, place);
+  // The list is read a page at a time: End goes to the last quote of all,
+  // not the last one read so far.
+  if (intent.kind == ListIntent::End) {
+    list.move_to_end();
+    return 0;
+  }
   ListCursor cursor{static_cast<int16_t>(list.entry), count, false, QuoteList::kRows, true};
   int16_t to = cursor.target(intent);
   if (to < 0) return intent.kind == ListIntent::None && !mouse::is_event(input) ? input : 0;
@@ -283,7 +338,8 @@ QuoteStore* quote_store() {
   if (quotes_ui.store && !quotes_ui.store->still_there()) {
     dispmsgf("%.40s was deleted or replaced; it is started anew",
              shown_safely(quotes_ui.store->path()).c_str());
-    quotes_ui = QuotesUi{};
+    quotes_ui.store.reset();
+    quotes_ui.tried = false;
   }
   if (!quotes_ui.tried) {
     quotes_ui.tried = true;
@@ -294,25 +350,81 @@ QuoteStore* quote_store() {
   return quotes_ui.store.get();
 }
 
+QuoteStore* quote_store_asked_for() {
+  if (!quotes_ui.store) quotes_ui.tried = false;
+  return quote_store();
+}
+
+namespace {
+
+// The quote an update of the build on screen would replace, or nullptr.
+const SavedQuote* opened_quote() {
+  return buildlog.kept_as != 0 && quotes_ui.opened.id == buildlog.kept_as ? &quotes_ui.opened
+                                                                          : nullptr;
+}
+
+// The quote the build was opened as is gone or changed: said, and the
+// build may be kept as a new quote instead.  True when it is to be.
+bool save_as_new_instead(Staleness now, int64_t id) {
+  std::string what = now == Staleness::changed ? quote_changed_elsewhere(id) : quote_gone(id);
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  dispmsgf("%.76s", what.c_str());
+  return confirmed("Save this build as a new quote?");
+}
+
+void as_new_quote(SavedQuote& q) {
+  q.id = 0;
+  q.uid.clear();
+  q.version = 0;
+  q.created.clear();
+}
+
+// q as an update of the quote the build was opened as, or as a new quote
+// when that one is gone or changed and the user says so; false: not saved.
+bool update_or_new(QuoteStore& store, SavedQuote& q) {
+  const SavedQuote* was = opened_quote();
+  if (!was) return true;
+  q.customer = was->customer;
+  q.note = was->note;
+  std::string why;
+  Staleness now = store.staleness(*was, why);
+  if (now != Staleness::current) return save_as_new_instead(now, was->id);
+  q.id = was->id;
+  q.uid = was->uid;
+  q.version = was->version;
+  q.created = was->created;
+  return true;
+}
+
+}  // namespace
+
 void save_quote_dialog() {
-  QuoteStore* store = quote_store();
+  QuoteStore* store = quote_store_asked_for();
   if (!store) return;
   SavedQuote q = capture_build();
-  std::string why;
-  if (buildlog.kept_as != 0) {
-    if (std::optional<SavedQuote> old = store->get(buildlog.kept_as, why)) {
-      q.id = old->id;
-      q.created = old->created;
-      q.customer = old->customer;
-      q.note = old->note;
-    }
-  }
+  if (!update_or_new(*store, q)) return;
   if (!ask_customer_and_note(q.customer, q.note)) return;
-  if (Problem cannot = store->save(q, buildlog.reopened_unsaved)) {
+  Problem cannot = store->save(q, buildlog.reopened_unsaved);
+  if (cannot && q.id != 0) {
+    // Changed or deleted by another copy while the dialog was open.
+    std::string why;
+    Staleness now = store->staleness(q, why);
+    if (now == Staleness::current || !save_as_new_instead(now, q.id)) {
+      dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
+      return;
+    }
+    as_new_quote(q);
+    cannot = store->save(q, buildlog.reopened_unsaved);
+  }
+  if (cannot) {
     dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
     return;
   }
+  quotes_ui.opened = q;
+  quotes_ui.opened.actions.clear();
+  quotes_ui.opened.printout.clear();
   buildlog.kept_as = q.id;
+  buildlog.customer = shown_safely(q.customer);
   buildlog.reopened_unsaved = 0;
   buildlog.unsaved = false;
   dispmsgf("Quote saved for %.40s", shown_safely(q.customer).c_str());
@@ -332,7 +444,7 @@ void install_quote_hooks() {
 }
 
 void saved_quotes_screen() {
-  if (!quote_store()) return;
+  if (!quote_store_asked_for()) return;
   QuoteList list;
   draw_list_frame();
   list.reload();

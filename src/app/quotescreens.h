@@ -13,6 +13,10 @@ namespace pricedesk {
 struct QuotesUi {
   std::unique_ptr<QuoteStore> store;
   bool tried = false;  // the file was opened, or found unusable and reported
+  // The quote the build on screen was reopened from or last saved as (its
+  // number, identity, version, customer and note; no steps), while
+  // buildlog.kept_as names it: what F7 may update.
+  SavedQuote opened;
 };
 inline QuotesUi quotes_ui;
 
@@ -21,6 +25,9 @@ void install_quote_hooks();
 // The store, opened on first use; nullptr, after telling the user once,
 // when the file cannot be used.
 QuoteStore* quote_store();
+// The same for a key the user pressed to reach saved quotes (F7): a file
+// that could not be used is tried again, and the user is told each time.
+QuoteStore* quote_store_asked_for();
 // F7 on the options screen.
 void save_quote_dialog();
 // Esc from the options screen with changes not saved.

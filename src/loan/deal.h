@@ -232,6 +232,9 @@ std::string deal_field_text(const DealInputs& in, const DealField& field);
 // Sets the field from text; empty string or the reason it was refused.
 // Setting a residual or lease rate form also makes it the one that counts.
 std::string parse_deal_field(DealInputs& in, const DealField& field, const std::string& text);
+// False for the residual or lease rate form that was not typed last: the
+// stable form leaves it out.
+bool deal_field_in_use(const DealInputs& in, const DealField& field);
 
 // The stable text form of the inputs: one "name=value" line per field, in
 // a fixed order, and its reader (unknown names are refused).

@@ -298,6 +298,10 @@ std::string parse_deal_field(DealInputs& in, const DealField& field, const std::
   return bad;
 }
 
+bool deal_field_in_use(const DealInputs& in, const DealField& field) {
+  return form_in_use(in, field.name);
+}
+
 std::string deal_inputs_text(const DealInputs& in) {
   std::string text;
   for (const FieldSlot& s : kFields)

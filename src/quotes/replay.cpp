@@ -1,8 +1,12 @@
 #include "quotes/replay.h"
 
+#include <sys/stat.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -50,15 +54,14 @@ class ReplayNotices : public NoticeSink {
   ScopedNoticeSink routed_{this};
 };
 
-std::string fnv1a_hex(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  char out[17];
-  std::snprintf(out, sizeof out, "%016" PRIx64, h);
-  return out;
+// A file's modification date, UTC, YYYY-MM-DD; empty when unknown.
+std::string file_date(const std::string& path) {
+  struct stat st;
+  std::tm tm{};
+  char day[16] = "";
+  if (::stat(path.c_str(), &st) == 0 && gmtime_r(&st.st_mtime, &tm))
+    std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+  return day;
 }
 
 std::string step_name(const std::string& code, int16_t ref) {
@@ -81,6 +84,18 @@ std::optional<Refusal> replay_step(ReplayNotices& notices, int16_t xr, const Bui
   std::optional<Refusal> said = notices.take_refusal();
   if (said || !selects(a, stat) || is_selectable(stat)) return said;
   return Refusal{field(rec.id, sizeof rec.id), status_meaning(stat)};
+}
+
+// Step a, a select the rules turned down when the quote was saved, taken
+// again as the screen took it (what the rules do on the way is part of the
+// build), but never let through: when today's data would take it, the
+// build is put back as it was before the step.  True in that case.
+bool put_back_if_taken_now(ReplayNotices& notices, int16_t xr, const BuildAction& a) {
+  auto before = std::make_unique<bigbuf>(working_book());
+  const bool taken = apply_action_at(xr, a) == ActionOutcome::done;
+  notices.take_refusal();
+  if (taken) working_book() = *before;
+  return taken;
 }
 
 void add_difference(std::vector<std::string>& out, const char* name, int64_t was, int64_t now) {
@@ -161,9 +176,11 @@ DataFingerprint model_fingerprint() {
   const char* name = m.pricefp == 0 ? catalogue.stylefile : catalogue.makefile;
   DataFingerprint fp;
   std::string bytes;
-  if (!read_whole_file(dos_resolve(name), bytes)) return fp;
+  const std::string path = dos_resolve(name);
+  if (!read_whole_file(path, bytes)) return fp;
   fp.size = static_cast<int64_t>(bytes.size());
   fp.hash = fnv1a_hex(bytes);
+  fp.date = file_date(path);
   return fp;
 }
 
@@ -262,6 +279,14 @@ ReplayResult replay_build(const SavedQuote& q) {
       r.lost_steps.push_back(step_name(a) + ": no option carries this code");
       continue;
     }
+    if (a.refused && selects(a, working_book().options[xr].stat)) {
+      // A refused select stays refused: kept as the note it is and never
+      // taken, so a change in the data cannot slip the option in unseen.
+      if (put_back_if_taken_now(notices, xr, a))
+        r.lost_steps.push_back(trimmed(a.code) + " was refused when saved; it could be added now");
+      buildlog.actions.push_back(a);
+      continue;
+    }
     std::optional<Refusal> refused = replay_step(notices, xr, a);
     if (refused && !a.refused)
       r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
@@ -286,8 +311,8 @@ std::vector<std::string> quote_differences(const SavedQuote& saved, const Replay
     return out;
   }
   if (!(saved.data == now.data))
-    out.push_back("Data changed: " + std::to_string(saved.data.size) + " bytes " + saved.data.hash +
-                  " -> " + std::to_string(now.data.size) + " bytes " + now.data.hash);
+    out.push_back("The price data of this model changed since the quote was saved" +
+                  (now.data.date.empty() ? std::string() : " (" + now.data.date + ")"));
   for (const std::string& s : now.lost_steps) out.push_back(s);
   const QuoteFigures &a = saved.figures, &b = now.figures;
   add_difference(out, "Style invoice", a.style_cost, b.style_cost);

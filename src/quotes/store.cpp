@@ -1,123 +1,70 @@
 #include "quotes/store.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/random.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "platform/filetarget.h"
+#include "quotes/pgsession.h"
+#include "quotes/sqlite_store.h"
 
 namespace pricedesk {
 
 namespace {
 
-// "PDKQ": tells our file from another program's SQLite database.
-constexpr int64_t kApplicationId = 0x50444B51;
-constexpr int kBusyMillis = 3000;
-
-// Each step brings the schema from version k to k + 1, and only ever adds:
-// a file written by an older program keeps every quote it had.
-const char* const kMigrations[kQuotesSchema] = {
-    // 0 -> 1: the quotes and their action logs.
-    "CREATE TABLE quotes ("
-    " id INTEGER PRIMARY KEY,"
-    " unsaved_build INTEGER NOT NULL DEFAULT 0,"
-    " created TEXT NOT NULL, changed TEXT NOT NULL,"
-    " owner TEXT NOT NULL, customer TEXT NOT NULL, note TEXT NOT NULL,"
-    " model_year TEXT NOT NULL,"
-    " makefile_title TEXT NOT NULL, makefile_name TEXT NOT NULL,"
-    " make TEXT NOT NULL, model TEXT NOT NULL,"
-    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL,"
-    " style_cost INTEGER NOT NULL, style_list INTEGER NOT NULL,"
-    " ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
-    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL,"
-    " total_cost INTEGER NOT NULL, total_list INTEGER NOT NULL,"
-    " printout TEXT NOT NULL,"
-    " data_size INTEGER NOT NULL, data_hash TEXT NOT NULL);"
-    "CREATE TABLE quote_actions ("
-    " quote_id INTEGER NOT NULL REFERENCES quotes(id) ON DELETE CASCADE,"
-    " seq INTEGER NOT NULL,"
-    " kind TEXT NOT NULL, code TEXT NOT NULL, ref INTEGER NOT NULL,"
-    " typed TEXT NOT NULL, refused INTEGER NOT NULL,"
-    " PRIMARY KEY (quote_id, seq));",
-    // 1 -> 2: the deal worksheet's inputs beside a quote, one row a quote,
-    // the inputs as one JSON object (deal_record_text).
-    "CREATE TABLE quote_deal ("
-    " quote_id INTEGER PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
-    " inputs TEXT NOT NULL);",
-};
-
 const char kQuoteColumns[] =
     "id, unsaved_build, created, changed, owner, customer, note, model_year,"
     " makefile_title, makefile_name, make, model, style_code, style_desc,"
     " style_cost, style_list, ship_cost, ship_list, opt_cost, opt_list,"
-    " total_cost, total_list, data_size, data_hash";
+    " total_cost, total_list, data_size, data_hash, uid, version";
+// The column after kQuoteColumns when a query asks for the printout too.
+constexpr int kPrintoutColumn = 26;
 
-const char kInsertQuote[] =
-    "INSERT INTO quotes (id, unsaved_build, created, changed, owner, customer, note, model_year,"
-    " makefile_title, makefile_name, make, model, style_code, style_desc, style_cost, style_list,"
-    " ship_cost, ship_list, opt_cost, opt_list, total_cost, total_list, printout, data_size,"
-    " data_hash) VALUES (NULLIF(?1, 0), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14,"
-    " ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)";
+// The new row: its number from new_id_sql (?1), the rest as bind_quote
+// binds them.
+std::string insert_quote_sql(const SqlSession& db) {
+  return std::string(
+             "INSERT INTO quotes (id, unsaved_build, created, changed, owner, customer, note,"
+             " model_year, makefile_title, makefile_name, make, model, style_code, style_desc,"
+             " style_cost, style_list, ship_cost, ship_list, opt_cost, opt_list, total_cost,"
+             " total_list, printout, data_size, data_hash, uid, version) VALUES (") +
+         db.new_id_sql() +
+         ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
+         " ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27) RETURNING id";
+}
 const char kUpdateQuote[] =
     "UPDATE quotes SET unsaved_build = ?2, created = ?3, changed = ?4, owner = ?5, customer = ?6,"
     " note = ?7, model_year = ?8, makefile_title = ?9, makefile_name = ?10, make = ?11,"
     " model = ?12, style_code = ?13, style_desc = ?14, style_cost = ?15, style_list = ?16,"
     " ship_cost = ?17, ship_list = ?18, opt_cost = ?19, opt_list = ?20, total_cost = ?21,"
-    " total_list = ?22, printout = ?23, data_size = ?24, data_hash = ?25 WHERE id = ?1";
+    " total_list = ?22, printout = ?23, data_size = ?24, data_hash = ?25,"
+    " version = version + 1 WHERE id = ?1 AND uid = ?26 AND version = ?27 RETURNING id";
 
-bool file_has_bytes(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
-}
-
-std::string refused(const std::string& path, const std::string& what) {
-  return path + ": " + what + "; saved quotes are off";
-}
-
-// The file's path in a file: URI, every byte but the plain ones escaped.
-std::string uri_path(const std::string& path) {
-  static const char hex[] = "0123456789ABCDEF";
+// 128 random bits in hex: a quote's identity.
+std::string random_uid() {
+  unsigned char bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  static const char hex[] = "0123456789abcdef";
   std::string out;
-  for (char c : path) {
-    bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (plain || (c != 0 && std::strchr("/._-~", c))) {
-      out += c;
-    } else {
-      auto byte = static_cast<unsigned char>(c);
-      out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
-    }
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
   }
   return out;
 }
 
-// A WAL database is read through a shared-memory file made beside it, which
-// a folder nobody may write to cannot hold: SQLite then cannot even read it.
-// Such a file, with no journal left beside it, cannot change under us, so it
-// is read as it stands (saving then says it is read-only).
-bool read_only_in_place(const Database& db, const std::string& path) {
-  int code = db.error_code() & 0xff;
-  if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN) return false;
-  return ::access(folder_of(path).c_str(), W_OK) != 0 && !file_has_bytes(path + "-wal");
-}
-
-// Why a file that exists could not be read: SQLite's own word for it.
-std::string unreadable(const Database& db) {
-  switch (db.error_code() & 0xff) {
-    case SQLITE_NOTADB: return "is not a database";
-    case SQLITE_CORRUPT: return "is damaged";
-    default: return "cannot be read (" + db.error() + ")";
-  }
-}
-
-SavedQuote quote_from_row(const Statement& st) {
+SavedQuote quote_from_row(const SqlStatement& st) {
   SavedQuote q;
   int c = 0;
   q.id = st.int_at(c++);
@@ -132,42 +79,70 @@ SavedQuote quote_from_row(const Statement& st) {
     *v = st.int_at(c++);
   q.data.size = st.int_at(c++);
   q.data.hash = st.text_at(c++);
+  q.uid = st.text_at(c++);
+  q.version = st.int_at(c++);
   return q;
+}
+
+// The quote's own row: its values bound as ?2.., its id as ?1.
+void bind_quote(SqlStatement& st, const SavedQuote& q) {
+  st.bind(1, q.id).bind(2, int64_t{q.unsaved_build ? 1 : 0});
+  int at = 3;
+  for (const std::string* s : {&q.created, &q.changed, &q.owner, &q.customer, &q.note,
+                               &q.model_year, &q.makefile_title, &q.makefile_name, &q.make,
+                               &q.model, &q.style_code, &q.style_desc})
+    st.bind(at++, *s);
+  const QuoteFigures& f = q.figures;
+  for (int64_t v : {f.style_cost, f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list,
+                    f.total_cost, f.total_list})
+    st.bind(at++, v);
+  st.bind(at, q.printout).bind(at + 1, q.data.size).bind(at + 2, q.data.hash);
+  st.bind(at + 3, q.uid).bind(at + 4, q.version);
+}
+
+// Runs a statement that gives no rows (or rows nobody reads); the number
+// of rows it gave, or -1 with the session's error.
+int64_t run(SqlStatement& st) {
+  int64_t rows = 0;
+  SqlStatement::Step step;
+  while ((step = st.step()) == SqlStatement::kRow) ++rows;
+  return step == SqlStatement::kDone ? rows : -1;
 }
 
 }  // namespace
 
-std::string deal_record_text(const DealVisit& deal) {
+nlohmann::ordered_json deal_record(const DealVisit& deal) {
   nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
-  std::istringstream lines(deal_inputs_text(deal.inputs));
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t eq = line.find('=');
-    inputs[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  nlohmann::ordered_json record = {{"price_typed", deal.price_typed}, {"inputs", inputs}};
-  return record.dump();
+  int count = 0;
+  const DealField* fields = deal_fields(count);
+  for (int k = 0; k < count; ++k)
+    if (deal_field_in_use(deal.inputs, fields[k]))
+      inputs[fields[k].name] = deal_field_text(deal.inputs, fields[k]);
+  return {{"price_typed", deal.price_typed}, {"inputs", inputs}};
 }
 
-Problem deal_record_from_text(const std::string& text, DealVisit& deal) {
-  nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+Problem deal_from_record(const nlohmann::json& record, DealVisit& deal) {
   if (!record.is_object() || !record.contains("inputs") || !record["inputs"].is_object() ||
       !record.value("price_typed", nlohmann::json()).is_boolean())
     return "the deal inputs are not in the form this program writes";
-  std::string lines;
-  for (const auto& [name, value] : record["inputs"].items()) {
-    // One value a field: a line end would slip another field in.
-    if (!value.is_string() || value.get<std::string>().find('\n') != std::string::npos)
-      return "the deal input " + name + " is not one line of text";
-    lines += name + "=" + value.get<std::string>() + "\n";
-  }
   DealVisit read;
   read.opened = true;
   read.price_typed = record["price_typed"].get<bool>();
-  std::string bad = deal_inputs_from_text(lines, read.inputs);
-  if (!bad.empty()) return "the deal inputs: " + bad;
+  for (const auto& [name, value] : record["inputs"].items()) {
+    if (!value.is_string()) return "the deal input " + name + " is not text";
+    const DealField* field = find_deal_field(name);
+    if (!field) return "the deal inputs: not a worksheet field: " + name;
+    std::string bad = parse_deal_field(read.inputs, *field, value.get<std::string>());
+    if (!bad.empty()) return "the deal inputs: " + name + ": " + bad;
+  }
   deal = read;
   return std::nullopt;
+}
+
+std::string deal_record_text(const DealVisit& deal) { return deal_record(deal).dump(); }
+
+Problem deal_record_from_text(const std::string& text, DealVisit& deal) {
+  return deal_from_record(nlohmann::json::parse(text, nullptr, false), deal);
 }
 
 std::string quotes_path(const std::string& dir) {
@@ -185,165 +160,168 @@ std::string utc_now() {
   return buf;
 }
 
-std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& path, std::string& why) {
-  auto store = std::unique_ptr<QuoteStore>(new QuoteStore);
-  store->path_ = path;
-  if (Problem cannot = store->prepare()) {
-    why = *cannot;
-    return nullptr;
+std::string fnv1a_hex(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
   }
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    store->device_ = static_cast<uint64_t>(st.st_dev);
-    store->inode_ = static_cast<uint64_t>(st.st_ino);
-  }
-  return store;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016" PRIx64, h);
+  return out;
 }
 
-bool QuoteStore::still_there() const {
-  struct stat st;
-  return ::stat(path_.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
-         static_cast<uint64_t>(st.st_ino) == inode_;
+namespace {
+
+// Each value with its length in front: no two quotes read the same.
+void add_field(std::string& to, std::string_view value) {
+  to += std::to_string(value.size());
+  to += ':';
+  to += value;
 }
 
-// Looks before it writes: whatever the file turns out to be, nothing is
-// written to it until it is known to be ours (or empty) and sound.
-Problem QuoteStore::prepare() {
-  const bool existing = file_has_bytes(path_);
-  if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
-    return refused(path_, "cannot be opened (" + db_.error() + ")");
-  }
-  sqlite3_busy_timeout(db_.handle(), kBusyMillis);
-  if (existing) {
-    int64_t app = db_.query_int("PRAGMA application_id", -1);
-    if (app < 0 && read_only_in_place(db_, path_)) {
-      if (!db_.open("file:" + uri_path(path_) + "?mode=ro&immutable=1",
-                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
-        return refused(path_, "cannot be opened (" + db_.error() + ")");
-      app = db_.query_int("PRAGMA application_id", -1);
-    }
-    int64_t version = db_.query_int("PRAGMA user_version", -1);
-    int64_t tables = db_.query_int("SELECT count(*) FROM sqlite_master", -1);
-    if (app < 0 || version < 0 || tables < 0) {
-      return refused(path_, unreadable(db_));
-    }
-    if (app != kApplicationId && !(app == 0 && version == 0 && tables == 0)) {
-      return refused(path_, "belongs to another program");
-    }
-    if (version > kQuotesSchema) {
-      return refused(path_, "was written by a newer version of the program");
-    }
-    if (db_.query_text("PRAGMA quick_check") != "ok") {
-      return refused(path_, "is damaged");
-    }
-  }
-  db_.exec("PRAGMA foreign_keys = ON");
-  // A read-only file (or folder) keeps its journal mode; saving then says so.
-  db_.exec("PRAGMA journal_mode = WAL");
-  int64_t version = db_.query_int("PRAGMA user_version", 0);
-  if (version >= kQuotesSchema) return std::nullopt;
-  Transaction tx(db_);
-  bool ok = tx.begun();
-  for (int64_t v = version; ok && v < kQuotesSchema; ++v)
-    ok = db_.exec(kMigrations[v]) == SQLITE_OK;
-  // Pragmas take no bound values; these figures are our own constants.
-  std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                     "; PRAGMA user_version = " + std::to_string(kQuotesSchema);
-  ok = ok && db_.exec(mark.c_str()) == SQLITE_OK && tx.commit();
-  if (!ok) return refused(path_, "cannot be set up (" + db_.error() + ")");
-  return std::nullopt;
-}
+}  // namespace
 
-// The quote's own row: its values bound as ?2.., its id as ?1.
-static void bind_quote(Statement& st, const SavedQuote& q) {
-  st.bind(1, q.id).bind(2, int64_t{q.unsaved_build ? 1 : 0});
-  int at = 3;
-  for (const std::string* s : {&q.created, &q.changed, &q.owner, &q.customer, &q.note,
+std::string quote_digest(const SavedQuote& q) {
+  std::string all;
+  for (const std::string* s : {&q.uid, &q.created, &q.changed, &q.owner, &q.customer, &q.note,
                                &q.model_year, &q.makefile_title, &q.makefile_name, &q.make,
-                               &q.model, &q.style_code, &q.style_desc})
-    st.bind(at++, *s);
+                               &q.model, &q.style_code, &q.style_desc, &q.printout, &q.data.hash})
+    add_field(all, *s);
   const QuoteFigures& f = q.figures;
-  for (int64_t v : {f.style_cost, f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list,
-                    f.total_cost, f.total_list})
-    st.bind(at++, v);
-  st.bind(at, q.printout).bind(at + 1, q.data.size).bind(at + 2, q.data.hash);
+  for (int64_t v : {q.id, q.version, int64_t{q.unsaved_build}, q.data.size, f.style_cost,
+                    f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list, f.total_cost,
+                    f.total_list})
+    add_field(all, std::to_string(v));
+  for (const BuildAction& a : q.actions) {
+    add_field(all, std::string_view(&a.kind, 1));
+    add_field(all, a.code);
+    add_field(all, std::to_string(a.ref));
+    add_field(all, a.typed);
+    add_field(all, a.refused ? "1" : "0");
+  }
+  add_field(all, q.deal ? deal_record_text(*q.deal) : "");
+  return fnv1a_hex(all);
+}
+
+bool names_postgresql(const std::string& where) {
+  return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& where, std::string& why) {
+  std::unique_ptr<SqlSession> session;
+  if (names_postgresql(where))
+    session = PgSession::open(where, why);
+  else
+    session = SqliteSession::open(where, why);
+  if (!session) return nullptr;
+  return std::make_unique<QuoteStore>(std::move(session));
 }
 
 // An update changes the row in place, so that what hangs off the quote
-// (its deal inputs) stays; a quote another copy of the program deleted in
-// the meantime is stored again as a new one.
+// (its deal inputs) stays, and only while the row is still the quote q was
+// read as: a quote another copy changed or deleted since is not touched.
 Problem QuoteStore::store_row(SavedQuote& q) {
   if (q.id != 0) {
-    Statement up(db_, kUpdateQuote);
-    bind_quote(up, q);
-    if (up.step() != SQLITE_DONE) return db_.error();
-    if (db_.changes() > 0) return std::nullopt;
-    q.id = 0;
+    auto up = db_->prepare(kUpdateQuote);
+    bind_quote(*up, q);
+    int64_t rows = run(*up);
+    if (rows < 0) return db_->error();
+    if (rows > 0) {
+      ++q.version;
+      return std::nullopt;
+    }
+    std::string why;
+    Staleness now = staleness(q, why);
+    if (!why.empty()) return why;
+    return now == Staleness::changed ? quote_changed_elsewhere(q.id) : quote_gone(q.id);
   }
-  Statement in(db_, kInsertQuote);
-  bind_quote(in, q);
-  if (in.step() != SQLITE_DONE) return db_.error();
-  q.id = db_.last_insert_id();
+  q.uid = random_uid();
+  q.version = 1;
+  auto in = db_->prepare(insert_quote_sql(*db_).c_str());
+  bind_quote(*in, q);
+  if (in->step() != SqlStatement::kRow) return db_->error();
+  q.id = in->int_at(0);
+  if (run(*in) < 0) return db_->error();
   return std::nullopt;
+}
+
+Staleness QuoteStore::staleness(const SavedQuote& q, std::string& why) {
+  auto st = db_->prepare("SELECT uid, version FROM quotes WHERE id = ?1");
+  st->bind(1, q.id);
+  SqlStatement::Step step = st->step();
+  if (step == SqlStatement::kDone) return Staleness::gone;
+  if (step != SqlStatement::kRow) {
+    why = db_->error();
+    return Staleness::current;
+  }
+  if (st->text_at(0) != q.uid) return Staleness::gone;
+  return st->int_at(1) == q.version ? Staleness::current : Staleness::changed;
 }
 
 // Within write's transaction: the quote's deal row as q has it, or none.
 Problem QuoteStore::write_deal(const SavedQuote& q) {
-  Statement clear(db_, "DELETE FROM quote_deal WHERE quote_id = ?1");
-  clear.bind(1, q.id);
-  if (clear.step() != SQLITE_DONE) return db_.error();
+  auto clear = db_->prepare("DELETE FROM quote_deal WHERE quote_id = ?1");
+  clear->bind(1, q.id);
+  if (run(*clear) < 0) return db_->error();
   if (!q.deal) return std::nullopt;
-  Statement add(db_, "INSERT INTO quote_deal (quote_id, inputs) VALUES (?1, ?2)");
-  add.bind(1, q.id).bind(2, deal_record_text(*q.deal));
-  if (add.step() != SQLITE_DONE) return db_.error();
+  auto add = db_->prepare("INSERT INTO quote_deal (quote_id, inputs) VALUES (?1, ?2)");
+  add->bind(1, q.id).bind(2, deal_record_text(*q.deal));
+  if (run(*add) < 0) return db_->error();
   return std::nullopt;
 }
 
 // A deal row that cannot be read is reported, not dropped: saving the
 // quote again would otherwise lose it for good.
 Problem QuoteStore::read_deal(SavedQuote& q) {
-  Statement st(db_, "SELECT inputs FROM quote_deal WHERE quote_id = ?1");
-  st.bind(1, q.id);
-  int rc = st.step();
-  if (rc == SQLITE_DONE) return std::nullopt;
-  if (rc != SQLITE_ROW) return db_.error();
+  auto st = db_->prepare("SELECT inputs FROM quote_deal WHERE quote_id = ?1");
+  st->bind(1, q.id);
+  SqlStatement::Step step = st->step();
+  if (step == SqlStatement::kDone) return std::nullopt;
+  if (step != SqlStatement::kRow) return db_->error();
   DealVisit deal;
-  if (Problem bad = deal_record_from_text(st.text_at(0), deal))
+  if (Problem bad = deal_record_from_text(st->text_at(0), deal))
     return "quote " + std::to_string(q.id) + ": " + *bad;
   q.deal = deal;
   return std::nullopt;
 }
 
+// Within a write's transaction: q's steps and deal as q has them.
+Problem QuoteStore::write_steps_and_deal(const SavedQuote& q) {
+  auto clear = db_->prepare("DELETE FROM quote_actions WHERE quote_id = ?1");
+  clear->bind(1, q.id);
+  if (run(*clear) < 0) return db_->error();
+  auto add = db_->prepare(
+      "INSERT INTO quote_actions (quote_id, seq, kind, code, ref, typed, refused)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  int64_t seq = 0;
+  for (const BuildAction& a : q.actions) {
+    add->reset();
+    add->bind(1, q.id).bind(2, seq++).bind(3, std::string_view(&a.kind, 1)).bind(4, a.code);
+    add->bind(5, int64_t{a.ref}).bind(6, a.typed).bind(7, int64_t{a.refused ? 1 : 0});
+    if (run(*add) < 0) return db_->error();
+  }
+  return write_deal(q);
+}
+
 Problem QuoteStore::write(SavedQuote& q, int64_t replacing_unsaved) {
   q.changed = utc_now();
   if (q.created.empty()) q.created = q.changed;
-  Transaction tx(db_);
-  if (!tx.begun()) return db_.error();
+  SqlTransaction tx(*db_);
+  if (!tx.begun()) return db_->error();
   if (q.unsaved_build) {
-    Statement drop(db_, "DELETE FROM quotes WHERE unsaved_build = 1");
-    if (drop.step() != SQLITE_DONE) return db_.error();
+    auto drop = db_->prepare("DELETE FROM quotes WHERE unsaved_build = 1");
+    if (run(*drop) < 0) return db_->error();
     q.id = 0;
+    q.uid.clear();
   } else if (replacing_unsaved != 0) {
-    Statement drop(db_, "DELETE FROM quotes WHERE id = ?1 AND unsaved_build = 1");
-    drop.bind(1, replacing_unsaved);
-    if (drop.step() != SQLITE_DONE) return db_.error();
+    auto drop = db_->prepare("DELETE FROM quotes WHERE id = ?1 AND unsaved_build = 1");
+    drop->bind(1, replacing_unsaved);
+    if (run(*drop) < 0) return db_->error();
   }
   if (Problem cannot = store_row(q)) return cannot;
-  Statement clear(db_, "DELETE FROM quote_actions WHERE quote_id = ?1");
-  clear.bind(1, q.id);
-  if (clear.step() != SQLITE_DONE) return db_.error();
-  Statement add(db_,
-                "INSERT INTO quote_actions (quote_id, seq, kind, code, ref, typed, refused)"
-                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  int64_t seq = 0;
-  for (const BuildAction& a : q.actions) {
-    add.reset();
-    add.bind(1, q.id).bind(2, seq++).bind(3, std::string_view(&a.kind, 1)).bind(4, a.code);
-    add.bind(5, int64_t{a.ref}).bind(6, a.typed).bind(7, int64_t{a.refused ? 1 : 0});
-    if (add.step() != SQLITE_DONE) return db_.error();
-  }
-  if (Problem cannot = write_deal(q)) return cannot;
-  if (!tx.commit()) return db_.error();
+  if (Problem cannot = write_steps_and_deal(q)) return cannot;
+  if (!tx.commit()) return db_->error();
   return std::nullopt;
 }
 
@@ -362,55 +340,100 @@ Problem QuoteStore::save(SavedQuote& q, int64_t replacing_unsaved) {
 
 Problem QuoteStore::keep_unsaved_build(SavedQuote& q) { return write_as(q, true, 0); }
 
+Problem QuoteStore::put_copy(const SavedQuote& q) {
+  SqlTransaction tx(*db_);
+  if (!tx.begun()) return db_->error();
+  // Only the same quote (its identity) makes room; another of that number
+  // stays and the insert below is refused.
+  auto drop = db_->prepare("DELETE FROM quotes WHERE id = ?1 AND uid = ?2");
+  drop->bind(1, q.id).bind(2, q.uid);
+  if (run(*drop) < 0) return db_->error();
+  auto in = db_->prepare(insert_quote_sql(*db_).c_str());
+  bind_quote(*in, q);
+  if (run(*in) < 0) return db_->error();
+  if (Problem cannot = write_steps_and_deal(q)) return cannot;
+  if (Problem cannot = db_->numbers_follow_copied()) return cannot;
+  if (!tx.commit()) return db_->error();
+  return std::nullopt;
+}
+
 std::string no_such_quote(int64_t id) { return "no quote " + std::to_string(id); }
 
+std::string quote_changed_elsewhere(int64_t id) {
+  return "quote " + std::to_string(id) + " was changed by someone else since you opened it; reopen it";
+}
+
+std::string quote_gone(int64_t id) {
+  return "quote " + std::to_string(id) + " was deleted since you opened it";
+}
+
 Problem QuoteStore::remove(int64_t id) {
-  Transaction tx(db_);
-  Statement st(db_, "DELETE FROM quotes WHERE id = ?1");
-  st.bind(1, id);
-  if (!tx.begun() || st.step() != SQLITE_DONE) return db_.error();
-  if (db_.changes() == 0) return no_such_quote(id);
-  if (!tx.commit()) return db_.error();
+  SqlTransaction tx(*db_);
+  if (!tx.begun()) return db_->error();
+  auto st = db_->prepare("DELETE FROM quotes WHERE id = ?1 RETURNING id");
+  st->bind(1, id);
+  int64_t rows = run(*st);
+  if (rows < 0) return db_->error();
+  if (rows == 0) return no_such_quote(id);
+  if (!tx.commit()) return db_->error();
   return std::nullopt;
 }
 
 std::vector<SavedQuote> QuoteStore::list(std::string& why) {
+  return list_page(nullptr, std::numeric_limits<int64_t>::max(), "", why);
+}
+
+std::vector<SavedQuote> QuoteStore::list_page(const SavedQuote* after, size_t limit,
+                                              const std::string& filter, std::string& why) {
+  std::string sql = std::string("SELECT ") + kQuoteColumns + " FROM quotes WHERE 1 = 1";
+  // The key the list is kept in, as a row value: the next page starts
+  // right after the last row of this one.
+  if (after) sql += " AND (unsaved_build, changed, id) < (?1, ?2, ?3)";
+  if (!filter.empty()) {
+    const std::string vehicle = "make || ' ' || model || ' ' || " + db_->trimmed_sql("style_code");
+    sql += " AND (" + db_->contains_sql("customer", 4) + " OR " + db_->contains_sql("note", 4) +
+           " OR " + db_->contains_sql(vehicle, 4) + ")";
+  }
+  sql += " ORDER BY unsaved_build DESC, changed DESC, id DESC LIMIT ?5";
+  auto st = db_->prepare(sql.c_str());
+  if (after) st->bind(1, int64_t{after->unsaved_build ? 1 : 0}).bind(2, after->changed).bind(3, after->id);
+  std::string folded = filter;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!filter.empty()) st->bind(4, folded);
+  st->bind(5, static_cast<int64_t>(std::min<size_t>(limit, std::numeric_limits<int64_t>::max())));
   std::vector<SavedQuote> out;
-  std::string sql = std::string("SELECT ") + kQuoteColumns +
-                    " FROM quotes ORDER BY unsaved_build DESC, changed DESC, id DESC";
-  Statement st(db_, sql.c_str());
-  int rc;
-  while ((rc = st.step()) == SQLITE_ROW) out.push_back(quote_from_row(st));
-  if (rc != SQLITE_DONE) why = db_.error();
+  SqlStatement::Step step;
+  while ((step = st->step()) == SqlStatement::kRow) out.push_back(quote_from_row(*st));
+  if (step != SqlStatement::kDone) why = db_->error();
   return out;
 }
 
 std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
   std::string sql = std::string("SELECT ") + kQuoteColumns + ", printout FROM quotes WHERE id = ?1";
-  Statement st(db_, sql.c_str());
-  st.bind(1, id);
-  int rc = st.step();
-  if (rc != SQLITE_ROW) {
-    why = rc == SQLITE_DONE ? no_such_quote(id) : db_.error();
+  auto st = db_->prepare(sql.c_str());
+  st->bind(1, id);
+  SqlStatement::Step step = st->step();
+  if (step != SqlStatement::kRow) {
+    why = step == SqlStatement::kDone ? no_such_quote(id) : db_->error();
     return std::nullopt;
   }
-  SavedQuote q = quote_from_row(st);
-  q.printout = st.text_at(24);
-  Statement acts(db_,
-                 "SELECT kind, code, ref, typed, refused FROM quote_actions WHERE quote_id = ?1"
-                 " ORDER BY seq");
-  acts.bind(1, id);
-  while ((rc = acts.step()) == SQLITE_ROW) {
+  SavedQuote q = quote_from_row(*st);
+  q.printout = st->text_at(kPrintoutColumn);
+  auto acts = db_->prepare(
+      "SELECT kind, code, ref, typed, refused FROM quote_actions WHERE quote_id = ?1"
+      " ORDER BY seq");
+  acts->bind(1, id);
+  while ((step = acts->step()) == SqlStatement::kRow) {
     BuildAction a;
-    std::string kind = acts.text_at(0);
+    std::string kind = acts->text_at(0);
     a.kind = kind.empty() ? '?' : kind[0];
-    std::snprintf(a.code, sizeof a.code, "%.7s", acts.text_at(1).c_str());
-    a.ref = static_cast<int16_t>(acts.int_at(2));
-    std::snprintf(a.typed, sizeof a.typed, "%.*s", kPriceInputMax, acts.text_at(3).c_str());
-    a.refused = acts.int_at(4) != 0;
+    std::snprintf(a.code, sizeof a.code, "%.7s", acts->text_at(1).c_str());
+    a.ref = static_cast<int16_t>(acts->int_at(2));
+    std::snprintf(a.typed, sizeof a.typed, "%.*s", kPriceInputMax, acts->text_at(3).c_str());
+    a.refused = acts->int_at(4) != 0;
     q.actions.push_back(a);
   }
-  Problem cannot = rc == SQLITE_DONE ? read_deal(q) : Problem(db_.error());
+  Problem cannot = step == SqlStatement::kDone ? read_deal(q) : Problem(db_->error());
   if (cannot) {
     why = *cannot;
     return std::nullopt;

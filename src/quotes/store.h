@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "quotes/sqlite.h"
+#include <nlohmann/json.hpp>
+
+#include "quotes/sqlsession.h"
 #include "shell/problem.h"
+#include "loan/dealvisit.h"
 #include "selection/buildlog.h"
-#include "selection/worksheet.h"
 
 namespace pricedesk {
 
@@ -28,11 +30,19 @@ struct QuoteFigures {
 struct DataFingerprint {
   int64_t size = -1;  // -1: the file could not be read
   std::string hash;   // FNV-1a, 64 bits, in hex
-  bool operator==(const DataFingerprint&) const = default;
+  // The file's modification date (UTC, YYYY-MM-DD) when it was read; not
+  // kept with a quote, and no part of telling two data files apart.
+  std::string date;
+  bool operator==(const DataFingerprint& o) const { return size == o.size && hash == o.hash; }
 };
 
 struct SavedQuote {
-  int64_t id = 0;  // 0 until stored
+  int64_t id = 0;  // 0 until stored; a number once given is never given again
+  // Which stored quote this is: a random identity given when it is first
+  // stored, and a version counted up by every save, so that an update
+  // replaces only the very quote it read, as it read it.
+  std::string uid;
+  int64_t version = 0;
   bool unsaved_build = false;
   std::string created, changed;  // UTC, ISO 8601
   std::string owner, customer, note;
@@ -48,8 +58,10 @@ struct SavedQuote {
 };
 
 // The deal as the file keeps it: a JSON object, {"price_typed": false,
-// "inputs": {"price": "25000.00", ...}}, the inputs by the worksheet's
-// field names in their stable text form; and its reader.
+// "inputs": {"price": "25000.00", ...}}, each input by the worksheet's
+// field name in the text form that field reads back; and its reader.
+nlohmann::ordered_json deal_record(const DealVisit& deal);
+Problem deal_from_record(const nlohmann::json& record, DealVisit& deal);
 std::string deal_record_text(const DealVisit& deal);
 Problem deal_record_from_text(const std::string& text, DealVisit& deal);
 
@@ -57,22 +69,39 @@ Problem deal_record_from_text(const std::string& text, DealVisit& deal);
 // quotes.db in dir.
 std::string quotes_path(const std::string& dir);
 
-// The schema version this program writes; older files are brought up to it.
-constexpr int kQuotesSchema = 2;
+
+// Whether a quote read earlier is still the one in the file, as it was read.
+enum class Staleness {
+  current,
+  changed,  // someone saved it since
+  gone,     // deleted since, or the file no longer holds that quote
+};
+
+// Where the quotes are kept: a path names a SQLite file, a postgresql://
+// (or postgres://) URL a PostgreSQL database.
+bool names_postgresql(const std::string& where);
 
 class QuoteStore {
  public:
-  // Opens the file, creating it when there is none, and brings its schema
-  // up to date.  A file that is not ours, not a database, damaged, or of a
-  // newer version is left exactly as it is: nullptr, with why naming it.
-  static std::unique_ptr<QuoteStore> open(const std::string& path, std::string& why);
+  // Opens the store at `where` (a SQLite file, created when there is none,
+  // or a PostgreSQL database) and brings its schema up to date.  A store
+  // that is not ours, not a database, damaged, or of a newer version is
+  // left exactly as it is: nullptr, with why naming it.
+  static std::unique_ptr<QuoteStore> open(const std::string& where, std::string& why);
+  // The store over a session already open on a set-up schema.
+  explicit QuoteStore(std::unique_ptr<SqlSession> session) : db_(std::move(session)) {}
 
   // Stores q (a new quote when q.id is 0, else replaces quote q.id), in
-  // one transaction; sets q.id and its times.  Why not, when the file
-  // refused it; nothing of it is then stored.  replacing_unsaved: the id of
-  // the last unsaved build q was reopened from, deleted in the same
-  // transaction while it is still the last unsaved build (0: none).
+  // one transaction; sets q.id, its version and its times.  An update
+  // replaces only the quote q was read as (its uid and version): when that
+  // quote has been changed or deleted since, nothing is written and the
+  // answer says which (quote_changed_elsewhere, quote_gone).  Why not, when
+  // the store refused it; nothing of it is then stored.  replacing_unsaved:
+  // the id of the last unsaved build q was reopened from, deleted in the
+  // same transaction while it is still the last unsaved build (0: none).
   Problem save(SavedQuote& q, int64_t replacing_unsaved = 0);
+  // What became of the quote q was read as.
+  Staleness staleness(const SavedQuote& q, std::string& why);
   // Keeps q as the one last unsaved build, replacing the one before.
   Problem keep_unsaved_build(SavedQuote& q);
   // Deletes quote id; "no quote ID" when there is none (no_such_quote).
@@ -82,28 +111,49 @@ class QuoteStore {
   // their action logs and printouts (get gives those).
   std::vector<SavedQuote> list(std::string& why);
   std::optional<SavedQuote> get(int64_t id, std::string& why);
+  // The list a page at a time: at most limit quotes in the list's order
+  // that come after `after` (nullptr: from the top) and whose customer,
+  // note or vehicle contains filter (letters without case; empty: every
+  // quote).  Only the listed columns are read, by the index the list is
+  // kept in, so a page costs the same however many quotes there are.
+  std::vector<SavedQuote> list_page(const SavedQuote* after, size_t limit,
+                                    const std::string& filter, std::string& why);
+  // Stores q whole as it stands, its number, identity, version and times
+  // kept (a copy from another store), replacing a quote of the same number
+  // and identity; refused when another quote has that number.
+  Problem put_copy(const SavedQuote& q);
+  // The engine's full check of the store.
+  Problem check() { return db_->check_integrity(); }
 
   // False once the file has been deleted or replaced since it was opened:
   // what is written then goes nowhere anyone will find it.
-  bool still_there() const;
+  bool still_there() const { return db_->still_there(); }
 
-  const std::string& path() const { return path_; }
-  Database& database() { return db_; }
+  const std::string& path() const { return db_->where(); }
+  SqlSession& session() { return *db_; }
 
  private:
-  Problem prepare();
   Problem write_as(SavedQuote& q, bool unsaved_build, int64_t replacing_unsaved);
   Problem write(SavedQuote& q, int64_t replacing_unsaved);
   Problem store_row(SavedQuote& q);
+  Problem write_steps_and_deal(const SavedQuote& q);
   Problem write_deal(const SavedQuote& q);
   Problem read_deal(SavedQuote& q);
-  std::string path_;
-  Database db_;
-  uint64_t device_ = 0, inode_ = 0;
+  std::unique_ptr<SqlSession> db_;
 };
 
 // What remove and get say of an id no quote has.
 std::string no_such_quote(int64_t id);
+// What save says of an update that would overwrite another's work.
+std::string quote_changed_elsewhere(int64_t id);
+std::string quote_gone(int64_t id);
+
+// FNV-1a of bytes, 64 bits, in hex: a data file's fingerprint, a quote's
+// digest.
+std::string fnv1a_hex(const std::string& bytes);
+// Every stored field of q (steps and deal included), as a digest: two
+// stores hold the same quote when their digests agree.
+std::string quote_digest(const SavedQuote& q);
 
 // The current time, UTC, as ISO 8601 ("2026-12-24T20:56:51Z").
 std::string utc_now();

@@ -16,6 +16,7 @@ bool chosen(char stat) { return stat == status::kSelected || stat == status::kDe
 // Ins, Del and Enter: what optsel makes of the step, and whether it took.
 ActionOutcome select_step(int16_t xr, char kind) {
   option& rec = book.base->options[xr];
+  if (rec.stat == status::kCaption || rec.stat == status::kNote) return ActionOutcome::not_a_step;
   char act = kind == 'T' ? (chosen(rec.stat) ? 'D' : 'A') : kind;
   const char before = rec.stat;
   book.base->seloptxr = xr;
@@ -79,6 +80,7 @@ void start_build_log() {
   buildlog.kept_as = 0;
   buildlog.reopened_unsaved = 0;
   buildlog.deal = {};
+  buildlog.customer.clear();
 }
 
 void record_action(const BuildAction& a) {

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "selection/optionprices.h"
-#include "selection/worksheet.h"
+#include "loan/dealvisit.h"
 
 namespace pricedesk {
 
@@ -29,7 +30,9 @@ struct BuildAction {
   bool refused = false;
 };
 
-enum class ActionOutcome { done, refused, no_record };
+// not_a_step: a select or deselect on a line that is no option (a caption
+// or a note): the key does nothing there, and the log keeps no step of it.
+enum class ActionOutcome { done, refused, no_record, not_a_step };
 
 // The record a step names: the one with its code and number, else the
 // first with its code among records [from, to); -1 when none.
@@ -62,6 +65,10 @@ struct BuildLog {
   int64_t reopened_unsaved = 0;
   // The deal worksheet of this visit to the options screen.
   DealVisit deal;
+  // The customer of the saved quote this build was reopened from, as the
+  // screens may show it (empty: none); the options screen and the deal
+  // sheet name it.
+  std::string customer;
   BuildHooks hooks;
 };
 inline BuildLog buildlog;

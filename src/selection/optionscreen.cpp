@@ -1,6 +1,7 @@
 #include "selection/optionscreen.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "loan/deal.h"
@@ -33,6 +34,17 @@ constexpr int16_t kBottom = 23;
 constexpr int16_t kPage = 10;       // records a PgUp/PgDn moves the window by
 constexpr int16_t kLastPage = 12;   // PgDn/End stop once this few records remain
 
+// A reopened quote's customer at the right of the heading row, where the
+// heading leaves room for it.
+void draw_quote_customer(size_t heading) {
+  if (buildlog.customer.empty()) return;
+  const std::string text = "Customer: " + buildlog.customer.substr(0, 30);
+  const size_t at = 78 - text.size();
+  if (at < 2 + heading + 2) return;
+  disp_move(1, static_cast<unsigned>(at));
+  disp_puts(text.c_str());
+}
+
 // The summary box's frame, labels and style line: drawn once on entry.
 void draw_summary_box(int16_t stxr) {
   disp_setattr(colours.sumfixatr);
@@ -44,6 +56,7 @@ void draw_summary_box(int16_t stxr) {
   // 76 characters and the blank after them end at column 78, inside the frame.
   disp_move(1, 2);
   disp_printf("%.76s ", model_heading());
+  draw_quote_customer(std::strlen(model_heading()));
   disp_move(2, 2);
   if (list_prices_only())
     disp_printf("%-6s   %-48s           %6s", "CODE", "DESCRIPTION", "LIST");
@@ -262,7 +275,9 @@ void open_worksheet(DealVisit& deal) {
 // to show it.
 void take_step(const ListWindow& w, char kind, const char* typed = "") {
   BuildAction a = make_action(kind, w.entry, typed);
-  a.refused = apply_action_at(w.entry, a) == ActionOutcome::refused;
+  ActionOutcome outcome = apply_action_at(w.entry, a);
+  if (outcome == ActionOutcome::not_a_step) return;
+  a.refused = outcome == ActionOutcome::refused;
   record_action(a);
   draw_summary_figures(working_book().selstyxr);
 }

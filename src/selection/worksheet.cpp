@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "selection/buildlog.h"
 #include "selection/reldisplays.h"
 #include "shell/conventions.h"
 #include "shell/lineedit.h"
@@ -376,16 +377,12 @@ bool field_key(Sheet& s, int k) {
 
 }  // namespace
 
-void follow_list_total(DealVisit& visit, cents_t list_total) {
-  visit.inputs.list_total = list_total;
-  if (!visit.price_typed) visit.inputs.price = list_total;
-}
-
 void write_deal_sheet(FILE* out, const DealInputs& in, const DealFigures& f,
                       const WorksheetVehicle& vehicle, const char* date) {
   std::string owner = config.userid;
   while (!owner.empty() && owner.back() == ' ') owner.pop_back();
   std::fprintf(out, "  %-60s %14s\n", owner.c_str(), date);
+  if (!buildlog.customer.empty()) std::fprintf(out, "  Customer: %s\n", buildlog.customer.c_str());
   if (vehicle.print_box) vehicle.print_box(out);
   std::fputs("\n", out);
   write_worksheet(out, in, f);

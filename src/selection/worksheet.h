@@ -5,21 +5,13 @@
 #include <cstdio>
 
 #include "loan/deal.h"
+#include "loan/dealvisit.h"
 
 namespace pricedesk {
 
-// What the worksheet keeps while the options screen is open: opened again,
-// it shows what was typed.  The selling price follows the vehicle's list
-// total until the dealer types one.
-struct DealVisit {
-  bool opened = false;  // the worksheet was used: a saved quote keeps it
-  bool price_typed = false;
-  DealInputs inputs;
-};
-
-// The visit on the vehicle's list total as it is now (cents): the residual
-// percentage is taken of it, and an untyped selling price follows it.
-void follow_list_total(DealVisit& visit, cents_t list_total);
+// The worksheet keeps a DealVisit while the options screen is open: opened
+// again, it shows what was typed.  The selling price follows the vehicle's
+// list total until the dealer types one.
 
 // What the worksheet needs of the priced vehicle.
 struct WorksheetVehicle {

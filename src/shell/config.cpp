@@ -154,6 +154,7 @@ void build_conffile_name() {
 ConfigScan read_config(DosFile* fp) {
   ConfigScan scan;
   config.makefilecnt = 0;
+  config.mmmsgcnt = 0;
   char line[81];
   while (fgetl(line, kConfigLineLimit, fp)) {
     switch (line[0]) {

@@ -2,8 +2,13 @@
 // the bundled Arden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 #include "app/quotescreens.h"
 #include "platform/mouse.h"
+#include "quotes/replay.h"
 #include "quotes/store.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
@@ -20,6 +25,8 @@ class WatchedKeys : public KeySource {
   explicit WatchedKeys(ScriptedKeys& keys) : keys_(keys) {}
   int next_key() override {
     rows.push_back(row_text(23));
+    headings.push_back(row_text(1));
+    screens.push_back(screen_dump());
     return keys_.next_key();
   }
   bool key_waiting() override { return keys_.key_waiting(); }
@@ -30,6 +37,13 @@ class WatchedKeys : public KeySource {
     return false;
   }
   std::vector<std::string> rows;
+  std::vector<std::string> headings;  // row 1: the price summary's heading on the options screen
+  std::vector<std::string> screens;   // the whole screen
+  bool shown(const std::string& text) const {
+    for (const std::string& s : screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
 
  private:
   ScriptedKeys& keys_;
@@ -58,7 +72,7 @@ class QuoteScreensTest : public QuotesTest {
 };
 
 TEST_F(QuoteScreensTest, SaveAsksACustomerAndANoteThenF7UpdatesTheSameQuote) {
-  keys({key::Enter});  // no customer yet: the dialog stays
+  keys({key::Enter});  // no customer yet: the dialog stays and says why
   type("Zo\xeb");
   keys({key::Enter});
   type("555-0147");
@@ -68,6 +82,7 @@ TEST_F(QuoteScreensTest, SaveAsksACustomerAndANoteThenF7UpdatesTheSameQuote) {
   EXPECT_EQ(stored()[0].customer, "Zo\xeb");
   EXPECT_EQ(stored()[0].note, "555-0147");
   EXPECT_TRUE(watched_.saw("Quote saved for Zo\xeb"));
+  EXPECT_TRUE(watched_.shown("Type the customer's name"));
   EXPECT_EQ(buildlog.kept_as, stored()[0].id);
   EXPECT_FALSE(buildlog.unsaved);
 
@@ -136,15 +151,19 @@ TEST_F(QuoteScreensTest, TheMouseHighlightsAQuoteOnTheList) {
   }
 }
 
-TEST_F(QuoteScreensTest, AFileThatIsNotOursIsReportedOnceAndNothingIsSaved) {
+// Every F7 says that saved quotes are off (and tries the file again); the
+// Esc that keeps a build says nothing after the first time.
+TEST_F(QuoteScreensTest, AFileThatIsNotOursIsSaidAtEveryF7AndNothingIsSaved) {
   write_file("quotes.db", "a spreadsheet, not quotes\n");
-  keys({' '});
+  keys({' ', ' ', ' '});
   save_quote_dialog();
   save_quote_dialog();
   keep_unsaved_build();
   saved_quotes_screen();
-  EXPECT_TRUE(watched_.saw("quotes.db: is not a database; saved quotes are off"));
-  EXPECT_EQ(watched_.rows.size(), 1u);
+  EXPECT_EQ(keys_left(), 0u);
+  EXPECT_EQ(watched_.rows.size(), 3u);
+  for (const std::string& row : watched_.rows)
+    EXPECT_NE(row.find("quotes.db: is not a database; saved quotes are off"), std::string::npos) << row;
   EXPECT_EQ(read_file("quotes.db"), "a spreadsheet, not quotes\n");
 }
 
@@ -155,14 +174,96 @@ TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
   std::remove("quotes.db");
   std::remove("quotes.db-wal");
   std::remove("quotes.db-shm");
-  keys({' '});
-  type("Bob");
-  keys({key::Enter, key::Enter, ' '});
+  // Said; Ann's quote is not in the new file, so F7 offers a new one.
+  keys({' ', ' ', Flush, 'y', key::Enter, key::Enter, ' '});
   save_quote_dialog();
+  EXPECT_EQ(keys_left(), 0u);
   EXPECT_TRUE(watched_.saw("quotes.db was deleted or replaced; it is started anew"));
+  EXPECT_TRUE(watched_.saw("was deleted since you opened it"));
   ASSERT_EQ(stored().size(), 1u);
-  EXPECT_EQ(stored()[0].customer, "Bob");
+  EXPECT_EQ(stored()[0].customer, "Ann");
   EXPECT_TRUE(file_exists("quotes.db"));
+}
+
+// Another copy of the program saves a quote for Bob Brown in the file at
+// path: quote `update` changed to Bob's, or else a new one.
+void save_for_bob_elsewhere(const char* path, std::optional<int64_t> update) {
+  std::string why;
+  auto other = QuoteStore::open(path, why);
+  ASSERT_TRUE(other) << why;
+  std::optional<SavedQuote> q = update ? other->get(*update, why) : capture_build();
+  ASSERT_TRUE(q) << why;
+  q->customer = "Bob Brown";
+  q->note = "bob note";
+  ASSERT_EQ(other->save(*q), std::nullopt);
+}
+
+// Another copy of the program (or the data tool) works on the same file
+// while this one has a saved quote on screen: F7 updates that quote only
+// while it is still the one this copy saved, as it saved it.  Otherwise it
+// says what happened and offers a new quote, which keeps this build's
+// customer; the other's quote is never touched.
+TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
+  struct Case {
+    const char* what;
+    std::function<void(int64_t alice)> meddle;
+    const char* said;
+  } cases[] = {
+      {"deleted by the tool, the number taken by another copy",
+       [](int64_t alice) {
+         std::string cmd = std::string(PRICEDESK_DATA_TOOL) + " quotes . delete " +
+                           std::to_string(alice) + " >/dev/null 2>&1";
+         ASSERT_EQ(std::system(cmd.c_str()), 0);
+         save_for_bob_elsewhere("quotes.db", std::nullopt);
+       },
+       "was deleted since you opened it"},
+      {"changed by another copy", [](int64_t alice) { save_for_bob_elsewhere("quotes.db", alice); },
+       "was changed by someone else since you opened it"},
+      {"the file replaced by another holding the same number",
+       [](int64_t) {
+         save_for_bob_elsewhere("restored.db", std::nullopt);
+         // A copy of the file alone, as a restore from a backup puts it back.
+         std::remove("quotes.db-wal");
+         std::remove("quotes.db-shm");
+         ASSERT_EQ(std::rename("restored.db", "quotes.db"), 0);
+       },
+       "was deleted since you opened it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    quotes_ui = QuotesUi{};
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    buildlog.kept_as = 0;
+    type("Alice Adams");
+    keys({key::Enter});
+    type("alice note");
+    keys({key::Enter, ' '});
+    save_quote_dialog();
+    ASSERT_EQ(stored().size(), 1u);
+    const int64_t alice = stored()[0].id;
+    ASSERT_NO_FATAL_FAILURE(c.meddle(alice));
+    std::string why;
+    auto others = [&] {
+      std::vector<std::string> rows;
+      for (const SavedQuote& q : stored()) rows.push_back(q.customer + "/" + q.note);
+      return rows;
+    };
+    watched_.rows.clear();
+    keys({' ', ' ', Flush, 'n'});  // a replaced file is said first; then the quote; no new one
+    save_quote_dialog();
+    keys_.flush();
+    EXPECT_TRUE(watched_.saw(c.said));
+    const std::vector<std::string> after_meddling = others();
+    EXPECT_EQ(after_meddling, std::vector<std::string>{"Bob Brown/bob note"});
+
+    keys({' ', Flush, 'y', key::Enter, key::Enter, ' '});  // this time as a new quote
+    save_quote_dialog();
+    EXPECT_EQ(keys_left(), 0u);
+    std::vector<std::string> now = others();
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<std::string>{"Alice Adams/alice note", "Bob Brown/bob note"}));
+    EXPECT_NE(buildlog.kept_as, alice);
+  }
 }
 
 // Alt-D on the options screen works the deal that F7 saves with the quote;
@@ -191,6 +292,67 @@ TEST_F(QuoteScreensTest, TheWorksheetOfTheVisitIsSavedAndReopenedWithTheQuote) {
   EXPECT_EQ(keys_left(), 0u);
   EXPECT_TRUE(buildlog.deal.opened);
   EXPECT_EQ(deal_inputs_text(buildlog.deal.inputs), deal_inputs_text(q->deal->inputs));
+}
+
+// Ins on a caption line (the options screen starts on one) does nothing,
+// and the build keeps no step of it.
+TEST_F(QuoteScreensTest, InsOnACaptionLineKeepsNoStep) {
+  const size_t steps = buildlog.actions.size();
+  const int16_t first = book.base->stylecnt;
+  ASSERT_EQ(book.base->options[first].stat, status::kCaption) << "the fixture starts on a caption";
+  keys({key::Ins, key::Esc});
+  resume_options(book.base->selstyxr);
+  EXPECT_EQ(keys_left(), 0u);
+  EXPECT_EQ(buildlog.actions.size(), steps);
+}
+
+// A quote reopened from the list names its customer on the options
+// screen and on the printed deal sheet.
+TEST_F(QuoteScreensTest, AReopenedQuoteNamesItsCustomer) {
+  install_quote_hooks();
+  type("Ann Archer");
+  keys({key::Enter, key::Enter, ' '});
+  save_quote_dialog();
+  ASSERT_EQ(stored().size(), 1u);
+  end_run();
+  start_build_log();
+  watched_.headings.clear();
+  // Reopen; Alt-D, print the deal sheet, leave the worksheet, the options and the list.
+  keys({key::Enter, key::AltD, Flush, key::F8, key::Esc, key::Esc, key::Esc});
+  saved_quotes_screen();
+  EXPECT_EQ(keys_left(), 0u);
+  bool named = false;
+  for (const std::string& h : watched_.headings)
+    named = named || h.find("Customer: Ann Archer") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_NE(printed().find("  Customer: Ann Archer\r\n"), std::string::npos) << printed();
+}
+
+// A list longer than the pages it is read in: End reaches the oldest,
+// PgDn goes on past the first page, a filter reads only what matches.
+TEST_F(QuoteScreensTest, ALongListIsReadAsItIsScrolled) {
+  SavedQuote q = capture_build();
+  for (int k = 0; k < 150; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Customer %03d", k);
+    q.id = 0;
+    q.customer = name;
+    q.changed.clear();
+    ASSERT_EQ(quote_store()->save(q), std::nullopt);
+  }
+  watched_.screens.clear();
+  keys({key::End, key::Home});
+  for (int k = 0; k < 4; ++k) keys({key::PgDn});
+  type("ustomer 12");
+  keys({key::Esc});
+  saved_quotes_screen();
+  EXPECT_EQ(keys_left(), 0u);
+  ASSERT_EQ(watched_.screens.size(), 17u);  // before each of the 17 keys
+  auto shows = [](const std::string& screen, const char* name) { return screen.find(name) != std::string::npos; };
+  EXPECT_TRUE(shows(watched_.screens[1], "Customer 000")) << "End shows the oldest";
+  EXPECT_TRUE(shows(watched_.screens[6], "Customer 069")) << watched_.screens[6];
+  EXPECT_TRUE(shows(watched_.screens.back(), "Customer 129"));
+  EXPECT_FALSE(shows(watched_.screens.back(), "Customer 130"));
 }
 
 TEST_F(QuoteScreensTest, ALastUnsavedBuildSavedForACustomerLeavesTheList) {

@@ -52,13 +52,14 @@ e2e_start_at_menu
 e2e_keys F7
 e2e_wait_for "SAVED QUOTES"
 e2e_wait_for "Jane Doe"
-e2e_expect_at 4 14 "Jane Doe"
-e2e_expect_at 4 41 "TOLLAND Corsa C2D"
-# Typed letters filter by customer or vehicle; Backspace takes them back.
+e2e_expect_at 4 13 "Jane Doe"
+e2e_expect_at 4 34 "555-0147; stock"
+e2e_expect_at 4 51 "TOLLAND Corsa C2D"
+# Typed letters filter by customer, note or vehicle; Backspace takes them back.
 e2e_type "corsaz"
 e2e_wait_for "No saved quote matches the filter."
 e2e_keys BSpace
-e2e_wait_at 4 14 "Jane Doe"
+e2e_wait_at 4 13 "Jane Doe"
 for i in 1 2 3 4 5; do e2e_keys BSpace; done
 e2e_wait_at 1 2 "Filter:          "
 e2e_keys Enter
@@ -67,14 +68,15 @@ e2e_screen | grep -qF "DIFFERS" && e2e_fail "reopened on the same data, yet a di
 [ "$(summary)" = "$saved" ] || e2e_fail "figures on reopening differ: $(summary)"
 e2e_expect_at 11 2 "  5  PKG1   S"
 e2e_expect_at 16 2 " 11  TRANS2 s 999"
+e2e_expect_at 1 60 "Customer: Jane Doe"
 
 # A change, then Esc: kept as the last unsaved build, at the top of the list.
 e2e_keys Down Down Down Down Down Down Down Enter   # CALEM
 e2e_wait_at 17 2 " 12  CALEM  S"
 e2e_keys Escape
 e2e_wait_for "SAVED QUOTES"
-e2e_expect_at 4 14 "(last unsaved build)"
-e2e_expect_at 5 14 "Jane Doe"
+e2e_expect_at 4 13 "(last unsaved build)"
+e2e_expect_at 5 13 "Jane Doe"
 e2e_keys Escape
 e2e_wait_for "SELECT OPTION"
 e2e_keys C-F10

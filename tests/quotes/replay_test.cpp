@@ -41,7 +41,9 @@ bool random_build(std::mt19937& rng, int steps) {
     int16_t xr = pick(stylecnt, cnt);
     char kind = kinds[rng() % (sizeof kinds - 1)];
     BuildAction a = make_action(kind, xr, kind == 'P' ? typed().c_str() : "");
-    a.refused = apply_action_at(xr, a) == ActionOutcome::refused;
+    ActionOutcome outcome = apply_action_at(xr, a);
+    if (outcome == ActionOutcome::not_a_step) continue;  // as the options screen keeps no step
+    a.refused = outcome == ActionOutcome::refused;
     record_action(a);
   }
   return true;
@@ -97,6 +99,37 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
   EXPECT_GT(builds, 0);
 }
 
+// RACK refused (SUNRF excludes it) when the quote was saved: on the same
+// data the replay refuses it again without a word; once the data would
+// let it through, the replay says so and still adds nothing.
+TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
+  open_bundled_catalogue();
+  ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
+  const SavedQuote q = capture_build();
+  for (bool data_changed : {false, true}) {
+    SCOPED_TRACE(data_changed ? "exclusion taken out" : "same data");
+    if (data_changed) {
+      ASSERT_NO_FATAL_FAILURE(let_rack_through());
+    }
+    ASSERT_EQ(open_quote_model(q), std::nullopt);
+    ReplayResult r = replay_build(q);
+    ASSERT_TRUE(r.priced) << r.why;
+    std::string all;
+    for (const std::string& d : quote_differences(q, r)) all += d + "\n";
+    EXPECT_EQ(all.find("RACK was refused when saved; it could be added now") != std::string::npos,
+              data_changed) << all;
+    EXPECT_EQ(all.find("Options"), std::string::npos) << all;
+    EXPECT_EQ(r.figures, q.figures);
+    BuildAction rack;
+    bldid("RACK", rack.code);
+    int16_t xr = find_action_record(rack, book.base->stylecnt, book.base->optcnt);
+    ASSERT_GE(xr, 0);
+    EXPECT_NE(book.base->options[xr].stat, status::kSelected);
+    ASSERT_EQ(buildlog.actions.size(), 2u);
+    EXPECT_TRUE(buildlog.actions[1].refused) << "kept as the refusal it was";
+  }
+}
+
 struct ChangedData {
   const char* what;
   const char* from;  // text in the style file, and what it becomes
@@ -128,7 +161,7 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   EXPECT_EQ(notice_sink(), nullptr) << "the program's boxes are back after a replay";
   std::string all;
   for (const std::string& d : diffs) all += d + "\n";
-  EXPECT_NE(all.find("Data changed: "), std::string::npos) << all;
+  EXPECT_NE(all.find("The price data of this model changed since the quote was saved (20"), std::string::npos) << all;
   for (const std::string& d : c.differences) EXPECT_NE(all.find(d), std::string::npos) << c.what << "\n" << all;
 }
 

@@ -16,38 +16,37 @@
 #include <sstream>
 
 #include "quotes/replay.h"
+#include "quotes/sqlite_store.h"
 #include "quotes/store.h"
 #include "support/harness.h"
+#include "support/pg_server.h"
 #include "support/quotes_fixture.h"
+#include "support/sample_quote.h"
 
 namespace pricedesk::test {
 namespace {
 
 SavedQuote sample(const std::string& customer, const std::string& note = "") {
-  SavedQuote q;
-  q.owner = "Acme Motors";
-  q.customer = customer;
-  q.note = note;
-  q.model_year = ".93";
-  q.makefile_title = "Import Makes";
-  q.makefile_name = "import";
-  q.make = "KASTOR";
-  q.model = "Arden";
-  q.style_code = "AR4    ";
-  q.style_desc = "Arden 4-door sedan";
-  q.figures = {11972, 13895, 465, 465, 504, 595, 12941, 14955};
-  q.printout = "PRICE SUMMARY\n\f";
-  q.data = {3213, "8ceccf4899a980c8"};
-  BuildAction a;
-  a.kind = 'P';
-  std::snprintf(a.code, sizeof a.code, "PKG1   ");
-  a.ref = 5;
-  std::snprintf(a.typed, sizeof a.typed, "700");
-  q.actions = {a, a};
-  q.actions[1].kind = 'A';
-  q.actions[1].typed[0] = '\0';
-  q.actions[1].refused = true;
-  return q;
+  return sample_quote(customer, note);
+}
+
+// count quotes for "Before 0", "Before 1", ... in the store at where.
+void save_quotes_before(const std::string& where, int count) {
+  std::string why;
+  auto store = QuoteStore::open(where, why);
+  ASSERT_TRUE(store) << why;
+  for (int k = 0; k < count; ++k) {
+    SavedQuote q = sample("Before " + std::to_string(k));
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+}
+
+// The store at where opens and lists count quotes.
+void expect_listed(const std::string& where, size_t count) {
+  std::string why;
+  auto store = QuoteStore::open(where, why);
+  ASSERT_TRUE(store) << why;
+  EXPECT_EQ(store->list(why).size(), count) << why;
 }
 
 std::string slurp(const std::string& path) {
@@ -80,11 +79,42 @@ int in_child(const std::function<int()>& fn, bool unprivileged) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The SQLite connection under a store opened on a file.
+Database& sqlite_of(QuoteStore& store) { return static_cast<SqliteSession&>(store.session()).database(); }
+
 using QuoteStoreTest = ProgramTest;
 
-TEST_F(QuoteStoreTest, WhatIsSavedComesBackByteForByte) {
+enum class Engine { sqlite, postgresql };
+
+// The cases every store must pass, run on the SQLite file and on a
+// PostgreSQL database of a server the test starts itself.
+class EachEngineTest : public ProgramTest, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (GetParam() == Engine::sqlite) {
+      where_ = "quotes.db";
+      return;
+    }
+    PD_REQUIRE_POSTGRES();
+    where_ = PostgresServer::shared().fresh_database();
+    ASSERT_FALSE(where_.empty()) << "no new database on the test server";
+  }
+  // An empty place again: no quotes file, or a new database.
+  void start_afresh() {
+    if (GetParam() == Engine::postgresql) {
+      where_ = PostgresServer::shared().fresh_database();
+      ASSERT_FALSE(where_.empty());
+      return;
+    }
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+  }
+  std::string where_;
+};
+
+TEST_P(EachEngineTest, WhatIsSavedComesBackByteForByte) {
   std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
+  auto store = QuoteStore::open(where_, why);
   ASSERT_TRUE(store) << why;
   const std::string odd[] = {
       "O'Brien; \"Bud\"",
@@ -119,9 +149,9 @@ TEST_F(QuoteStoreTest, WhatIsSavedComesBackByteForByte) {
   EXPECT_EQ(store->list(why).size(), ids.size());
 }
 
-TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
+TEST_P(EachEngineTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
   std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
+  auto store = QuoteStore::open(where_, why);
   ASSERT_TRUE(store) << why;
   SavedQuote a = sample("Ann"), b = sample("Bob");
   ASSERT_EQ(store->save(a), std::nullopt);
@@ -147,33 +177,178 @@ TEST_F(QuoteStoreTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
   EXPECT_EQ(store->remove(b.id), "no quote " + std::to_string(b.id));
 }
 
+// A file as the version-2 program left it: quote 7 with one step and a
+// deal, quote 8 deleted after it was saved (so the largest number left is
+// 7).
+const char kVersion2File[] =
+    "CREATE TABLE quotes (id INTEGER PRIMARY KEY, unsaved_build INTEGER NOT NULL DEFAULT 0,"
+    " created TEXT NOT NULL, changed TEXT NOT NULL, owner TEXT NOT NULL, customer TEXT NOT NULL,"
+    " note TEXT NOT NULL, model_year TEXT NOT NULL, makefile_title TEXT NOT NULL,"
+    " makefile_name TEXT NOT NULL, make TEXT NOT NULL, model TEXT NOT NULL,"
+    " style_code TEXT NOT NULL, style_desc TEXT NOT NULL, style_cost INTEGER NOT NULL,"
+    " style_list INTEGER NOT NULL, ship_cost INTEGER NOT NULL, ship_list INTEGER NOT NULL,"
+    " opt_cost INTEGER NOT NULL, opt_list INTEGER NOT NULL, total_cost INTEGER NOT NULL,"
+    " total_list INTEGER NOT NULL, printout TEXT NOT NULL, data_size INTEGER NOT NULL,"
+    " data_hash TEXT NOT NULL);"
+    "CREATE TABLE quote_actions (quote_id INTEGER NOT NULL REFERENCES quotes(id) ON DELETE CASCADE,"
+    " seq INTEGER NOT NULL, kind TEXT NOT NULL, code TEXT NOT NULL, ref INTEGER NOT NULL,"
+    " typed TEXT NOT NULL, refused INTEGER NOT NULL, PRIMARY KEY (quote_id, seq));"
+    "CREATE TABLE quote_deal (quote_id INTEGER PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
+    " inputs TEXT NOT NULL);"
+    "INSERT INTO quotes VALUES (7, 0, '2026-01-02T03:04:05Z', '2026-01-02T03:04:05Z', 'Acme',"
+    " 'Kept Through', 'n', '.93', 'Import Makes', 'import', 'KASTOR', 'Arden', 'AR4    ',"
+    " 'Arden 4-door sedan', 1, 2, 3, 4, 5, 6, 7, 8, 'PRICE SUMMARY', 10, 'abc');"
+    "INSERT INTO quote_actions VALUES (7, 0, 'A', 'PKG1   ', 5, '', 0);"
+    "INSERT INTO quote_deal VALUES (7, '{\"price_typed\":true,\"inputs\":{\"price\":\"12345.67\"}}');"
+    "PRAGMA application_id = 1346653009; PRAGMA user_version = 2;";
+
 TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
+  raw_sql("quotes.db", kVersion2File);
   std::string why;
-  {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    SavedQuote q = sample("Kept Through");
-    ASSERT_EQ(store->save(q), std::nullopt);
-  }
-  // What the first version of the program wrote: no deal table, version 1.
-  raw_sql("quotes.db", "DROP TABLE quote_deal; PRAGMA user_version = 1;");
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->database().query_int("PRAGMA user_version", -1), kQuotesSchema);
-  EXPECT_EQ(store->database().query_int("SELECT count(*) FROM quote_deal", -1), 0);
-  auto all = store->list(why);
-  ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].customer, "Kept Through");
-  // The new table takes the old quote's deal.
-  SavedQuote q = *store->get(all[0].id, why);
-  EXPECT_FALSE(q.deal);
-  q.deal = DealVisit{true, true, {}};
-  q.deal->inputs.price = 1'234'567;
-  ASSERT_EQ(store->save(q), std::nullopt);
-  std::optional<SavedQuote> back = store->get(q.id, why);
-  ASSERT_TRUE(back && back->deal) << why;
-  EXPECT_EQ(back->deal->inputs.price, 1'234'567);
-  EXPECT_TRUE(back->deal->price_typed);
+  EXPECT_EQ(sqlite_of(*store).query_int("PRAGMA user_version", -1), kQuotesSchema);
+  EXPECT_EQ(sqlite_of(*store).query_text("PRAGMA foreign_key_check"), "");
+  std::optional<SavedQuote> kept = store->get(7, why);
+  ASSERT_TRUE(kept) << why;
+  EXPECT_EQ(kept->customer, "Kept Through");
+  EXPECT_EQ(kept->figures.total_list, 8);
+  ASSERT_EQ(kept->actions.size(), 1u);
+  EXPECT_STREQ(kept->actions[0].code, "PKG1   ");
+  ASSERT_TRUE(kept->deal);
+  EXPECT_EQ(kept->deal->inputs.price, 1'234'567);
+  // It takes updates as a quote of this version does.
+  kept->note = "called back";
+  ASSERT_EQ(store->save(*kept), std::nullopt);
+  EXPECT_EQ(store->get(7, why)->note, "called back");
+}
+
+// A number given once is never given again, also after the newest quote
+// (or the last unsaved build) is deleted: an outside system holding the
+// number would otherwise point at another customer.
+TEST_P(EachEngineTest, ANumberIsNeverGivenTwice) {
+  std::vector<bool> older_file = {false};
+  if (GetParam() == Engine::sqlite) older_file.push_back(true);
+  for (bool older : older_file) {
+    SCOPED_TRACE(older ? "a file brought forward" : "a new store");
+    ASSERT_NO_FATAL_FAILURE(start_afresh());
+    if (older) raw_sql(where_, kVersion2File);
+    std::string why;
+    auto store = QuoteStore::open(where_, why);
+    ASSERT_TRUE(store) << why;
+    std::vector<int64_t> given;
+    for (int k = 0; k < 3; ++k) {
+      SavedQuote q = sample("Customer " + std::to_string(k));
+      ASSERT_EQ(k == 1 ? store->keep_unsaved_build(q) : store->save(q), std::nullopt);
+      given.push_back(q.id);
+      ASSERT_EQ(store->remove(q.id), std::nullopt);
+    }
+    SavedQuote next = sample("Next");
+    ASSERT_EQ(store->save(next), std::nullopt);
+    for (int64_t id : given) EXPECT_NE(next.id, id);
+    EXPECT_GT(next.id, older ? 7 : 0);
+    EXPECT_GT(next.id, given.back());
+  }
+}
+
+// The list a page at a time gives the whole list in its order, and the
+// filter finds a name, a note or a vehicle whatever the letters' case.
+TEST_P(EachEngineTest, TheListPagesByKeyAndFilters) {
+  std::string why;
+  auto store = QuoteStore::open(where_, why);
+  ASSERT_TRUE(store) << why;
+  const char* const people[][2] = {{"Ann Archer", ""}, {"Bob", "annex lot"}, {"Cy", "call"},
+                                   {"M\xc3\xbcller", "\x81\xfe"}, {"Dee", ""}, {"Eve", "ANNual"},
+                                   {"Flo", ""}};
+  for (const auto& p : people) {
+    SavedQuote q = sample(p[0], p[1]);
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+  SavedQuote unsaved = sample("");
+  ASSERT_EQ(store->keep_unsaved_build(unsaved), std::nullopt);
+  const std::vector<SavedQuote> all = store->list(why);
+  ASSERT_EQ(all.size(), 8u) << why;
+  std::vector<int64_t> paged;
+  const SavedQuote* after = nullptr;
+  std::vector<SavedQuote> page;
+  do {
+    page = store->list_page(after, 3, "", why);
+    ASSERT_TRUE(why.empty()) << why;
+    for (const SavedQuote& q : page) paged.push_back(q.id);
+    after = page.empty() ? nullptr : &page.back();
+  } while (page.size() == 3);
+  std::vector<int64_t> listed;
+  for (const SavedQuote& q : all) listed.push_back(q.id);
+  EXPECT_EQ(paged, listed);
+  EXPECT_TRUE(all[0].unsaved_build);
+  struct Filter {
+    const char* typed;
+    std::vector<std::string> found;  // customers, in the list's order
+  } filters[] = {
+      {"ANN", {"Eve", "Bob", "Ann Archer"}},
+      {"kastor arden ar4", {"", "Flo", "Eve", "Dee", "M\xc3\xbcller", "Cy", "Bob", "Ann Archer"}},
+      {"\xc3\xbc", {"M\xc3\xbcller"}},
+      {"\x81\xfe", {"M\xc3\xbcller"}},
+      {"nobody", {}},
+  };
+  for (const Filter& f : filters) {
+    std::vector<std::string> found;
+    for (const SavedQuote& q : store->list_page(nullptr, 100, f.typed, why)) found.push_back(q.customer);
+    EXPECT_EQ(found, f.found) << f.typed << " " << why;
+  }
+}
+
+// Two copies (or a copy and the data tool) on one store: an update lands
+// only on the quote it read, as it read it; the loser is told and nothing
+// of the other's work is overwritten.
+TEST_P(EachEngineTest, AnUpdateNeverOverwritesAnothersChange) {
+  struct Case {
+    const char* what;
+    std::function<void(QuoteStore& other, SavedQuote& theirs)> meddle;
+    Staleness now;
+    const char* said;
+  } cases[] = {
+      {"changed by the other copy",
+       [](QuoteStore& other, SavedQuote& theirs) {
+         theirs.note = "their change";
+         ASSERT_EQ(other.save(theirs), std::nullopt);
+       },
+       Staleness::changed, "was changed by someone else since you opened it; reopen it"},
+      {"deleted by the other copy, its number not given again",
+       [](QuoteStore& other, SavedQuote& theirs) {
+         ASSERT_EQ(other.remove(theirs.id), std::nullopt);
+         SavedQuote bob = sample("Bob Brown", "bob note");
+         ASSERT_EQ(other.save(bob), std::nullopt);
+         ASSERT_NE(bob.id, theirs.id);
+       },
+       Staleness::gone, "was deleted since you opened it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(start_afresh());
+    std::string why;
+    auto mine = QuoteStore::open(where_, why);
+    auto other = QuoteStore::open(where_, why);
+    ASSERT_TRUE(mine && other) << why;
+    SavedQuote alice = sample("Alice Adams", "alice note");
+    ASSERT_EQ(mine->save(alice), std::nullopt);
+    EXPECT_EQ(mine->staleness(alice, why), Staleness::current);
+    std::optional<SavedQuote> theirs = other->get(alice.id, why);
+    ASSERT_TRUE(theirs) << why;
+    ASSERT_NO_FATAL_FAILURE(c.meddle(*other, *theirs));
+    const std::vector<SavedQuote> before = other->list(why);
+    EXPECT_EQ(mine->staleness(alice, why), c.now);
+    alice.note = "my change";
+    Problem refused = mine->save(alice);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find(c.said), std::string::npos) << *refused;
+    const std::vector<SavedQuote> after = other->list(why);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k) {
+      EXPECT_EQ(after[k].note, before[k].note);
+      EXPECT_EQ(after[k].version, before[k].version);
+    }
+  }
 }
 
 // A deal row the program cannot read is reported with its quote: read
@@ -233,7 +408,7 @@ void saved_by_the_program(const std::string& path) {
   SavedQuote q = sample("Somebody");
   ASSERT_TRUE(store) << why;
   ASSERT_EQ(store->save(q), std::nullopt);
-  store->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite_of(*store).exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 // The same, in the rollback journal mode that lets raw SQL edit it alone.
@@ -252,17 +427,68 @@ INSTANTIATE_TEST_SUITE_P(
                 "belongs to another program"},
         NotOurs{"newer version",
                 [](const std::string& p) { ours(p); raw_sql(p, "PRAGMA user_version = 7"); },
-                "newer version"},
-        NotOurs{"damaged",
-                [](const std::string& p) {
-                  ours(p);
-                  // Garbage over the second page, where the tables' rows are.
-                  std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-                  f.seekp(4096 + 8);
-                  for (int i = 0; i < 2000; ++i) f.put(static_cast<char>(0xA5 ^ i));
-                },
-                "damaged"}),
+                "newer version"}),
     [](const ::testing::TestParamInfo<NotOurs>& info) { return test_name(info.param.what); });
+
+// Garbage over the second page of a file of ours, where the tables' rows are.
+void damage(const std::string& path) {
+  ours(path);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096 + 8);
+  for (int i = 0; i < 2000; ++i) f.put(static_cast<char>(0xA5 ^ i));
+}
+
+// The whole file is checked on demand, and on opening only when the last
+// copy to use it left its journal behind (it did not close the file):
+// either way a damaged file is reported and never written.
+TEST_F(QuoteStoreTest, ADamagedFileIsFoundByTheCheckAndAfterAnUncleanClose) {
+  damage("quotes.db");
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << "a clean close, so no check on opening: " << why;
+    Problem found = store->check();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->rfind("is damaged (", 0), 0u) << *found;
+  }
+  const std::string before = slurp("quotes.db");
+  write_file("quotes.db-wal", std::string(64, 'x'));  // as a killed copy leaves it
+  EXPECT_FALSE(QuoteStore::open("quotes.db", why));
+  EXPECT_NE(why.find("quotes.db: is damaged"), std::string::npos) << why;
+  EXPECT_TRUE(slurp("quotes.db") == before) << "the damaged file was written";
+}
+
+// The journal beside a file another copy has open is that copy's, not the
+// trace of an unclean close: the file is checked on opening only once that
+// copy is gone without closing it.
+TEST_F(QuoteStoreTest, OnlyAJournalNobodyHoldsOpenMeansAnUncleanClose) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 2));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    SavedQuote q = sample("Kept Open");
+    if (!store || store->save(q)) _exit(1);
+    if (::write(ready[1], "r", 1) != 1) _exit(2);
+    pause();
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(file_exists("quotes.db-wal"));
+  auto opened_checked = [] {
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    EXPECT_TRUE(store) << why;
+    return store && static_cast<SqliteSession&>(store->session()).checked_on_opening();
+  };
+  EXPECT_FALSE(opened_checked()) << "another copy has it open";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(opened_checked()) << "that copy was killed with the file open";
+  EXPECT_FALSE(opened_checked()) << "the last open closed it cleanly";
+}
 
 TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
   ::setenv("PRICEDESK_QUOTES", "/elsewhere/q.db", 1);
@@ -272,10 +498,10 @@ TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
   EXPECT_EQ(quotes_path("."), "quotes.db");
 }
 
-TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
+TEST_P(EachEngineTest, TwoCopiesOfTheProgramBothSave) {
   std::string why;
-  auto one = QuoteStore::open("quotes.db", why);
-  auto two = QuoteStore::open("quotes.db", why);
+  auto one = QuoteStore::open(where_, why);
+  auto two = QuoteStore::open(where_, why);
   ASSERT_TRUE(one && two) << why;
   for (int k = 0; k < 5; ++k) {
     SavedQuote a = sample("one " + std::to_string(k)), b = sample("two " + std::to_string(k));
@@ -283,6 +509,46 @@ TEST_F(QuoteStoreTest, TwoCopiesOfTheProgramBothSave) {
     ASSERT_EQ(two->save(b), std::nullopt);
   }
   EXPECT_EQ(one->list(why).size(), 10u);
+}
+
+// Copies of the program started together on a folder with no quotes file
+// yet: each sets it up or finds it set up by another, and each saves.
+TEST_P(EachEngineTest, CopiesOpeningANewFileAtOnceAllSave) {
+  constexpr int kRounds = 8, kCopies = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_NO_FATAL_FAILURE(start_afresh());
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> copies;
+    for (int k = 0; k < kCopies; ++k) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)!::read(gate[0], &c, 1);  // until the gate opens for all at once
+        std::string why;
+        auto store = QuoteStore::open(where_, why);
+        if (!store) {
+          std::fprintf(stderr, "copy %d: %s\n", k, why.c_str());
+          _exit(1);
+        }
+        SavedQuote q = sample("Copy " + std::to_string(k));
+        _exit(store->save(q) ? 2 : 0);
+      }
+      copies.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : copies) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    std::string why;
+    auto store = QuoteStore::open(where_, why);
+    ASSERT_TRUE(store) << why;
+    EXPECT_EQ(store->list(why).size(), static_cast<size_t>(kCopies)) << "round " << round;
+  }
 }
 
 TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
@@ -325,27 +591,13 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   // The quotes are listed as they stand and the save is refused; never is
   // a quote lost or added.
   EXPECT_EQ(rc, 0);
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->list(why).size(), 1u);
-}
-
-// count quotes for "Before 0", "Before 1", ... in quotes.db.
-void save_quotes_before(int count) {
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
-  for (int k = 0; k < count; ++k) {
-    SavedQuote q = sample("Before " + std::to_string(k));
-    ASSERT_EQ(store->save(q), std::nullopt);
-  }
+  expect_listed("quotes.db", 1);
 }
 
 // A disk that fills in the middle of a save (the file size limit stands in
 // for it): the save says why, and every quote saved before is there.
 TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
-  ASSERT_NO_FATAL_FAILURE(save_quotes_before(3));
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 3));
   std::string why;
   int rc = in_child(
       [] {
@@ -364,20 +616,47 @@ TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
   EXPECT_EQ(rc, 0);
   auto store = QuoteStore::open("quotes.db", why);
   ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->database().query_text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(store->check(), std::nullopt);
   std::vector<SavedQuote> kept = store->list(why);
   ASSERT_EQ(kept.size(), 3u) << why;
   for (const SavedQuote& listed : kept) EXPECT_EQ(listed.customer.rfind("Before ", 0), 0u);
 }
 
-TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
-  ASSERT_NO_FATAL_FAILURE(save_quotes_before(20));
+// On a disk with no room left (no file may grow: the size limit stands
+// in), SQLite cannot make the shared-memory file a WAL database is read
+// through; the quotes are listed all the same, and a save says why not.
+TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 3));
+  ASSERT_FALSE(file_exists("quotes.db-shm"));
+  int rc = in_child(
+      [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+        std::string why;
+        auto store = QuoteStore::open("quotes.db", why);
+        if (!store) {
+          std::fprintf(stderr, "%s\n", why.c_str());
+          return 1;
+        }
+        std::vector<SavedQuote> listed = store->list(why);
+        if (listed.size() != 3 || !why.empty()) return 2;
+        SavedQuote q = sample("No Room");
+        return store->save(q) ? 0 : 3;
+      },
+      false);
+  EXPECT_EQ(rc, 0);
+  expect_listed("quotes.db", 3);
+}
+
+TEST_P(EachEngineTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
+  ASSERT_NO_FATAL_FAILURE(save_quotes_before(where_, 20));
   std::string why;
   size_t saving = 0;
   for (int round = 0; round < 5; ++round) {
     pid_t pid = fork();
     if (pid == 0) {
-      auto store = QuoteStore::open("quotes.db", why);
+      auto store = QuoteStore::open(where_, why);
       SavedQuote q = sample("Saving");
       q.printout.assign(200000, 'x');
       q.actions.resize(300, q.actions[0]);
@@ -389,9 +668,9 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
     usleep(static_cast<useconds_t>(20000 + round * 15000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    auto store = QuoteStore::open("quotes.db", why);
+    auto store = QuoteStore::open(where_, why);
     ASSERT_TRUE(store) << "round " << round << ": " << why;
-    EXPECT_EQ(store->database().query_text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(store->check(), std::nullopt);
     int before = 0;
     for (const SavedQuote& listed : store->list(why)) {
       auto q = store->get(listed.id, why);
@@ -405,6 +684,139 @@ TEST_F(QuoteStoreTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
   }
   EXPECT_GT(saving, 0u) << "the killed copy never got a save through";
 }
+
+// The server drops the connection of a copy that is saving, again and
+// again (an administrator, the network), or is stopped at once and started
+// again under it (a crash): every save the copy was told had worked is
+// there whole, the ones that failed said why, and the copy goes on saving
+// on a new connection.
+struct ServerFault {
+  const char* what;
+  bool (*strike)(const std::string& where);
+  int times;
+};
+
+// A database that holds another program's tables, or our schema of a
+// newer version, is refused naming it and left exactly as it was; a URL
+// that carries a password is refused before anything connects.
+TEST_F(QuoteStoreTest, ADatabaseNotOursIsRefusedAndLeftAsItWas) {
+  PD_REQUIRE_POSTGRES();
+  PostgresServer& pg = PostgresServer::shared();
+  struct Case {
+    const char* what;
+    const char* sql;  // what the database holds first
+    const char* said;
+  } cases[] = {
+      {"another program's tables", "CREATE TABLE songs (title text); INSERT INTO songs VALUES ('x')",
+       "belongs to another program"},
+      {"our schema, newer", nullptr, "was written by a newer version of the program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string where = pg.fresh_database();
+    ASSERT_FALSE(where.empty());
+    std::string why;
+    if (c.sql) {
+      ASSERT_TRUE(pg.run_sql(where, c.sql));
+    } else {
+      ASSERT_TRUE(QuoteStore::open(where, why)) << why;
+      ASSERT_TRUE(pg.run_sql(where, "UPDATE pricedesk_schema SET version = 9"));
+    }
+    EXPECT_FALSE(QuoteStore::open(where, why));
+    EXPECT_NE(why.find(where + ": " + c.said), std::string::npos) << why;
+    if (c.sql) {
+      EXPECT_FALSE(pg.run_sql(where, "SELECT 1 FROM quotes")) << "nothing was made";
+    } else {
+      // 1/0, an error, unless the newer version is there as it was.
+      EXPECT_TRUE(pg.run_sql(where, "SELECT 1 / count(*) FROM pricedesk_schema WHERE version = 9"));
+    }
+  }
+  std::string why;
+  EXPECT_FALSE(QuoteStore::open("postgresql://dealer:s3cret@localhost/quotes", why));
+  EXPECT_NE(why.find("a password in the address is refused"), std::string::npos) << why;
+  EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
+}
+
+void PrintTo(const ServerFault& f, std::ostream* os) { *os << f.what; }
+
+class ServerFaultTest : public QuoteStoreTest, public ::testing::WithParamInterface<ServerFault> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServerFaultTest,
+    ::testing::Values(ServerFault{"connections dropped",
+                                  [](const std::string& where) {
+                                    return PostgresServer::shared().drop_connections(where);
+                                  },
+                                  6},
+                      ServerFault{"server restarted",
+                                  [](const std::string&) { return PostgresServer::shared().restart(); },
+                                  2}),
+    [](const ::testing::TestParamInfo<ServerFault>& info) { return test_name(info.param.what); });
+
+TEST_P(ServerFaultTest, LosesNoSavedQuote) {
+  const ServerFault& fault = GetParam();
+  PD_REQUIRE_POSTGRES();
+  const std::string where = PostgresServer::shared().fresh_database();
+  ASSERT_FALSE(where.empty());
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(told[0]);
+    std::string why;
+    auto store = QuoteStore::open(where, why);
+    if (!store) _exit(1);
+    // As a dealer would: a save that fails is said, and tried again a
+    // moment later, until 300 are through.
+    for (int k = 0, through = 0; through < 300 && k < 20000; ++k) {
+      SavedQuote q = sample("Saving " + std::to_string(k));
+      q.actions.resize(50, q.actions[0]);
+      Problem failed = store->save(q);
+      int64_t said = failed ? -1 : q.id;
+      if (failed && failed->empty()) _exit(2);  // a failure must say why
+      if (::write(told[1], &said, sizeof said) != sizeof said) _exit(3);
+      if (failed) usleep(5000);
+      through += !failed;
+    }
+    _exit(0);
+  }
+  ::close(told[1]);
+  for (int round = 0; round < fault.times; ++round) {
+    usleep(30000);
+    EXPECT_TRUE(fault.strike(where)) << fault.what;
+  }
+  std::vector<int64_t> saved;
+  int failed = 0;
+  int64_t said;
+  while (::read(told[0], &said, sizeof said) == sizeof said) {
+    if (said < 0)
+      ++failed;
+    else
+      saved.push_back(said);
+  }
+  ::close(told[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string why;
+  auto store = QuoteStore::open(where, why);
+  ASSERT_TRUE(store) << why;
+  for (int64_t id : saved) {
+    std::optional<SavedQuote> q = store->get(id, why);
+    ASSERT_TRUE(q) << "quote " << id << " was reported saved: " << why;
+    EXPECT_EQ(q->actions.size(), 50u);
+  }
+  EXPECT_EQ(store->list(why).size(), saved.size()) << "a failed save left a quote behind";
+  EXPECT_EQ(saved.size(), 300u) << failed << " saves failed";
+  EXPECT_GT(failed, 0) << "the fault never met a save";
+  EXPECT_EQ(store->check(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EachEngineTest,
+                         ::testing::Values(Engine::sqlite, Engine::postgresql),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace
 }  // namespace pricedesk::test

@@ -37,13 +37,18 @@ std::string owner(const char* key_char, const std::string& text) {
 class ConfigReaderTest : public test::ProgramTest,
                          public ::testing::WithParamInterface<ConfigCase> {};
 
+// Read twice, as a year change or a second opening of the catalogue reads
+// it again: the second reading takes the same and adds nothing.
 TEST_P(ConfigReaderTest, TakesWhatTheLinesSay) {
   const ConfigCase& c = GetParam();
   write_file("config.93", c.content);
-  DosFile* fp = dos_open("config.93", "r");
-  ASSERT_NE(fp, nullptr);
-  ConfigScan scan = read_config(fp);
-  dos_close(fp);
+  ConfigScan scan;
+  for (int reading = 0; reading < 2; ++reading) {
+    DosFile* fp = dos_open("config.93", "r");
+    ASSERT_NE(fp, nullptr);
+    scan = read_config(fp);
+    dos_close(fp);
+  }
 
   EXPECT_EQ(config.autoyear, c.autoyear);
   EXPECT_EQ(config.stylefilepfx, c.stylefilepfx);

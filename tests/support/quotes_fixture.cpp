@@ -1,6 +1,7 @@
 #include "support/quotes_fixture.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "catalogue/makefile.h"
@@ -82,24 +83,53 @@ bool QuotesTest::load(const ModelRef& m) {
   return load_model(static_cast<int16_t>(m.model));
 }
 
-void QuotesTest::build_arden() {
-  ModelRef arden{-1, -1, -1, "Arden"};
+void QuotesTest::build(const char* model, const char* style, std::vector<const char*> selects) {
+  ModelRef found{-1, -1, -1, model};
   for (const ModelRef& m : every_model())
-    if (m.name.find("Arden") != std::string::npos) arden = m;
-  ASSERT_GE(arden.entry, 0);
-  ASSERT_TRUE(load(arden));
+    if (m.name.size() >= std::strlen(model) &&
+        m.name.compare(m.name.size() - std::strlen(model), std::string::npos, model) == 0)
+      found = m;
+  ASSERT_GE(found.entry, 0) << model;
+  ASSERT_TRUE(load(found)) << model;
   refresh_working_pricebook();
   start_build_log();
-  select_style_headless(0);
-  for (const char* code : {"PKG1", "ENG2"}) {
+  BuildAction s;
+  if (style) bldid(style, s.code);
+  s.ref = -1;
+  int16_t sx = style ? find_action_record(s, 0, book.base->stylecnt) : int16_t{0};
+  ASSERT_GE(sx, 0) << style;
+  select_style_headless(sx);
+  for (const char* code : selects) {
     BuildAction a;
     bldid(code, a.code);
     int16_t xr = find_action_record(a, book.base->stylecnt, book.base->optcnt);
     ASSERT_GE(xr, 0) << code;
     a = make_action('A', xr);
-    ASSERT_EQ(apply_action_at(xr, a), ActionOutcome::done) << code;
+    ActionOutcome outcome = apply_action_at(xr, a);
+    ASSERT_NE(outcome, ActionOutcome::not_a_step) << code;
+    a.refused = outcome == ActionOutcome::refused;
     record_action(a);
   }
+}
+
+void QuotesTest::build_arden() {
+  ASSERT_NO_FATAL_FAILURE(build("Arden", nullptr, {"PKG1", "ENG2"}));
+  for (const BuildAction& a : buildlog.actions) ASSERT_FALSE(a.refused) << a.code;
+}
+
+void QuotesTest::build_wagon_with_rack_refused() {
+  QuietNotices quiet;
+  ASSERT_NO_FATAL_FAILURE(build("Corsa Wagon", "CW5", {"SUNRF", "RACK"}));
+  ASSERT_EQ(buildlog.actions.size(), 2u);
+  ASSERT_FALSE(buildlog.actions[0].refused);
+  ASSERT_TRUE(buildlog.actions[1].refused);
+}
+
+void QuotesTest::let_rack_through() {
+  std::string style = read_file("styles/TOLCORSAWS");
+  size_t at = style.find(" excl ; e ; RACK;");
+  ASSERT_NE(at, std::string::npos);
+  write_file("styles/TOLCORSAWS", style.erase(at, style.find('\n', at) + 1 - at));
 }
 
 void QuotesTest::open_and_build_arden() {

@@ -45,6 +45,15 @@ class QuotesTest : public ProgramTest {
   // Loads the bundled Arden and builds it: its first style, PKG1 and ENG2
   // selected.  The build is then the working price book and the log.
   void build_arden();
+  // Loads the bundled model whose name ends with model, chooses its style
+  // (the first when null) and selects each code as Ins does, keeping the
+  // steps in the build's log as the options screen does.
+  void build(const char* model, const char* style, std::vector<const char*> selects);
+  // The Corsa Wagon CW5 with SUNRF, then RACK, which SUNRF excludes:
+  // the second step is refused.
+  void build_wagon_with_rack_refused();
+  // Takes the exclusion of RACK out of the copied Corsa Wagon style file.
+  void let_rack_through();
   // Ends the pricing run (the data tool begins its own).
   void end_run();
   bool run_begun_ = false;

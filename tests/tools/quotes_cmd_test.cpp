@@ -7,6 +7,7 @@
 
 #include "quotes/replay.h"
 #include "quotes/store.h"
+#include "support/pg_server.h"
 #include "support/quotes_fixture.h"
 #include "tools/tool_run.h"
 
@@ -69,6 +70,30 @@ TEST_F(QuotesCommandTest, ListShowAndExportShowTheQuoteSafely) {
   EXPECT_EQ(all[0]["deal"]["price_typed"], false);
   EXPECT_EQ(all[0]["deal"]["inputs"]["term"], "60");
   EXPECT_EQ(all[0]["deal"]["inputs"]["down"], "2000.00");
+  // The deal's figures beside its inputs, as `deal --json` works them out.
+  const nlohmann::json& loan = all[0]["deal"]["figures"]["loan"];
+  ASSERT_TRUE(loan.is_object()) << all[0]["deal"].dump();
+  EXPECT_EQ(loan["number_of_payments"], 60);
+  EXPECT_NE(loan["monthly_payment"].get<std::string>(), "0.00");
+}
+
+// What `show` and `list` say of a quote is for a dealer to read: the
+// model year as a year, the owner's name as typed, the note on the list.
+TEST_F(QuotesCommandTest, ShowAndListSpeakTheDealersWords) {
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    std::optional<SavedQuote> q = store->get(id_, why);
+    ASSERT_TRUE(q) << why;
+    q->owner = "Property of  Main Street Motors ";
+    ASSERT_EQ(store->save(*q), std::nullopt);
+  }
+  ToolResult show = quotes({"show", std::to_string(id_)});
+  EXPECT_NE(show.out.find("\nModel year: 1993\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("\nOwner: Main Street Motors\n"), std::string::npos) << show.out;
+  ToolResult list = quotes({"list"});
+  EXPECT_NE(list.out.find("\tstock 77 \n"), std::string::npos) << list.out;
 }
 
 TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
@@ -81,12 +106,115 @@ TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
   write_file("styles/KASARDENS", style);
   ToolResult changed = quotes({"reprice"});
   EXPECT_EQ(changed.status, 1) << changed.err;
-  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "Data changed: ",
+  for (const char* want : {"Ann  [2J", "Style list: 13895 -> 14895", "Total list: ", "The price data of this model changed since the quote was saved (20",
                            "Deal selling price (the list total): ", "Deal loan payment: "})
     EXPECT_NE(changed.out.find(want), std::string::npos) << want << "\n" << changed.out;
 
   std::remove("config.93");
   EXPECT_EQ(quotes({"reprice"}).status, 2);
+}
+
+// A step refused when the quote was saved (RACK, excluded by SUNRF) is
+// named once the data would let it through, and nothing is added.
+TEST_F(QuotesCommandTest, RepriceNamesARefusedStepTheDataWouldNowLetThrough) {
+  open_bundled_catalogue();
+  ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
+  SavedQuote q = capture_build();
+  q.customer = "Wagon Buyer";
+  std::string why;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    ASSERT_EQ(store->save(q), std::nullopt);
+  }
+  end_run();
+  ASSERT_NO_FATAL_FAILURE(let_rack_through());
+  ToolResult r = quotes({"reprice"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Wagon Buyer"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  RACK was refused when saved; it could be added now\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Options list"), std::string::npos) << r.out;
+}
+
+// `copy` moves every quote with its steps and deal between the engines,
+// numbers kept, checked by digest; run again it finds them there; a number
+// the target gives to another quote is refused, not overwritten.  Shown
+// from either store, a quote reads the same.
+TEST_F(QuotesCommandTest, CopyMovesEveryQuoteBetweenTheEnginesAndCanRunAgain) {
+  PD_REQUIRE_POSTGRES();
+  const std::string pg = PostgresServer::shared().fresh_database();
+  ASSERT_FALSE(pg.empty());
+  std::string why;
+  int64_t second = 0;
+  {
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    SavedQuote gone = *store->get(id_, why), kept = gone, unsaved = gone;
+    gone.id = 0;
+    ASSERT_EQ(store->save(gone), std::nullopt);
+    ASSERT_EQ(store->remove(gone.id), std::nullopt);  // a gap in the numbers
+    kept.id = 0;
+    kept.customer = "Second Customer";
+    ASSERT_EQ(store->save(kept), std::nullopt);
+    second = kept.id;
+    unsaved.id = 0;
+    ASSERT_EQ(store->keep_unsaved_build(unsaved), std::nullopt);
+  }
+  const std::string file = dir() + "/quotes.db";
+  ToolResult first = run_tool(tools::run_quotes, {"copy", file, pg});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "2 quotes copied, 0 already there, 2 of 2 checked by digest\n");
+  ToolResult again = run_tool(tools::run_quotes, {"copy", file, pg});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "0 quotes copied, 2 already there, 2 of 2 checked by digest\n");
+  for (int64_t id : {id_, second}) {
+    ToolResult here = quotes({"show", std::to_string(id)});
+    ToolResult there = run_tool(tools::run_quotes, {"--store", pg, "show", std::to_string(id)});
+    EXPECT_EQ(there.status, 0) << there.err;
+    EXPECT_EQ(there.out, here.out);
+  }
+  ToolResult checked = run_tool(tools::run_quotes, {"--store", pg, "check"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, pg + ": 2 quotes, ok\n");
+  {
+    // Numbers given on the new store come after the copied ones.
+    auto store = QuoteStore::open(pg, why);
+    ASSERT_TRUE(store) << why;
+    SavedQuote next = *store->get(second, why);
+    next.id = 0;
+    ASSERT_EQ(store->save(next), std::nullopt);
+    EXPECT_GT(next.id, second);
+  }
+  ToolResult back = run_tool(tools::run_quotes, {"copy", pg, dir() + "/back.db"});
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, "3 quotes copied, 0 already there, 3 of 3 checked by digest\n");
+
+  // Another store whose quote 1 is someone else's: refused, nothing replaced.
+  {
+    auto other = QuoteStore::open(dir() + "/other.db", why);
+    ASSERT_TRUE(other) << why;
+    SavedQuote stranger = *QuoteStore::open("quotes.db", why)->get(id_, why);
+    stranger.id = 0;
+    stranger.customer = "A Stranger";
+    ASSERT_EQ(other->save(stranger), std::nullopt);
+    ASSERT_EQ(stranger.id, id_);
+  }
+  ToolResult clash = run_tool(tools::run_quotes, {"copy", dir() + "/other.db", pg});
+  EXPECT_EQ(clash.status, 1) << clash.out;
+  EXPECT_NE(clash.err.find("already has a different quote " + std::to_string(id_)), std::string::npos)
+      << clash.err;
+  ToolResult still = run_tool(tools::run_quotes, {"--store", pg, "show", std::to_string(id_)});
+  EXPECT_EQ(still.out.find("A Stranger"), std::string::npos) << still.out;
+}
+
+// A password in the store's address is refused before anything connects,
+// and the message does not show it.
+TEST_F(QuotesCommandTest, APasswordInTheStoresAddressIsRefused) {
+  ToolResult r = run_tool(tools::run_quotes,
+                          {"--store", "postgresql://dealer:s3cret@localhost/quotes", "list"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("a password in the address is refused"), std::string::npos) << r.err;
+  EXPECT_EQ((r.out + r.err).find("s3cret"), std::string::npos) << r.err;
 }
 
 TEST_F(QuotesCommandTest, ExitStatusesOfTheOtherActions) {
@@ -102,6 +230,13 @@ TEST_F(QuotesCommandTest, ExitStatusesOfTheOtherActions) {
   for (const Case& c : cases) {
     ToolResult r = quotes(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[0] << (c.args.size() > 1 ? " " + c.args[1] : "") << ": " << r.err;
+  }
+  for (const char* action : {"list", "export", "show"}) {
+    std::vector<std::string> args = {dir() + "/nope", action};
+    if (std::string(action) == "show") args.push_back(id);
+    ToolResult none = run_tool(tools::run_quotes, args);
+    EXPECT_EQ(none.status, 2) << action << ": " << none.err;
+    EXPECT_NE(none.err.find("nope: no such folder"), std::string::npos) << none.err;
   }
   write_file("quotes.db", "not a database at all, but the user's notes\n");
   ToolResult refused = quotes({"list"});

@@ -89,6 +89,21 @@ Json record_json(const bigbuf& b, int i, const Memberships& m) {
   return j;
 }
 
+Json configuration_json() {
+  Json files = Json::array();
+  for (int k = 0; k < config.makefilecnt; ++k) {
+    Json f(Json::value_t::object);
+    f["number"] = k + 1;
+    f["title"] = json_text(config.makelst[k].title);
+    f["file"] = make_file_name(k);
+    f["makes"] = Json::array();
+    files.push_back(std::move(f));
+  }
+  return files;
+}
+
+}  // namespace
+
 Json model_json(const ListedModel& listed) {
   const modellist& entry = catalogue.models[catalogue.modelxr];
   Json j(Json::value_t::object);
@@ -115,30 +130,20 @@ Json model_json(const ListedModel& listed) {
   return j;
 }
 
-Json configuration_json() {
-  Json files = Json::array();
-  for (int k = 0; k < config.makefilecnt; ++k) {
-    Json f(Json::value_t::object);
-    f["number"] = k + 1;
-    f["title"] = json_text(config.makelst[k].title);
-    f["file"] = make_file_name(k);
-    f["makes"] = Json::array();
-    files.push_back(std::move(f));
-  }
-  return files;
-}
-
-}  // namespace
-
-Json catalogue_document(QuoteEngine& engine) {
+Json catalogue_head() {
   Json doc(Json::value_t::object);
-  if (engine.open()) return doc;
   doc["year"] = std::atoi(config.autoyear + 1);
   doc["prefix"] = json_text(config.stylefilepfx);
   Json messages = Json::array();
   for (int k = 0; k < config.mmmsgcnt; ++k) messages.push_back(json_text(config.mmmsg[k].mmsg));
   doc["messages"] = std::move(messages);
   doc["make_files"] = configuration_json();
+  return doc;
+}
+
+Json catalogue_document(QuoteEngine& engine) {
+  if (engine.open()) return Json(Json::value_t::object);
+  Json doc = catalogue_head();
   engine.each_model([&](const ListedModel& listed) {
     Json& makes = doc["make_files"][static_cast<size_t>(listed.make_file - 1)]["makes"];
     if (makes.empty() || makes.back()["make"] != json_text(listed.make.c_str()))

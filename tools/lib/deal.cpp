@@ -231,3 +231,15 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
 }
 
 }  // namespace pricedesk::tools
+
+namespace pricedesk::tools {
+
+nlohmann::ordered_json deal_figures_json(const DealInputs& in) {
+  DealFigures f;
+  compute_deal(in, f);
+  nlohmann::ordered_json j = figures_json(in, f, false);
+  j.erase("inputs");
+  return j;
+}
+
+}  // namespace pricedesk::tools

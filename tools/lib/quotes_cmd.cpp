@@ -10,6 +10,7 @@
 
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
+#include "lib/deal_json.h"
 #include "lib/session.h"
 #include "quotes/lookup.h"
 #include "quotes/replay.h"
@@ -23,20 +24,32 @@ namespace fs = std::filesystem;
 
 struct QuotesRequest {
   std::string dir = ".";
+  bool dir_given = false;
+  std::string store;  // --store: where the quotes are, instead of DIR's quotes.db
   std::string action;
   int64_t id = 0;
   bool json = false;
+  std::string from, to;  // copy
 };
 
 bool is_action(const std::string& a) {
-  return a == "list" || a == "show" || a == "delete" || a == "export" || a == "reprice";
+  return a == "list" || a == "show" || a == "delete" || a == "export" || a == "reprice" ||
+         a == "check" || a == "copy";
 }
 
 Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
   size_t i = 0;
+  if (i + 1 < args.size() && args[i] == "--store") {
+    r.store = args[i + 1];
+    i += 2;
+  }
   if (i < args.size() && args[i].size() > 1 && args[i][0] == '-') return argument_not_taken(args[i]);
-  if (i < args.size() && !is_action(args[i])) r.dir = args[i++];
-  if (i >= args.size() || !is_action(args[i])) return "list, show, delete, export or reprice expected";
+  if (i < args.size() && !is_action(args[i])) {
+    r.dir = args[i++];
+    r.dir_given = true;
+  }
+  if (i >= args.size() || !is_action(args[i]))
+    return "list, show, delete, export, reprice, check or copy expected";
   r.action = args[i++];
   if (r.action == "show" || r.action == "delete") {
     char* end = nullptr;
@@ -44,6 +57,11 @@ Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
     r.id = std::strtoll(args[i].c_str(), &end, 10);
     if (*end != 0 || r.id <= 0) return "not a quote number: " + args[i];
     ++i;
+  }
+  if (r.action == "copy") {
+    if (i + 2 > args.size()) return "copy needs FROM and TO";
+    r.from = args[i++];
+    r.to = args[i++];
   }
   if (r.action == "export" && i < args.size() && args[i] == "--json") {
     r.json = true;
@@ -71,13 +89,33 @@ std::string vehicle(const SavedQuote& q) {
   return shown_safely(q.make + " " + q.model + " " + trimmed(q.style_code));
 }
 
+// ".93", the catalogue's year suffix, as the model year a dealer reads.
+std::string model_year_shown(const std::string& suffix) {
+  std::string digits;
+  for (char c : suffix)
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.size() != 2) return shown_safely(suffix);
+  return (digits < "50" ? "20" : "19") + digits;
+}
+
+// The owner line's name, without the title screen's "Property of" and its
+// spacing.
+std::string owner_shown(const std::string& owner) {
+  std::string name = trimmed(owner);
+  const std::string prefix = "Property of";
+  if (name.rfind(prefix, 0) == 0) name = trimmed(name.substr(prefix.size()));
+  return shown_safely(name);
+}
+
 std::string who(const SavedQuote& q) {
   return q.unsaved_build ? "(last unsaved build)" : shown_safely(q.customer);
 }
 
+// The note last, so that two quotes for one customer tell apart and the
+// columns before it stay where scripts read them.
 void print_line(FILE* out, const SavedQuote& q) {
-  std::fprintf(out, "%" PRId64 "\t%s\t%s\t%s\t%" PRId64 "\n", q.id, q.changed.c_str(), who(q).c_str(),
-               vehicle(q).c_str(), q.figures.total_list);
+  std::fprintf(out, "%" PRId64 "\t%s\t%s\t%s\t%" PRId64 "\t%s\n", q.id, q.changed.c_str(),
+               who(q).c_str(), vehicle(q).c_str(), q.figures.total_list, shown_safely(q.note).c_str());
 }
 
 // The deal's inputs in their stable text form, then the worksheet as
@@ -102,9 +140,10 @@ void print_quote(FILE* out, const SavedQuote& q) {
   const QuoteFigures& f = q.figures;
   std::fprintf(out, "Quote %" PRId64 "%s\n", q.id, q.unsaved_build ? " (last unsaved build)" : "");
   std::fprintf(out, "Created: %s\nChanged: %s\nOwner: %s\nCustomer: %s\nNote: %s\n",
-               q.created.c_str(), q.changed.c_str(), shown_safely(q.owner).c_str(),
+               q.created.c_str(), q.changed.c_str(), owner_shown(q.owner).c_str(),
                shown_safely(q.customer).c_str(), shown_safely(q.note).c_str());
-  std::fprintf(out, "Model year: %s\nMake file: %s (%s)\nVehicle: %s, %s\n", q.model_year.c_str(),
+  std::fprintf(out, "Model year: %s\nMake file: %s (%s)\nVehicle: %s, %s\n",
+               model_year_shown(q.model_year).c_str(),
                shown_safely(q.makefile_title).c_str(), shown_safely(q.makefile_name).c_str(),
                vehicle(q).c_str(), shown_safely(q.style_desc).c_str());
   std::fprintf(out, "Data: %" PRId64 " bytes, hash %s\n", q.data.size, q.data.hash.c_str());
@@ -120,6 +159,13 @@ void print_quote(FILE* out, const SavedQuote& q) {
                  shown_safely(a.typed).c_str(), a.refused ? " [refused]" : "");
   print_deal(out, q);
   std::fprintf(out, "Printout:\n%s", shown_safely_lines(q.printout).c_str());
+}
+
+// The deal as kept (its inputs) and as worked out on them.
+nlohmann::ordered_json deal_json(const DealVisit& deal) {
+  nlohmann::ordered_json j = deal_record(deal);
+  j["figures"] = deal_figures_json(deal.inputs);
+  return j;
 }
 
 nlohmann::json to_json(const SavedQuote& q) {
@@ -148,7 +194,7 @@ nlohmann::json to_json(const SavedQuote& q) {
             {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}}},
           {"printout", q.printout},
           {"data", {{"size", q.data.size}, {"hash", q.data.hash}}},
-          {"deal", q.deal ? nlohmann::json::parse(deal_record_text(*q.deal)) : nlohmann::json()}};
+          {"deal", q.deal ? nlohmann::json(deal_json(*q.deal)) : nlohmann::json()}};
 }
 
 std::vector<SavedQuote> whole_quotes(QuoteStore& store, std::string& why) {
@@ -208,11 +254,91 @@ int reprice(QuoteStore& store, FILE* out, FILE* err) {
   return status;
 }
 
+// The engine's full check, then every quote read back whole.
+int check_quotes(QuoteStore& store, FILE* out, FILE* err) {
+  Problem wrong = store.check();
+  std::string why;
+  std::vector<SavedQuote> quotes = wrong ? std::vector<SavedQuote>{} : whole_quotes(store, why);
+  if (!wrong && !why.empty()) wrong = why;
+  if (wrong) {
+    std::fprintf(err, "pricedesk-data quotes: %s: %s\n", store.path().c_str(), wrong->c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s: %zu quotes, ok\n", store.path().c_str(), quotes.size());
+  return 0;
+}
+
+// The list a page at a time, each printed as it comes: the first lines
+// are out at once however long the list, and memory stays at a page.
+void list_by_pages(QuoteStore& store, FILE* out, std::string& why) {
+  constexpr size_t kPage = 500;
+  std::optional<SavedQuote> last;
+  for (;;) {
+    std::vector<SavedQuote> page = store.list_page(last ? &*last : nullptr, kPage, "", why);
+    for (const SavedQuote& q : page) print_line(out, q);
+    if (page.size() < kPage || !why.empty()) return;
+    last = std::move(page.back());
+  }
+}
+
+// Every quote of one store into another, numbers, identities and versions
+// kept.  A quote already there whole (the same digest) is left; a number
+// the other store gives to a different quote is refused, never
+// overwritten; so the copy can be run again until it says all is there.
+// The last unsaved build belongs to the terminal that made it and stays.
+int copy_quotes(const std::string& from, const std::string& to, FILE* out, FILE* err) {
+  std::string why;
+  std::unique_ptr<QuoteStore> source = QuoteStore::open(from, why);
+  std::unique_ptr<QuoteStore> target = source ? QuoteStore::open(to, why) : nullptr;
+  if (!target) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+    return 2;
+  }
+  std::vector<SavedQuote> quotes = whole_quotes(*source, why);
+  if (!why.empty()) {
+    std::fprintf(err, "pricedesk-data quotes: %s: %s\n", from.c_str(), why.c_str());
+    return 2;
+  }
+  size_t copied = 0, there = 0, clashes = 0, checked = 0;
+  for (const SavedQuote& q : quotes) {
+    if (q.unsaved_build) continue;
+    std::string missing;
+    std::optional<SavedQuote> old = target->get(q.id, missing);
+    if (!old && missing != no_such_quote(q.id)) {
+      std::fprintf(err, "pricedesk-data quotes: %s: %s\n", to.c_str(), missing.c_str());
+      return 2;
+    }
+    if (old && old->uid != q.uid) {
+      std::fprintf(err, "pricedesk-data quotes: %s already has a different quote %" PRId64 "\n",
+                   to.c_str(), q.id);
+      ++clashes;
+      continue;
+    }
+    if (old && quote_digest(*old) == quote_digest(q)) {
+      ++there;
+    } else if (Problem cannot = target->put_copy(q)) {
+      std::fprintf(err, "pricedesk-data quotes: quote %" PRId64 ": %s\n", q.id, cannot->c_str());
+      return 2;
+    } else {
+      ++copied;
+    }
+    std::optional<SavedQuote> back = target->get(q.id, missing);
+    if (back && quote_digest(*back) == quote_digest(q)) ++checked;
+  }
+  const size_t wanted = copied + there;
+  std::fprintf(out, "%zu quotes copied, %zu already there, %zu of %zu checked by digest%s\n", copied,
+               there, checked, wanted, clashes ? ", some refused" : "");
+  if (checked != wanted) {
+    std::fprintf(err, "pricedesk-data quotes: %zu quotes differ after the copy\n", wanted - checked);
+    return 2;
+  }
+  return clashes ? 1 : 0;
+}
+
 int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) {
   std::string why;
   if (r.action == "list") {
-    std::vector<SavedQuote> quotes = store.list(why);
-    for (const SavedQuote& q : quotes) print_line(out, q);
+    list_by_pages(store, out, why);
     if (why.empty()) return 0;
   } else if (r.action == "show") {
     if (std::optional<SavedQuote> q = store.get(r.id, why)) {
@@ -225,6 +351,8 @@ int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) 
     why = *cannot;
   } else if (r.action == "export") {
     return export_quotes(store, r.json, out, err);
+  } else if (r.action == "check") {
+    return check_quotes(store, out, err);
   } else {
     return reprice(store, out, err);
   }
@@ -240,14 +368,23 @@ int run_quotes(const Args& args, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data quotes: %s (see --help)\n", bad->c_str());
     return 2;
   }
+  if (r.action == "copy") return copy_quotes(r.from, r.to, out, err);
   std::error_code ec;
-  fs::path path = fs::absolute(quotes_path(r.dir), ec);
-  std::string why;
-  if (!fs::exists(path, ec)) {
-    std::fprintf(err, "pricedesk-data quotes: %s: no saved quotes\n", path.c_str());
-    return r.action == "show" || r.action == "delete" ? 1 : 0;
+  if (r.dir_given && !fs::is_directory(r.dir, ec)) {
+    std::fprintf(err, "pricedesk-data quotes: %s: no such folder\n", r.dir.c_str());
+    return 2;
   }
-  std::unique_ptr<QuoteStore> store = QuoteStore::open(path.string(), why);
+  std::string where = r.store.empty() ? quotes_path(r.dir) : r.store;
+  if (!names_postgresql(where)) {
+    fs::path path = fs::absolute(where, ec);
+    if (!fs::exists(path, ec)) {
+      std::fprintf(err, "pricedesk-data quotes: %s: no saved quotes\n", path.c_str());
+      return r.action == "show" || r.action == "delete" ? 1 : 0;
+    }
+    where = path.string();
+  }
+  std::string why;
+  std::unique_ptr<QuoteStore> store = QuoteStore::open(where, why);
   if (!store) {
     std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
     return 2;

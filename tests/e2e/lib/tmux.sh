@@ -343,3 +343,18 @@ e2e_wait_for_one_of() {
     sleep 0.05
   done
 }
+
+# From the main menu to the options screen of the bundled Tolland Corsa's
+# first style (the second make file, its first make and model).
+e2e_corsa_options() {
+  e2e_keys Down Enter
+  e2e_wait_for "Luxury and Sport Makes"
+  e2e_keys Enter
+  e2e_wait_for "SELECT MAKE AND MODEL"
+  e2e_keys Enter
+  sleep 0.2
+  e2e_keys Enter
+  e2e_wait_for "SELECT MODEL STYLE"
+  e2e_keys Enter
+  e2e_wait_for "SELECT OPTIONS"
+}
