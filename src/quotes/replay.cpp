@@ -249,7 +249,7 @@ ReplayResult replay_build(const SavedQuote& q) {
       // A refused select stays refused: kept as the note it is and never
       // taken, so a change in the data cannot slip the option in unseen.
       if (put_back_if_taken_now(xr, a))
-        r.lost_steps.push_back(trimmed(a.code) + " was refused when saved; it could be added now");
+        r.orderable_now.push_back(trimmed(a.code) + " was refused when saved; it could be added now");
       buildlog.actions.push_back(a);
       continue;
     }
@@ -280,6 +280,7 @@ std::vector<std::string> quote_differences(const SavedQuote& saved, const Replay
     out.push_back("The price data of this model changed since the quote was saved" +
                   (now.data.date.empty() ? std::string() : " (" + now.data.date + ")"));
   for (const std::string& s : now.lost_steps) out.push_back(s);
+  for (const std::string& s : now.orderable_now) out.push_back(s);
   const QuoteFigures &a = saved.figures, &b = now.figures;
   add_difference(out, "Style invoice", a.style_cost, b.style_cost);
   add_difference(out, "Style list", a.style_list, b.style_list);

@@ -40,6 +40,10 @@ struct ReplayResult {
   int16_t style = -1;   // index of the chosen style
   // Steps that no longer apply, each with its code and why.
   std::vector<std::string> lost_steps;
+  // Selections refused when the quote was saved that today's data would
+  // take.  They stay refused (the build's log keeps them as refusals), so
+  // they are no lost step: replaying the log again names them again.
+  std::vector<std::string> orderable_now;
   QuoteFigures figures;
   DataFingerprint data;
   // The quote's deal on today's list total (also the build's deal now).

@@ -127,6 +127,15 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     EXPECT_NE(book.base->options[xr].stat, status::kSelected);
     ASSERT_EQ(buildlog.actions.size(), 2u);
     EXPECT_TRUE(buildlog.actions[1].refused) << "kept as the refusal it was";
+    // The refusal is kept, not lost: the log the replay leaves replays to
+    // the same build and names it the same way again.
+    EXPECT_TRUE(r.lost_steps.empty());
+    SavedQuote again = q;
+    again.actions = buildlog.actions;
+    ReplayResult second = replay_build(again);
+    EXPECT_TRUE(second.lost_steps.empty());
+    EXPECT_EQ(second.orderable_now, r.orderable_now);
+    EXPECT_EQ(second.figures, r.figures);
   }
 }
 

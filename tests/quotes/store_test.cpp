@@ -85,6 +85,8 @@ Database& sqlite_of(QuoteStore& store) { return static_cast<SqliteSession&>(stor
 using QuoteStoreTest = ProgramTest;
 
 enum class Engine { sqlite, postgresql };
+const char* engine_name(Engine e) { return e == Engine::sqlite ? "SQLite" : "PostgreSQL"; }
+void PrintTo(Engine e, std::ostream* os) { *os << engine_name(e); }
 
 // The cases every store must pass, run on the SQLite file and on a
 // PostgreSQL database of a server the test starts itself.
@@ -814,9 +816,7 @@ TEST_P(ServerFaultTest, LosesNoSavedQuote) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, EachEngineTest,
                          ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         [](const ::testing::TestParamInfo<Engine>& info) { return engine_name(info.param); });
 
 }  // namespace
 }  // namespace pricedesk::test

@@ -83,6 +83,8 @@ std::unique_ptr<bigbuf> loaded_with(const std::string& path, const StepList& nam
   return loaded;
 }
 
+void PrintTo(const BundledCase& c, std::ostream* os) { *os << c.name; }
+
 class BundledExplain : public ProgramTest, public testing::WithParamInterface<BundledCase> {};
 
 TEST_P(BundledExplain, ReasonRepairsAndStyles) {
@@ -120,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BundledExplain, testing::ValuesIn(kCases),
 
 // Every kind of reason, one row each, on the rule fixtures.
 struct ReasonCase {
+  const char* name;
   const char* fixture;  // under tests/fixtures/rules/
   int16_t style;
   StepList steps;
@@ -128,33 +131,43 @@ struct ReasonCase {
 };
 
 const std::vector<ReasonCase> kReasons = {
-    {"package.sty", 1, {{'A', "PKG"}}, "PKG", "chosen by you"},
-    {"package.sty", 1, {{'A', "PKG"}}, "P1", "included by PKG (its relation i), which you chose"},
-    {"package.sty", 1, {{'A', "PKG"}}, "PS", "selected with PKG (its relation s), which you chose"},
-    {"package.sty", 1, {{'A', "PKG"}}, "PO", "made optional by PKG (its relation o), which you chose"},
-    {"package.sty", 1, {}, "STDX", "standard: the style ST2 makes it so (its relation I); "
-                                   "price 40/50 set by the style ST2 (its price change $)"},
+    {"ChosenByYou", "package.sty", 1, {{'A', "PKG"}}, "PKG", "chosen by you"},
+    {"IncludedByAPackage", "package.sty", 1, {{'A', "PKG"}}, "P1",
+     "included by PKG (its relation i), which you chose"},
+    {"SelectedWithAPackage", "package.sty", 1, {{'A', "PKG"}}, "PS",
+     "selected with PKG (its relation s), which you chose"},
+    {"MadeOptionalByAPackage", "package.sty", 1, {{'A', "PKG"}}, "PO",
+     "made optional by PKG (its relation o), which you chose"},
+    {"StandardByTheStyleAtItsPrice", "package.sty", 1, {}, "STDX",
+     "standard: the style ST2 makes it so (its relation I); price 40/50 set by the style ST2 (its price change $)"},
     // The style makes it package only, and nothing in the style brings it in.
-    {"package.sty", 1, {}, "SPK",
+    {"PackageOnlyAndNothingBringsItIn", "package.sty", 1, {}, "SPK",
      "not available: the style ST2 makes it package only (its relation p), and no option available in this "
      "style brings it in"},
-    {"package.sty", 1, {}, "GONE", "not available: the style ST2 makes it so (its relation E)"},
-    {"package.sty", 1, {}, "P3",
+    {"UnavailableInTheStyle", "package.sty", 1, {}, "GONE",
+     "not available: the style ST2 makes it so (its relation E)"},
+    {"OnlyInAPackageNoneAvailable", "package.sty", 1, {}, "P3",
      "not available: it comes only in a package, and no option available in this style brings it in"},
-    {"package.sty", 0, {}, "PS", "optional (status 'O' of its line in the data)"},
-    {"exclude.sty", 0, {{'A', "XHI"}}, "YLO", "excluded by XHI (its relation e), which you chose"},
-    {"exclude.sty", 0, {{'e', "SW"}}, "SW", "forced to 'e' by you (Alt-E)"},
-    {"exclude.sty", 0, {{'P', "SW"}}, "SW", "optional, kept as it stood when you typed its price; "
-                                            "price 120/150 typed by you (Alt-P)"},
-    {"exclude.sty", 0, {{'A', "RQ"}, {'A', "RN"}}, "RQ", "chosen by you; required by RN, which you chose"},
-    {"prices.sty", 0, {{'A', "CA"}, {'A', "CB"}}, "AMP",
+    {"OptionalByItsLine", "package.sty", 0, {}, "PS", "optional (status 'O' of its line in the data)"},
+    {"ExcludedByAChoice", "exclude.sty", 0, {{'A', "XHI"}}, "YLO",
+     "excluded by XHI (its relation e), which you chose"},
+    {"ForcedByHand", "exclude.sty", 0, {{'e', "SW"}}, "SW", "forced to 'e' by you (Alt-E)"},
+    {"KeptByATypedPrice", "exclude.sty", 0, {{'P', "SW"}}, "SW",
+     "optional, kept as it stood when you typed its price; price 120/150 typed by you (Alt-P)"},
+    {"ChosenAndRequiredByAnother", "exclude.sty", 0, {{'A', "RQ"}, {'A', "RN"}}, "RQ",
+     "chosen by you; required by RN, which you chose"},
+    {"PricedByTheOptionsOnTheVehicle", "prices.sty", 0, {{'A', "CA"}, {'A', "CB"}}, "AMP",
      "optional (status 'O' of its line in the data); price 480/600 because CA, CB are on the vehicle "
      "(its price change &)"},
-    {"prices.sty", 0, {{'A', "DOL"}}, "TGT2",
+    {"PriceSetByAnOption", "prices.sty", 0, {{'A', "DOL"}}, "TGT2",
      "optional (status 'O' of its line in the data); price 40/50 set by DOL (its price change $)"},
-    {"require.sty", 0, {}, "NEED", "optional (status 'O' of its line in the data); selecting it needs RA (its relation N)"},
-    {"require.sty", 0, {{'A', "RB"}, {'A', "CLN"}}, "RB", "chosen by you; one of class 'n' of CLN, which you chose"},
+    {"NeedsItsRequirement", "require.sty", 0, {}, "NEED",
+     "optional (status 'O' of its line in the data); selecting it needs RA (its relation N)"},
+    {"ChosenAsOneOfAClass", "require.sty", 0, {{'A', "RB"}, {'A', "CLN"}}, "RB",
+     "chosen by you; one of class 'n' of CLN, which you chose"},
 };
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
 
 class ReasonKinds : public ProgramTest, public testing::WithParamInterface<ReasonCase> {};
 
@@ -172,7 +185,8 @@ TEST_P(ReasonKinds, InWords) {
             c.words);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReasonKinds, testing::ValuesIn(kReasons));
+INSTANTIATE_TEST_SUITE_P(Rows, ReasonKinds, testing::ValuesIn(kReasons),
+                         [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pricedesk::test

@@ -165,6 +165,8 @@ const std::vector<StartingBuild> kBuilds = {
     {"TwoToTakeBack", 0, {{'A', "TINT2"}, {'A', "ROOF"}, {'A', "SOUND"}}},
 };
 
+void PrintTo(const StartingBuild& b, std::ostream* os) { *os << b.name; }
+
 class RepairsExhaustive : public ProgramTest, public testing::WithParamInterface<StartingBuild> {};
 
 TEST_P(RepairsExhaustive, AreExactlyTheMinimalOnesBestFirst) {
