@@ -20,6 +20,7 @@
 
 #include "bigstyle.h"
 #include "callgrind.h"
+#include "engine/engine.h"
 #include "engine/optionprices.h"
 #include "engine/univfile.h"
 #include "measure.h"
@@ -164,6 +165,40 @@ void plain_pass() {
 // bench_pricebook [DATA-FOLDER]: the bundled data, for its largest model.
 // bench_pricebook --count-instructions load|floor FILE: the run under
 // callgrind (above), FILE a whole path.
+// A what-if is a copy of an engine holding the full book: against copying
+// the same bytes (both price books, the text area, the lists and positions)
+// into blocks already there.
+void copy_against_memcpy(bench::Report& report) {
+  PricingEngine engine;
+  {
+    PricingEngine::Use use(engine);
+    if (!alloc_pricebooks()) return;
+  }
+  *engine.book().base = *book.base;
+  *engine.book().base2 = *book.base2;
+  std::copy_n(book.stringpt, kTextAreaSize, engine.book().stringpt);
+  engine.book().stringxr = book.stringxr;
+  const size_t bytes = 2 * sizeof(bigbuf) + kTextAreaSize + sizeof(PriceBookState) + sizeof(CatalogueState) +
+                       sizeof(Config);
+  std::vector<char> from(bytes, 1), to(bytes);
+  long kept = 0;
+  const int rounds = bench::rounds_wanted(9);
+  std::vector<double> copy, floor;
+  for (int r = 0; r < rounds; ++r) {
+    copy.push_back(micros_per_call_each([&] {
+      PricingEngine what_if(engine);
+      kept += what_if.build().optcnt;
+    }, 20000, 1)[0]);
+    floor.push_back(micros_per_call_each([&] {
+      std::memcpy(to.data(), from.data(), bytes);
+      kept += to[bytes / 2];
+    }, 20000, 1)[0]);
+  }
+  if (kept == 0) std::printf("(nothing copied)\n");
+  report.figure("a copy of the engine for a what-if (" + std::to_string(bytes / 1024) + " kB), per copy", "us",
+                copy, "memcpy of the same bytes", floor, 3.0);
+}
+
 int main(int argc, char** argv) {
   const bool counting = argc == 4 && std::string(argv[1]) == kCountSwitch;
   std::string bundled = argc > 1 && !counting ? std::filesystem::absolute(argv[1]).string() : "";
@@ -216,6 +251,7 @@ int main(int argc, char** argv) {
   }
   report.figure("priceopt with " + std::to_string(selected) + " options selected, per call", "us",
                 price, "one plain pass summing the selected records", pass);
+  copy_against_memcpy(report);
 
   std::filesystem::current_path("/");
   std::filesystem::remove_all(tmpl);
