@@ -38,6 +38,7 @@ TEST_F(LintTest, EachKindOfFindingWithItsChain) {
       "styles/CARS:20: option CONTRA can never be ordered",
       "styles/CARS:28: option PARTB can never be ordered",
       "styles/CARS:38: option LONELY can never be ordered",
+      "styles/CARS:42: option ODDSTAT can never be ordered",
       "styles/CARS:14: requirement of WANTCAP points at a caption",
       "styles/CARS:17: relation of TODST aimed at a destination charge",
       "styles/CARS:38: requirement of LONELY points at a caption",
@@ -54,6 +55,8 @@ TEST_F(LintTest, EachKindOfFindingWithItsChain) {
            "      after BLOCK: it is excluded by a selected option (status 'e') (BLOCK relation e)\n",
            "    PACK relation e -> PARTB as well\n",
            "    NOTHERE relation 2 -> NOWHERE\n    every member has status 'E' in every style\n",
+           // A status the rules do not know is named once, as its line's.
+           "    style B1: its status does not allow selecting it (status 'z' of its line)\n",
        })
     EXPECT_NE(r.out.find(step), std::string::npos) << step;
 }

@@ -96,7 +96,8 @@ class ModelLint {
       choose(s);
       std::optional<Refusal> refused = select_option(i);
       std::string said = refused ? refused->reason : "no change to the selections gives it";
-      why_not[static_cast<size_t>(i)].push_back("style " + style + ": " + said + rule_behind(s, i));
+      why_not[static_cast<size_t>(i)].push_back("style " + style + ": " + without_status_named_again(said, s, i) +
+                                                rule_behind(s, i));
       choose(s);
       select_option(i);
       for (int helper : helpers(i)) explain_after(s, helper, i, why_not[static_cast<size_t>(i)]);
@@ -144,6 +145,15 @@ class ModelLint {
   bool orderable_in(int s, int i) const {
     WhatIfBuilds room(loaded_, static_cast<int16_t>(s), {});
     return can_be_had(room, static_cast<int16_t>(i));
+  }
+
+  // The refusal without its "(status 'X')" when the rule behind it is that
+  // very status of the record's line, which rule_behind names.
+  std::string without_status_named_again(const std::string& said, int s, int i) const {
+    const std::string named = std::string(" (status '") + loaded_.options[i].orgstat + "')";
+    const bool behind_is_line = rule_behind(s, i).ends_with("' of its line)");
+    if (behind_is_line && said.ends_with(named)) return said.substr(0, said.size() - named.size());
+    return said;
   }
 
   // Which rule gave record i the status that refused it in style s.
