@@ -1,4 +1,5 @@
 #include "quotes/pgsession.h"
+#include "quotes/pq_loader.h"
 
 #include <libpq-fe.h>
 
@@ -186,7 +187,9 @@ class PgStatement : public SqlStatement {
 std::unique_ptr<PgSession> PgSession::open(const std::string& url, std::string& why) {
   auto s = std::unique_ptr<PgSession>(new PgSession);
   s->url_ = url;
-  if (Problem bad = check_url(url)) {
+  Problem bad = postgres_client_missing();
+  if (!bad) bad = check_url(url);
+  if (bad) {
     why = "the quotes database: " + *bad + "; saved quotes are off";
     return nullptr;
   }

@@ -1,6 +1,6 @@
-// SQLite is loaded when the quotes are first used: without the library the
-// saved quotes are off and say why, and the commands that do not use them
-// work as ever.
+// SQLite and libpq are loaded when the quotes are first used: without the
+// library the saved quotes are off and say why, and the commands that do
+// not use them work as ever.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -21,9 +21,9 @@ struct ToolRun {
 };
 
 // The data tool in the current folder, finding an unusable libsqlite3.so.0
-// before the system's.
-ToolRun tool_without_sqlite(const std::string& args) {
-  const std::string command = "LD_LIBRARY_PATH=" + std::filesystem::absolute("nolib").string() + " " +
+// and libpq.so.5 before the system's.
+ToolRun tool_without_libraries(const std::string& args, const std::string& env = "") {
+  const std::string command = env + " LD_LIBRARY_PATH=" + std::filesystem::absolute("nolib").string() + " " +
                               PRICEDESK_DATA_TOOL + " " + args + " 2>&1";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
@@ -44,6 +44,7 @@ class SqliteLoaderTest : public ProgramTest {
     copy_fixture("tools/quote", ".");
     std::filesystem::create_directory("nolib");
     write_file("nolib/libsqlite3.so.0", "not a library");
+    write_file("nolib/libpq.so.5", "not a library");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open("quotes.db", &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -52,13 +53,21 @@ class SqliteLoaderTest : public ProgramTest {
 };
 
 TEST_F(SqliteLoaderTest, WithoutTheLibraryTheQuotesSayWhyAndTheRestWorks) {
-  ToolRun quotes = tool_without_sqlite("quotes list");
+  ToolRun quotes = tool_without_libraries("quotes list");
   EXPECT_EQ(quotes.status, 2) << quotes.output;
   EXPECT_NE(quotes.output.find("the SQLite library (libsqlite3.so.0) could not be loaded"), std::string::npos)
       << quotes.output;
-  ToolRun exported = tool_without_sqlite("export . --json");
+  ToolRun exported = tool_without_libraries("export . --json");
   EXPECT_EQ(exported.status, 0) << exported.output;
   EXPECT_NE(exported.output.find("\"make_files\""), std::string::npos);
+}
+
+TEST_F(SqliteLoaderTest, WithoutLibpqAPostgresStoreSaysWhy) {
+  ToolRun quotes = tool_without_libraries("quotes . list", "PRICEDESK_QUOTES=postgresql:///quotes");
+  EXPECT_EQ(quotes.status, 2) << quotes.output;
+  EXPECT_NE(quotes.output.find("the PostgreSQL client library (libpq.so.5) could not be loaded"),
+            std::string::npos)
+      << quotes.output;
 }
 
 }  // namespace pricedesk::test
