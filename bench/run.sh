@@ -26,5 +26,6 @@ bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
 bench "search (bench_search)" "$build/bench/bench_search" "$build/pricedesk"
 # Both enter the data folder, so they are given whole paths.
 bench "quote --batch (bench_batch)" "$build/bench/bench_batch" "$build/pricedesk-data" "$data" 10000
-bench "serve under load (bench_serve)" "$build/bench/bench_serve" "$data" 20000 20
+bench "serve under load (bench_serve)" "$build/bench/bench_serve" "$build" "$data" 20000 20
+bench "serve against hostile clients (bench_serve_hostile)" "$build/bench/bench_serve_hostile" "$build" "$data" 20
 exit $status

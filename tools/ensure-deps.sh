@@ -16,12 +16,11 @@ have cmake || missing="$missing cmake"
 have g++ || have clang++ || missing="$missing g++"
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || missing="$missing libncurses-dev"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-# Saved quotes (SQLite), JSON and HTTP in the data tool.
+# Saved quotes (SQLite) and JSON in the data tool.
 [ -f /usr/include/sqlite3.h ] || missing="$missing libsqlite3-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
-[ -f /usr/include/httplib.h ] || missing="$missing libcpp-httplib-dev"
-# Debian builds cpp-httplib as a library; CMake finds it with pkg-config.
-have pkg-config || missing="$missing pkg-config"
+# The server's HTTP: Boost.Beast and Asio, header-only.
+[ -f /usr/include/boost/beast.hpp ] || missing="$missing libboost-dev"
 # For the tests only: tmux, a real xterm under a virtual X display, and a
 # JSON Schema validator for the catalogue export.
 if [ "${1:-}" = test ]; then

@@ -32,6 +32,13 @@ ToolResult batch(const std::string& input, const tools::Args& args = {"."}) {
   return r;
 }
 
+// "AC","AC",... n times: one more than a model has records.
+std::string many_codes(int n) {
+  std::string codes = "\"AC\"";
+  for (int i = 1; i < n; ++i) codes += ",\"AC\"";
+  return codes;
+}
+
 std::vector<json> answers(const std::string& out) {
   std::vector<json> docs;
   std::istringstream lines(out);
@@ -72,6 +79,14 @@ TEST_F(QuoteBatchTest, BadRequestsNameTheirFieldAndTheBatchGoesOn) {
       {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","show_all":1})", "show_all", 2},
       {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","format":"xml"})", "format", 2},
       {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","colour":"red"})", "colour", 2},
+      // A NUL would end the text early: S4, Acme and AC are all there.
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4\u0000XYZ"})", "style", 2},
+      {R"({"make_file":1,"make":"Acme\u0000X","model":"Sedan","style":"S4"})", "make", 2},
+      {R"({"make_file":"Test Makes\u0000","make":"Acme","model":"Sedan","style":"S4"})", "make_file", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":["AC\u0000"]})", "select", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":[)" + many_codes(201) + "]}", "select", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":")" + std::string(256, 'S') + R"("})", "style", 2},
+      {R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4","select":[[[[[[[[[]]]]]]]]]})", nullptr, 2},
   };
   std::string input;
   for (const Case& c : cases) input += c.line + "\n" + kGood + "\n";

@@ -18,11 +18,27 @@ bool wrong(RequestProblem& p, const std::string& field, const std::string& messa
   return false;
 }
 
+// Longer than any name or code of a catalogue; a select list can name
+// each record of a model once.
+constexpr size_t kMaxText = 255;
+constexpr size_t kMaxSelects = kMaxRecords;
+// A request nests two levels (the object, its select list).
+constexpr int kMaxDepth = 8;
+
+// The catalogue's readers end a text at a NUL, so "C4D\u0000XYZ" would be
+// priced as C4D: such a text is refused as the wrong value it is.
+bool bad_text(const std::string& text, const std::string& field, RequestProblem& p) {
+  if (text.find('\0') != std::string::npos) return !wrong(p, field, field + " must not contain a NUL character");
+  if (text.size() > kMaxText)
+    return !wrong(p, field, field + " must be at most " + std::to_string(kMaxText) + " characters");
+  return false;
+}
+
 bool read_text(const Json& value, const char* field, std::string& out, RequestProblem& p) {
   if (!value.is_string()) return wrong(p, field, std::string(field) + " must be a string");
   out = value.get<std::string>();
   if (out.empty()) return wrong(p, field, std::string(field) + " must not be empty");
-  return true;
+  return !bad_text(out, field, p);
 }
 
 bool read_flag(const Json& value, const char* field, bool& out, RequestProblem& p) {
@@ -38,6 +54,7 @@ bool read_make_file(const Json& value, QuoteEngine& engine, QuoteRequest& q, Req
     return true;
   }
   if (!value.is_string()) return wrong(p, "make_file", "make_file must be a number or a title");
+  if (bad_text(value.get<std::string>(), "make_file", p)) return false;
   q.make_file = engine.make_file_number(value.get<std::string>());
   if (q.make_file == 0)
     return wrong(p, "make_file", "no make file titled " + value.get<std::string>());
@@ -46,8 +63,11 @@ bool read_make_file(const Json& value, QuoteEngine& engine, QuoteRequest& q, Req
 
 bool read_selects(const Json& value, QuoteRequest& q, RequestProblem& p) {
   if (!value.is_array()) return wrong(p, "select", "select must be an array of codes");
+  if (value.size() > kMaxSelects)
+    return wrong(p, "select", "select takes at most " + std::to_string(kMaxSelects) + " codes");
   for (const Json& code : value) {
     if (!code.is_string()) return wrong(p, "select", "select must be an array of codes");
+    if (bad_text(code.get<std::string>(), "select", p)) return false;
     q.selects.push_back(code.get<std::string>());
   }
   return true;
@@ -96,14 +116,39 @@ bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, R
 
 namespace {
 
+// Whether brackets outside strings nest deeper than a request may, looked
+// at before parsing so that the parser never builds the deep tree.
+bool nests_too_deep(const std::string& text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // Reads one request line; false, with outcome saying why, when it cannot
 // be read.
 bool read_request_line(const std::string& text, QuoteEngine& engine, QuoteRequest& q,
                        QuoteOutcome& outcome, RequestProblem& problem) {
   outcome = QuoteOutcome{};
-  Json body = Json::parse(text, nullptr, false);
-  bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
-  if (readable && read_json_request(body, engine, q, problem)) return true;
+  if (nests_too_deep(text)) {
+    problem = {"", "a request nests at most " + std::to_string(kMaxDepth) + " levels"};
+  } else {
+    Json body = Json::parse(text, nullptr, false);
+    bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);
+    if (readable && read_json_request(body, engine, q, problem)) return true;
+  }
   outcome.problem = QuoteOutcome::BadRequest;
   outcome.field = problem.field;
   outcome.error = problem.message;
@@ -133,17 +178,18 @@ Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& 
   return q.json ? quote_document(q, outcome) : quote_text_document(q, outcome);
 }
 
-void append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
-                        std::string& out) {
+QuoteOutcome append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
+                                std::string& out) {
   RequestProblem problem;
   QuoteRequest q;
   QuoteOutcome outcome;
   if (!read_request_line(text, engine, q, outcome, problem)) {
     out += json_line(request_error(problem.field, problem.message));
-    return;
+    return outcome;
   }
   outcome = engine.price(q);
   writer.append(q, outcome, out);
+  return outcome;
 }
 
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err) {

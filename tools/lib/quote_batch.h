@@ -25,8 +25,9 @@ bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, R
 // BadRequest for a request that could not be read).
 Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome);
 // The same answer as its line (no newline) appended to out, written by the
-// batch's writer, which keeps what each model's answers share.
-void append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
+// batch's writer, which keeps what each model's answers share; returns
+// what pricing found, as answer_request does.
+QuoteOutcome append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
                         std::string& out);
 
 }  // namespace pricedesk::tools

@@ -1,18 +1,27 @@
 #include "lib/serve.h"
 
-#include <httplib.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <condition_variable>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <deque>
-#include <functional>
-#include <future>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "lib/commands.h"
 #include "lib/quote_batch.h"
+#include "lib/serve_http.h"
 #include "lib/session.h"
 #include "shell/state.h"
 
@@ -20,51 +29,7 @@ namespace pricedesk::tools {
 
 namespace {
 
-// Runs jobs one at a time on its own thread, in the order they came.
-class EngineThread {
- public:
-  EngineThread() : thread_([this] { work(); }) {}
-  ~EngineThread() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_one();
-    thread_.join();
-  }
-  template <class F>
-  auto call(F f) -> decltype(f()) {
-    std::packaged_task<decltype(f())()> task(std::move(f));
-    auto result = task.get_future();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.emplace_back([&task] { task(); });
-    }
-    ready_.notify_one();
-    return result.get();
-  }
-
- private:
-  void work() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
-  std::thread thread_;
-};
+constexpr int kMaxWorkers = 256;
 
 int http_status(const QuoteOutcome& o) {
   switch (o.problem) {
@@ -74,11 +39,6 @@ int http_status(const QuoteOutcome& o) {
     case QuoteOutcome::DataError: return 500;
   }
   return 500;
-}
-
-void send_json(httplib::Response& res, int status, const Json& doc) {
-  res.status = status;
-  res.set_content(json_line(doc) + "\n", "application/json");
 }
 
 Json listing_json(const std::vector<ListedModel>& models) {
@@ -96,89 +56,166 @@ Json listing_json(const std::vector<ListedModel>& models) {
   return Json{{"make_files", std::move(files)}};
 }
 
-const char* status_text(int status) {
-  switch (status) {
-    case 400: return "bad request";
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 413: return "request body too large";
-    default: return "error";
-  }
+// Models read by each worker since the fork, in memory the workers share
+// with the parent, so that health adds them up without asking any engine
+// and the parent can keep the count of a worker that ended.
+struct SharedCounts {
+  std::atomic<long> ended{0};  // the counts of workers that ended
+  std::atomic<long> reads[kMaxWorkers];
+};
+
+SharedCounts* map_shared_counts() {
+  void* at = mmap(nullptr, sizeof(SharedCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  return at == MAP_FAILED ? nullptr : new (at) SharedCounts();
 }
+
+bool is_loopback(const sockaddr* at) {
+  if (at->sa_family == AF_INET)
+    return ntohl(reinterpret_cast<const sockaddr_in*>(at)->sin_addr.s_addr) >> 24 == 127;
+  const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(at)->sin6_addr;
+  return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
+}
+
+// ADDR:PORT as --listen takes it, an IPv6 address in brackets.
+std::string address_text(const std::string& host, int port) {
+  return (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + std::to_string(port);
+}
+std::string address_text(const ServeOptions& o) { return address_text(o.host, o.port); }
+
+// Binds and listens without SO_REUSEPORT, so that a second server on a
+// taken address fails instead of sharing its traffic.  -1 with why.
+int open_listener(const ServeOptions& o, bool& beyond_loopback, std::string& why) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  int looked = getaddrinfo(o.host.c_str(), std::to_string(o.port).c_str(), &hints, &found);
+  if (looked != 0) {
+    why = "cannot listen on " + address_text(o) + ": " + gai_strerror(looked);
+    return -1;
+  }
+  int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int on = 1;
+  bool listening = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                   bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0;
+  int error = errno;
+  beyond_loopback = !is_loopback(found->ai_addr);
+  freeaddrinfo(found);
+  if (listening) return fd;
+  if (fd >= 0) close(fd);
+  why = "cannot listen on " + address_text(o) + ": " +
+        (error == EADDRINUSE ? std::string("address already in use") : std::strerror(error));
+  return -1;
+}
+
+int bound_port(int fd) {
+  sockaddr_storage at{};
+  socklen_t size = sizeof at;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0) return -1;
+  return ntohs(at.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&at)->sin6_port
+                                        : reinterpret_cast<sockaddr_in*>(&at)->sin_port);
+}
+
+struct Route {
+  std::string_view path;
+  std::string_view method;  // a GET route takes HEAD too
+  const char* allow;
+};
+
+constexpr Route kRoutes[] = {
+    {"/v1/quote", "POST", "POST"}, {"/v1/catalogue", "GET", "GET, HEAD"}, {"/v1/health", "GET", "GET, HEAD"}};
 
 }  // namespace
 
+// What one worker owns and uses without a lock: an engine, the writer of
+// its answers, and which of the shared counts is its own.  The engine is
+// process-wide state today, so a worker is a forked process and its engine
+// the copy of the loaded one it was forked with; once the engine is a
+// value, a worker becomes a thread given a copy of it, and run_workers
+// starts a thread where it now forks.
+struct WorkerPricing {
+  QuoteEngine& engine;
+  QuoteLineWriter writer;
+  int index = 0;
+};
+
+// What the workers share, read-only once loaded: the options, the bound
+// socket, the catalogue's listing and the counts.
 struct DataServer::Impl {
-  httplib::Server http;
-  std::unique_ptr<EngineThread> engine_thread;
-  std::unique_ptr<QuoteEngine> engine;
+  ServeOptions options;
+  std::unique_ptr<QuoteEngine> engine;  // loaded, for the workers to start from
   std::string catalogue;  // GET /v1/catalogue, made once
-  int port = 0;
   bool headless = false;
+  int listen_fd = -1;
+  int port = 0;
+  bool beyond_loopback = false;
+  SharedCounts* counts = nullptr;
+  long models_at_start = 0;
+  // The worker of run, in this thread.
+  std::mutex worker_mutex;
+  std::unique_ptr<WorkerPricing> pricing;
+  std::unique_ptr<HttpWorker> worker;
+  bool stopping = false;
+  std::atomic<bool> running{false};
 
   ~Impl() {
-    if (engine_thread) engine_thread->call([this] {
-        engine.reset();
-        if (headless) stop_headless();
-        return 0;
-      });
+    worker.reset();
+    pricing.reset();
+    engine.reset();
+    if (headless) stop_headless();
+    if (listen_fd >= 0) close(listen_fd);
+    if (counts) munmap(counts, sizeof *counts);
   }
 
-  bool open(const ServeOptions& options, std::string& why) {
-    engine_thread = std::make_unique<EngineThread>();
-    return engine_thread->call([&] {
-      Problem problem = enter_data_dir(options.dir);
-      if (!problem) {
-        start_headless();
-        headless = true;
-        switches.debug = 0;
-        engine = std::make_unique<QuoteEngine>();
-        problem = engine->open();
-      }
-      if (problem) {
-        why = *problem;
-        return false;
-      }
-      catalogue = json_line(listing_json(engine->listing())) + "\n";
-      return true;
-    });
-  }
-
-  void quote(const httplib::Request& req, httplib::Response& res) {
-    QuoteOutcome outcome;
-    Json doc = engine_thread->call([&] { return answer_request(req.body, *engine, outcome); });
-    send_json(res, http_status(outcome), doc);
-  }
-
-  void routes(const ServeOptions& options) {
-    http.set_payload_max_length(options.max_body);
-    http.set_read_timeout(options.read_timeout_seconds, 0);
-    http.set_write_timeout(options.read_timeout_seconds, 0);
-    http.set_keep_alive_timeout(options.read_timeout_seconds);
-    // Answers are written in pieces; without this each waits for the
-    // client's delayed acknowledgement.
-    http.set_tcp_nodelay(true);
-    const int threads = options.http_threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    http.Post("/v1/quote", [this](const httplib::Request& req, httplib::Response& res) { quote(req, res); });
-    http.Get("/v1/catalogue", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(catalogue, "application/json");
-    });
-    http.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
-      long read = engine_thread->call([this] { return engine->models_read(); });
-      send_json(res, 200, Json{{"status", "ok"}, {"models_read", read}});
-    });
-    for (const char* path : {"/v1/quote", "/v1/catalogue", "/v1/health"}) {
-      auto refuse = [](const httplib::Request&, httplib::Response& res) { res.status = 405; };
-      if (std::string(path) != "/v1/quote") http.Post(path, refuse);
-      else http.Get(path, refuse);
-      http.Put(path, refuse);
-      http.Delete(path, refuse);
+  bool open(std::string& why) {
+    Problem problem = enter_data_dir(options.dir);
+    if (!problem) {
+      start_headless();
+      headless = true;
+      switches.debug = 0;
+      engine = std::make_unique<QuoteEngine>();
+      problem = engine->open();
     }
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty())
-        send_json(res, res.status, Json{{"error", {{"field", nullptr}, {"message", status_text(res.status)}}}});
-    });
+    if (problem) {
+      why = *problem;
+      return false;
+    }
+    catalogue = json_line(listing_json(engine->listing())) + "\n";
+    models_at_start = engine->models_read();
+    counts = map_shared_counts();
+    if (!counts) why = std::string("cannot map the workers' counts: ") + std::strerror(errno);
+    return counts != nullptr;
+  }
+
+  long models_read() const {
+    long read = models_at_start + counts->ended;
+    for (const std::atomic<long>& r : counts->reads) read += r;
+    return read;
+  }
+
+  HttpReply quote(WorkerPricing& w, std::string_view body) {
+    HttpReply reply;
+    QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body);
+    reply.body += '\n';
+    reply.status = http_status(outcome);
+    counts->reads[w.index] = w.engine.models_read() - models_at_start;
+    return reply;
+  }
+
+  HttpReply answer(WorkerPricing& w, const HttpRequest& r) {
+    for (const Route& route : kRoutes) {
+      if (r.path != route.path) continue;
+      if (r.method != route.method && !(route.method == "GET" && r.method == "HEAD"))
+        return HttpReply{405, status_document(405), route.allow};
+      if (route.path == "/v1/quote") return quote(w, r.body);
+      if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
+      return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
+    }
+    return HttpReply{404, status_document(404), nullptr};
+  }
+
+  HttpHandler handler(WorkerPricing& w) {
+    return [this, &w](const HttpRequest& r) { return answer(w, r); };
   }
 };
 
@@ -186,28 +223,121 @@ DataServer::DataServer() : impl_(std::make_unique<Impl>()) {}
 DataServer::~DataServer() = default;
 
 bool DataServer::start(const ServeOptions& options, std::string& why) {
-  if (!impl_->open(options, why)) return false;
-  impl_->routes(options);
-  if (options.port == 0) {
-    impl_->port = impl_->http.bind_to_any_port(options.host);
-  } else if (impl_->http.bind_to_port(options.host, options.port)) {
-    impl_->port = options.port;
-  }
-  if (impl_->port <= 0) {
-    why = "cannot listen on " + options.host + ":" + std::to_string(options.port);
-    return false;
-  }
-  return true;
+  impl_->options = options;
+  impl_->listen_fd = open_listener(options, impl_->beyond_loopback, why);
+  if (impl_->listen_fd < 0) return false;
+  impl_->port = bound_port(impl_->listen_fd);
+  return impl_->open(why);
 }
 
 int DataServer::port() const { return impl_->port; }
-void DataServer::run() { impl_->http.listen_after_bind(); }
-void DataServer::stop() { impl_->http.stop(); }
+bool DataServer::beyond_loopback() const { return impl_->beyond_loopback; }
+
+void DataServer::run() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->worker_mutex);
+    if (impl_->stopping) return;
+    impl_->pricing.reset(new WorkerPricing{*impl_->engine, {}, 0});
+    impl_->worker = std::make_unique<HttpWorker>(impl_->listen_fd, impl_->options, impl_->handler(*impl_->pricing));
+  }
+  impl_->running = true;
+  impl_->worker->run(false);
+}
+
+void DataServer::stop() {
+  std::lock_guard<std::mutex> lock(impl_->worker_mutex);
+  impl_->stopping = true;
+  if (impl_->worker) impl_->worker->stop();
+}
 
 bool DataServer::wait_until_running() const {
-  for (int i = 0; i < 2000 && !impl_->http.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return impl_->http.is_running();
+  for (int i = 0; i < 2000 && !impl_->running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return impl_->running;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A worker that ends this soon after its start is not started again at once.
+constexpr auto kRestartPause = std::chrono::seconds(1);
+
+sigset_t serve_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGCHLD);
+  return signals;
+}
+
+std::string how_it_ended(int status) {
+  if (WIFSIGNALED(status)) return std::string("killed by signal ") + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Ends the workers: SIGTERM, then SIGKILL for any still there after a while.
+void stop_workers(const std::vector<pid_t>& pids) {
+  for (pid_t pid : pids)
+    if (pid > 0) kill(pid, SIGTERM);
+  const auto give_up = Clock::now() + std::chrono::seconds(5);
+  for (pid_t pid : pids) {
+    if (pid <= 0) continue;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+      if (Clock::now() > give_up) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+}  // namespace
+
+void DataServer::run_workers(int workers, FILE* err) {
+  const int count = std::min(std::max(workers, 1), kMaxWorkers);
+  const pid_t parent = getpid();
+  std::vector<pid_t> pids(static_cast<size_t>(count), 0);
+  std::vector<Clock::time_point> due(static_cast<size_t>(count), Clock::now());
+  sigset_t signals = serve_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const auto start_worker = [&](size_t i) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // A worker must not outlive the server that accepts for it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(0);
+      WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i)};
+      HttpWorker(impl_->listen_fd, impl_->options, impl_->handler(pricing)).run(true);
+      _exit(0);
+    }
+    if (pid < 0) std::fprintf(err, "pricedesk-data serve: cannot start a worker: %s\n", std::strerror(errno));
+    pids[i] = pid < 0 ? 0 : pid;
+    due[i] = Clock::now() + kRestartPause;
+  };
+  for (size_t i = 0; i < pids.size(); ++i) start_worker(i);
+  for (;;) {
+    timespec wait{0, 200 * 1000 * 1000};
+    int signal = sigtimedwait(&signals, nullptr, &wait);
+    if (signal == SIGINT || signal == SIGTERM) break;
+    int status = 0;
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+      for (size_t i = 0; i < pids.size(); ++i) {
+        if (pids[i] != pid) continue;
+        std::fprintf(err, "pricedesk-data serve: worker %zu ended (%s); another takes its place\n", i + 1,
+                     how_it_ended(status).c_str());
+        std::fflush(err);
+        pids[i] = 0;
+        impl_->counts->ended += impl_->counts->reads[i].exchange(0);
+      }
+    }
+    for (size_t i = 0; i < pids.size(); ++i)
+      if (pids[i] == 0 && Clock::now() >= due[i]) start_worker(i);
+  }
+  stop_workers(pids);
 }
 
 bool parse_listen(const std::string& text, ServeOptions& options, std::string& why) {
@@ -226,18 +356,18 @@ bool parse_listen(const std::string& text, ServeOptions& options, std::string& w
 
 namespace {
 
-DataServer* running = nullptr;
+bool parse_workers(const std::string& text, ServeOptions& options, std::string& why) {
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  why = "--workers needs a number from 1 to " + std::to_string(kMaxWorkers) + ", not " + text;
+  if (text.empty() || *end != 0 || n < 1 || n > kMaxWorkers) return false;
+  options.workers = static_cast<int>(n);
+  return true;
+}
 
-// Ends the server from a thread of its own: stop() must not run inside a
-// signal handler.
-void wait_for_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  int received = 0;
-  sigwait(&signals, &received);
-  if (running) running->stop();
+int default_workers() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
 }
 
 }  // namespace
@@ -247,10 +377,13 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string why;
-    if (args[i] == "--listen") {
-      if (i + 1 >= args.size() || !parse_listen(args[++i], options, why)) {
-        std::fprintf(err, "pricedesk-data serve: %s (see --help)\n",
-                     why.empty() ? "--listen needs ADDR:PORT" : why.c_str());
+    const bool listen = args[i] == "--listen";
+    if (listen || args[i] == "--workers") {
+      const char* name = listen ? "--listen needs ADDR:PORT" : "--workers needs a number";
+      bool parsed = i + 1 < args.size() &&
+                    (listen ? parse_listen(args[++i], options, why) : parse_workers(args[++i], options, why));
+      if (!parsed) {
+        std::fprintf(err, "pricedesk-data serve: %s (see --help)\n", why.empty() ? name : why.c_str());
         return 2;
       }
     } else if ((!args[i].empty() && args[i][0] == '-') || dir_given) {
@@ -260,27 +393,39 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
       dir_given = true;
     }
   }
-  // Blocked before any thread starts, so that only the waiting thread takes them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Signals keep their default until the catalogue is read, so that a
+  // load that never ends can still be stopped.
   signal(SIGPIPE, SIG_IGN);
+  // Each connection is a descriptor: the caps, not the soft limit, should
+  // bound them, and where the hard limit is lower the cap comes down to it.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t kKeptForTheRest = 64;  // the catalogue's files, the loop's own
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 2 * kKeptForTheRest)
+      options.max_connections = std::min<size_t>(options.max_connections, files.rlim_cur - kKeptForTheRest);
+  }
   DataServer server;
   std::string why;
   if (!server.start(options, why)) {
     std::fprintf(err, "pricedesk-data serve: %s\n", why.c_str());
     return 2;
   }
-  std::fprintf(out, "pricedesk-data serve: listening on %s:%d\n", options.host.c_str(), server.port());
+  // From here the parent takes them with sigtimedwait and each worker in its loop.
+  sigset_t signals = serve_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  if (server.beyond_loopback())
+    std::fprintf(err,
+                 "pricedesk-data serve: warning: %s can be reached from other machines, and this server "
+                 "has no authentication and no TLS; put a proxy that has both in front of it\n",
+                 options.host.c_str());
+  std::fprintf(out, "pricedesk-data serve: listening on %s\n", address_text(options.host, server.port()).c_str());
   std::fflush(out);
-  running = &server;
-  std::thread signal_thread(wait_for_signals);
-  server.run();
-  running = nullptr;
-  pthread_kill(signal_thread.native_handle(), SIGTERM);
-  signal_thread.join();
+  server.run_workers(options.workers > 0 ? options.workers : default_workers(), err);
   return 0;
 }
 

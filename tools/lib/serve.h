@@ -1,7 +1,9 @@
 // serve: the quote engine over HTTP.  The program's price book is one
-// program-wide state, so every request that touches it is handed to one
-// engine thread and answered in turn; the HTTP threads only read bodies
-// and write answers.
+// program-wide state, so a worker is a process: the catalogue is read and
+// the address bound once, then each worker, forked from that, runs one
+// event loop that owns its engine and answers its connections without a
+// lock.  Every connection is held to limits and deadlines, so slow, idle
+// or oversized clients cost a bounded share and cannot lock others out.
 #pragma once
 
 #include <memory>
@@ -14,10 +16,15 @@ namespace pricedesk::tools {
 struct ServeOptions {
   std::string dir = ".";
   std::string host = "127.0.0.1";
-  int port = 8093;  // 0: any free port
-  size_t max_body = 64 * 1024;
-  int read_timeout_seconds = 5;  // a client that sends nothing for this long is dropped
-  int http_threads = 72;         // enough for 64 clients on kept-alive connections
+  int port = 8093;   // 0: any free port
+  int workers = 0;   // processes; 0: one a core
+  size_t max_body = 64 * 1024;      // decoded, whatever the framing
+  size_t max_header = 16 * 1024;    // the request line and the header fields together
+  size_t max_fields = 100;          // header fields of one request
+  int idle_ms = 5000;               // a kept-alive connection sending nothing is closed after this
+  int request_ms = 5000;            // from its first byte, a request must be whole within this
+  size_t max_connections = 4096;    // a worker's connections in all
+  size_t max_per_client = 512;      // a worker's connections from one client address
 };
 
 // Splits "ADDR:PORT" ("[::1]:8093" for IPv6); false with why when it is not one.
@@ -30,15 +37,20 @@ class DataServer {
  public:
   DataServer();
   ~DataServer();
-  // Reads the catalogue and binds; false with why when either fails.
+  // Binds, then reads the catalogue; false with why when either fails.
   bool start(const ServeOptions& options, std::string& why);
   int port() const;
-  // Answers until stop (from another thread or a signal handler's thread).
+  // True when the bound address can be reached from beyond this machine.
+  bool beyond_loopback() const;
+  // Answers in this thread until stop (from any thread).
   void run();
-  // True once run listens (after up to two seconds of waiting); stop
-  // before that point would be lost.
+  // True once run is under way (after up to two seconds of waiting).
   bool wait_until_running() const;
   void stop();
+  // Answers in `workers` processes forked from this one until SIGINT or
+  // SIGTERM, starting another in place of one that ends; err gets a line
+  // for each.  Signals must be blocked in the calling thread.
+  void run_workers(int workers, FILE* err);
 
  private:
   struct Impl;

@@ -1,0 +1,60 @@
+// HTTP/1.1 for one worker: one event loop on one thread that accepts on a
+// shared listening socket and reads, limits and answers every connection
+// it takes.  What it promises alone, whatever a client does:
+//   - a request's line and header fields, its header count and its body
+//     (chunked or not) are bounded, and over a bound it is answered 431
+//     or 413 and closed;
+//   - a request must be whole within a deadline from its first byte, and
+//     a kept-alive connection that sends nothing is closed after another;
+//   - connections are capped in all and per client address; when a cap is
+//     reached the connection idle longest (else the one that has held its
+//     place longest without finishing a request) is closed for the new one;
+//   - requests sent back to back on one connection are answered in order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/serve.h"
+
+namespace pricedesk::tools {
+
+struct HttpRequest {
+  std::string_view method;  // as sent: "GET", "POST", ...
+  std::string_view path;    // the target up to any '?'
+  std::string_view body;
+};
+
+struct HttpReply {
+  int status = 200;
+  std::string body;           // JSON
+  const char* allow = nullptr;  // the Allow field of a 405
+};
+
+using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
+// The body of an answer that is only a status: an error document naming no field.
+std::string status_document(int status);
+
+class HttpWorker {
+ public:
+  // listen_fd stays the caller's; the worker accepts on a copy of it.
+  HttpWorker(int listen_fd, const ServeOptions& options, HttpHandler handler);
+  ~HttpWorker();
+  HttpWorker(const HttpWorker&) = delete;
+  HttpWorker& operator=(const HttpWorker&) = delete;
+  // Answers until stop; when stop_on_signals, SIGINT or SIGTERM (unblocked
+  // here) makes it take no more connections and return once the answers
+  // under way are written (a request still arriving has a second).
+  void run(bool stop_on_signals);
+  // From any thread; a stop before run makes run return at once.
+  void stop();
+
+  struct Impl;  // the loop and its connections, named by them
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pricedesk::tools
