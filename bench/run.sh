@@ -23,6 +23,7 @@ bench "saved quotes (bench_quotes)" "$build/bench/bench_quotes"
 bench "quote per call (bench_quote)" "$build/bench/bench_quote" "$build/pricedesk-data" "$build/bench/bench_hello" "$data"
 bench "terminal (bench_terminal)" "$build/bench/bench_terminal" "$build" "$data"
 bench "deal worksheet (bench_deal)" "$build/bench/bench_deal"
+bench "reasons and repairs (bench_explain)" "$build/bench/bench_explain" "$data"
 bench "search (bench_search)" "$build/bench/bench_search" "$build/pricedesk"
 # Both enter the data folder, so they are given whole paths.
 bench "quote --batch (bench_batch)" "$build/bench/bench_batch" "$build/pricedesk-data" "$data" 10000

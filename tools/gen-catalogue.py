@@ -1305,6 +1305,8 @@ Alt-P types a new list price for the option.
 Alt-E, Alt-I, Alt-S force excluded, included or
 selected; the rules leave such an option alone
 until another option's rule sets it.
+?  why this option stands as it does and what it
+    would take to get it; Enter makes a change.
 Esc or Backspace returns to the style list.
 Alt-D opens the deal worksheet: price, trade-in,
 tax, loan payment and schedule, payment grid, lease.

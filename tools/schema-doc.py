@@ -2,8 +2,10 @@
 """Writes the documentation page of the catalogue export from its JSON Schema.
 
     tools/schema-doc.py tools/catalogue.schema.json > docs/catalogue-format.md
+    tools/schema-doc.py tools/explain.schema.json > docs/explain-format.md
 """
 import json
+import os
 import sys
 
 
@@ -43,7 +45,7 @@ def main():
     schema = json.load(open(sys.argv[1]))
     defs = schema.get("$defs", {})
     out = [f"# {schema['title']}", "",
-           "Generated from `tools/catalogue.schema.json` by `tools/schema-doc.py`; "
+           f"Generated from `tools/{os.path.basename(sys.argv[1])}` by `tools/schema-doc.py`; "
            "edit the schema, not this page.", "", schema["description"], "",
            "## The document", "", table(schema, defs)]
     for name, part in defs.items():

@@ -12,6 +12,7 @@
 #include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
+#include "selection/explainbox.h"
 #include "selection/optionprices.h"
 #include "selection/listsearch.h"
 #include "selection/optionrules.h"
@@ -116,6 +117,7 @@ struct ListWindow {
   int16_t topentry = 0;
   int16_t firstentry = 0;
   int16_t optcnt = 0;
+  bool hint_shown = false;  // the last list row shows the explain key's hint
 
   bool has_entry() const { return entry >= 0 && entry < optcnt; }
 
@@ -264,7 +266,17 @@ void take_step(const ListWindow& w, char kind, const char* typed = "") {
 }
 
 void select_or_deselect(ListWindow& w, char kind) {
+  RequirementWatch watch;
   take_step(w, kind);
+  w.redraw_window();
+  if (watch.seen()) {
+    draw_explain_hint();
+    w.hint_shown = true;
+  }
+}
+
+void explain_record(ListWindow& w) {
+  if (explain_box(w.entry)) draw_summary_figures(working_book().selstyxr);
   w.redraw_window();
 }
 
@@ -305,6 +317,7 @@ bool record_key(ListWindow& w, int16_t k) {
       return true;
     case key::F5: dispincinfo(w.entry); w.redraw_window(); return true;
     case key::F6: dispoptreq(w.entry); w.redraw_window(); return true;
+    case kExplainKey: explain_record(w); return true;
     default: return false;
   }
 }
@@ -409,6 +422,10 @@ int16_t selopt() {
   // so keys typed quickly (Down, Down, Enter) all act, in order.
   for (;;) {
     int16_t k = getinput();
+    if (w.hint_shown) {
+      w.hint_shown = false;
+      w.redraw_window();
+    }
     if (mouse_input(w, k)) continue;
     if (dump_key(k) || (w.has_entry() && record_key(w, k))) continue;
     if (int16_t found = search_key(k, SearchList::Options, w.entry); found >= 0) {

@@ -8,19 +8,6 @@ e2e_init "$@"
 e2e_copy_data
 TOOL=$(dirname "$E2E_BIN")/pricedesk-data
 
-to_corsa_options() {
-  e2e_keys Down Enter
-  e2e_wait_for "Luxury and Sport Makes"
-  e2e_keys Enter
-  e2e_wait_for "SELECT MAKE AND MODEL"
-  e2e_keys Enter
-  sleep 0.2
-  e2e_keys Enter
-  e2e_wait_for "SELECT MODEL STYLE"
-  e2e_keys Enter
-  e2e_wait_for "SELECT OPTIONS"
-}
-
 # From the options screen back to the main menu, and out.
 leave_program() {
   e2e_keys Escape; e2e_wait_for "SELECT MODEL STYLE"; sleep 0.1
@@ -35,7 +22,7 @@ leave_program() {
 summary() { e2e_screen | sed -n '4,7p'; }
 
 e2e_start_at_menu
-to_corsa_options
+e2e_corsa_options
 e2e_keys Down Enter                       # PKG1 selected
 e2e_wait_at 11 2 "  5  PKG1   S"
 e2e_keys Down Down Down Down Down M-s     # TRANS2 forced to 's'

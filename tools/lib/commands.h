@@ -27,6 +27,7 @@ int run_diff(const Args& args, FILE* out, FILE* err);
 // executable, with args; returns only when it cannot be run.
 int exec_serve_program(const Args& args, FILE* err);
 int run_lint(const Args& args, FILE* out, FILE* err);
+int run_explain(const Args& args, FILE* out, FILE* err);
 // quote --batch: requests read from in.
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
 int run_deal(const Args& args, FILE* out, FILE* err);

@@ -36,6 +36,7 @@ int dispatch(const std::string& command, const Args& args, FILE* out, FILE* err)
   if (command == "diff") return run_diff(args, out, err);
   if (command == "serve") return exec_serve_program(args, err);
   if (command == "lint") return run_lint(args, out, err);
+  if (command == "explain") return run_explain(args, out, err);
   if (std::find(args.begin(), args.end(), "--batch") != args.end())
     return run_quote_batch(args, stdin, out, err);
   return run_quote(args, out, err);

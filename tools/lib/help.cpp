@@ -25,6 +25,8 @@ const char kToolHelp[] =
     "  export [DIR] --json      write the whole catalogue as one JSON document\n"
     "  diff OLD NEW [--json]    what changed between two catalogue folders\n"
     "  lint [DIR]               what a dealer can never order, and why\n"
+    "  explain [DIR] ... CODE   why an option of a vehicle stands as it does, and\n"
+    "                           the smallest changes that would let it be ordered\n"
     "  serve [DIR] [--listen ADDR:PORT] [--workers N]\n"
     "                           answer quote requests over HTTP\n"
     "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
@@ -129,7 +131,7 @@ const char kQuotesHelp[] =
 const char kQuoteHelp[] =
     "usage: pricedesk-data quote [DIR] --make-file N --make NAME --model NAME\n"
     "                            --style CODE [--select CODE]... [--form 1|2|3]\n"
-    "                            [--show-all] [--list-only] [--json]\n"
+    "                            [--show-all] [--list-only] [--json [--reasons]]\n"
     "       pricedesk-data quote [DIR] --batch\n"
     "\n"
     "Prices one vehicle of the catalogue in DIR without the screen: make file\n"
@@ -153,13 +155,16 @@ const char kQuoteHelp[] =
     "leaves them blank), the notices (refused selections with the reason and\n"
     "the required code or class; options a later selection dropped) and the\n"
     "exit status.  A request that cannot be priced gives {\"error\": {\"field\",\n"
-    "\"message\"}} in the same envelope.\n"
+    "\"message\"}} in the same envelope.  --reasons gives every record its\n"
+    "\"reason\" as explain reports it (see 'pricedesk-data explain --help').\n"
     "\n"
     "--batch reads JSON requests from standard input, one a line, and writes\n"
     "one JSON answer a line in the same order.  Keys: make_file (number or\n"
     "title), make, model, style, select (array of codes), form, show_all,\n"
     "list_only, format (\"json\", the default, or \"text\": the printout as\n"
-    "\"text\").  A bad request is answered with an error naming the field and\n"
+    "\"text\"), reasons (true: as --reasons) and explain (array of codes:\n"
+    "the answer gains \"explain\", explain's document for each, or {\"code\",\n"
+    "\"error\"} for a code no option carries).  A bad request is answered with an error naming the field and\n"
     "the batch goes on.  Models are kept once read (up to 64).\n"
     "\n"
     "exit status: 0 priced, 1 something was not selected, 2 could not run\n"
@@ -178,14 +183,40 @@ const char kExportHelp[] =
     "\n"
     "exit status: 0 written, 2 could not run.\n";
 
+const char kExplainHelp[] =
+    "usage: pricedesk-data explain [DIR] --make-file N --make MAKE --model MODEL\n"
+    "                              --style CODE [--select CODE]... [--list-only]\n"
+    "                              [--json] OPTION\n"
+    "\n"
+    "Prices the vehicle as quote does and says why the option OPTION stands as\n"
+    "it does (chosen by you, included, excluded or selected with another\n"
+    "option and which, set by the style, not available, package only, forced\n"
+    "by hand, its price changed by another option and which), then up to three\n"
+    "repairs: the smallest sets of changes to the vehicle's selections (remove\n"
+    "these, select these, in this order) after which OPTION is on the vehicle\n"
+    "and every rule holds, each with the invoice and list totals after it and\n"
+    "their changes.  No repair contains another; fewer changes come first, then\n"
+    "the smaller change to the list total, then to the invoice total.  A repair\n"
+    "holds at most four changes.  Last, the styles of the model that offer\n"
+    "OPTION at all.\n"
+    "\n"
+    "--json writes one JSON document: code, number, status, reason (kind,\n"
+    "text, by, rule, price, needed_by), verdict, repairs (remove, unforce,\n"
+    "add, invoice_total, list_total, invoice_change, list_change, text),\n"
+    "complete and other_styles.\n"
+    "\n"
+    "exit status: 0 the option can be ordered (as the vehicle stands or with a\n"
+    "repair), 1 it cannot be ordered in this style (or no option carries the\n"
+    "code), 2 could not run.\n";
+
 const char kLintHelp[] =
     "usage: pricedesk-data lint [DIR]\n"
     "\n"
     "Works out with the program's own rules what a dealer can never order.\n"
     "For every model and style, the style is chosen as on the style list and\n"
-    "every option tried with Ins; one that is refused is tried again after\n"
-    "what the rules name for it (the packages that bring it in, the records\n"
-    "its requirements name), up to four selections deep.  Reported, each as\n"
+    "every option looked for with the repair search of explain (up to four\n"
+    "changes), so that \"can never be ordered\" here is \"no repair in any\n"
+    "style\" there.  Reported, each as\n"
     "'FILE:LINE: finding' with the rules behind it indented below:\n"
     "\n"
     "  options that no style and no such sequence make selected or included\n"
@@ -303,6 +334,7 @@ const char* command_help(const std::string& command) {
   if (command == "diff") return kDiffHelp;
   if (command == "serve") return kServeHelp;
   if (command == "lint") return kLintHelp;
+  if (command == "explain") return kExplainHelp;
   if (command == "deal") return kDealHelp;
   if (command == "quotes") return kQuotesHelp;
   return nullptr;

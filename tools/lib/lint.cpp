@@ -1,7 +1,7 @@
 // lint: what a dealer can never order, and why, worked out with the
 // program's own rules: every style is chosen as on the style list and every
-// option tried with Ins alone and after each option that can be ordered
-// (single and pairwise analysis).
+// option looked for by the repair search that explain uses, so that "never
+// ordered" here is "no repair in any style" there.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "lib/vehicle_json.h"
 #include "pricebook/pricebook.h"
 #include "selection/optionrules.h"
+#include "selection/repairs.h"
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"
@@ -90,14 +91,14 @@ class ModelLint {
     mark_present(obtainable);
     for (int i = loaded_.stylecnt; i < records_in_use(loaded_); ++i) {
       if (obtainable[static_cast<size_t>(i)] || never_ordered_by_design(loaded_.options[i].orgstat)) continue;
-      choose(s);
-      std::optional<Refusal> refused = select_option(i);
-      if (!refused || obtain(s, i, {}, kSearchDepth)) {
+      if (orderable_in(s, i)) {
         obtainable[static_cast<size_t>(i)] = true;
-        mark_present(obtainable);
         continue;
       }
-      why_not[static_cast<size_t>(i)].push_back("style " + style + ": " + refused->reason + rule_behind(s, i));
+      choose(s);
+      std::optional<Refusal> refused = select_option(i);
+      std::string said = refused ? refused->reason : "no change to the selections gives it";
+      why_not[static_cast<size_t>(i)].push_back("style " + style + ": " + said + rule_behind(s, i));
       choose(s);
       select_option(i);
       for (int helper : helpers(i)) explain_after(s, helper, i, why_not[static_cast<size_t>(i)]);
@@ -124,12 +125,6 @@ class ModelLint {
     chain.push_back(prefix + then->reason + rule);
   }
 
-  // Selections in order on style s.
-  void apply(int s, const std::vector<int>& selections) {
-    choose(s);
-    for (int q : selections) select_option(q);
-  }
-
   // What the rules say would let record i in: the packages that bring it
   // in while it waits for one, the records its requirements name otherwise.
   std::vector<int> helpers(int i) const {
@@ -146,24 +141,11 @@ class ModelLint {
     return found;
   }
 
-  // A sequence of selections after which record i is selected or present,
-  // found by following what the rules name (packages, required records)
-  // up to depth steps deep; the sequence is left in the working price book.
-  std::optional<std::vector<int>> obtain(int s, int i, const std::vector<int>& before, int depth) {
-    apply(s, before);
-    if (present(i)) return before;
-    std::vector<int> with = before;
-    with.push_back(i);
-    if (!select_option(i)) return with;
-    if (depth == 0) return std::nullopt;
-    for (int helper : helpers(i)) {
-      if (std::find(before.begin(), before.end(), helper) != before.end()) continue;
-      std::optional<std::vector<int>> got = obtain(s, helper, before, depth - 1);
-      if (!got) continue;
-      std::optional<std::vector<int>> done = obtain(s, i, *got, depth - 1);
-      if (done) return done;
-    }
-    return std::nullopt;
+  // The repair search of explain, from the style's empty build: what it
+  // cannot find, no dealer can order in this style.
+  bool orderable_in(int s, int i) const {
+    WhatIfBuilds room(loaded_, static_cast<int16_t>(s), {});
+    return can_be_had(room, static_cast<int16_t>(i));
   }
 
   // Which rule gave record i the status that refused it in style s.
@@ -280,7 +262,6 @@ class ModelLint {
     }
   }
 
-  static constexpr int kSearchDepth = 4;
   bigbuf loaded_;
   std::string file_;
   std::vector<std::string> where_;

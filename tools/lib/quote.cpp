@@ -44,6 +44,8 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
       q.list_only = true;
     } else if (a == "--json") {
       q.json = true;
+    } else if (a == "--reasons") {
+      q.reasons = true;
     } else if (a == "--make-file" || a == "--form") {
       if (!value(v)) return a + " needs a number";
       char* end = nullptr;

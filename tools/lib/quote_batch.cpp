@@ -61,14 +61,14 @@ bool read_make_file(const Json& value, QuoteEngine& engine, QuoteRequest& q, Req
   return true;
 }
 
-bool read_selects(const Json& value, QuoteRequest& q, RequestProblem& p) {
-  if (!value.is_array()) return wrong(p, "select", "select must be an array of codes");
+bool read_codes(const Json& value, const std::string& field, std::vector<std::string>& codes, RequestProblem& p) {
+  if (!value.is_array()) return wrong(p, field, field + " must be an array of codes");
   if (value.size() > kMaxSelects)
-    return wrong(p, "select", "select takes at most " + std::to_string(kMaxSelects) + " codes");
+    return wrong(p, field, field + " takes at most " + std::to_string(kMaxSelects) + " codes");
   for (const Json& code : value) {
-    if (!code.is_string()) return wrong(p, "select", "select must be an array of codes");
-    if (bad_text(code.get<std::string>(), "select", p)) return false;
-    q.selects.push_back(code.get<std::string>());
+    if (!code.is_string()) return wrong(p, field, field + " must be an array of codes");
+    if (bad_text(code.get<std::string>(), field, p)) return false;
+    codes.push_back(code.get<std::string>());
   }
   return true;
 }
@@ -93,11 +93,13 @@ bool read_field(const std::string& key, const Json& value, QuoteEngine& engine, 
   if (key == "make") return read_text(value, "make", q.make, p);
   if (key == "model") return read_text(value, "model", q.model, p);
   if (key == "style") return read_text(value, "style", q.style, p);
-  if (key == "select") return read_selects(value, q, p);
+  if (key == "select") return read_codes(value, "select", q.selects, p);
   if (key == "form") return read_form(value, q, p);
   if (key == "show_all") return read_flag(value, "show_all", q.show_all, p);
   if (key == "list_only") return read_flag(value, "list_only", q.list_only, p);
   if (key == "format") return read_format(value, q, p);
+  if (key == "explain") return read_codes(value, "explain", q.explain, p);
+  if (key == "reasons") return read_flag(value, "reasons", q.reasons, p);
   return wrong(p, key, "unknown key " + key);
 }
 

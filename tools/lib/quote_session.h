@@ -21,6 +21,8 @@ struct QuoteRequest {
   int form = 1;
   bool show_all = false, list_only = false;
   bool json = false;  // the JSON document instead of the printout
+  bool reasons = false;  // each record of the document with its reason
+  std::vector<std::string> explain;  // codes to answer with their repairs
 };
 
 // What is wrong with the command line, if anything.

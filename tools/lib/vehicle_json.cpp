@@ -8,6 +8,7 @@
 
 #include "catalogue/state.h"
 #include "lib/catalogue_run.h"
+#include "lib/explain_json.h"
 #include "output/codes.h"
 #include "output/printout.h"
 #include "platform/cp437.h"
@@ -165,8 +166,10 @@ Json quote_document(const QuoteRequest& q, const QuoteOutcome& o) {
   const bigbuf& pb = *book.base;
   Json records = Json::array();
   for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
+  if (q.reasons) add_reasons(q, records);
   doc["records"] = std::move(records);
   doc["summary"] = summary_json();
+  if (!q.explain.empty()) doc["explain"] = explain_list(q, q.explain);
   return doc;
 }
 
@@ -182,6 +185,7 @@ Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o) {
     doc["text"] = json_text(std::string(bytes, size).c_str());
   }
   std::free(bytes);
+  if (!q.explain.empty()) doc["explain"] = explain_list(q, q.explain);
   return doc;
 }
 
@@ -273,7 +277,7 @@ void QuoteLineWriter::append_records(const ModelParts& parts, std::string& out) 
 }
 
 void QuoteLineWriter::append(const QuoteRequest& q, const QuoteOutcome& o, std::string& out) {
-  if (!q.json || !o.priced()) {
+  if (!q.json || !o.priced() || q.reasons || !q.explain.empty()) {
     out += json_line(q.json ? quote_document(q, o) : quote_text_document(q, o));
     return;
   }

@@ -321,6 +321,16 @@ e2e_first_style_options() {
   e2e_wait_for "SELECT OPTIONS"
 }
 
+# From the main menu of the bundled data: Price Auto, the first make file,
+# and the options screen of TOLLAND Corsa's first style (C2D).
+e2e_corsa_options() {
+  e2e_keys Down Enter
+  e2e_wait_for "Luxury and Sport Makes"
+  e2e_keys Enter
+  e2e_wait_for "SELECT MAKE AND MODEL"
+  e2e_first_style_options
+}
+
 # Waits until any of the texts shows.
 e2e_wait_for_one_of() {
   local deadline=$((SECONDS + E2E_TIMEOUT)) text screen

@@ -1,0 +1,38 @@
+// Reasons and repairs as the data tool reports them: the explain command,
+// the reasons quote --json gives every record, and the "explain" list of a
+// batch or server request.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/quote_session.h"
+#include "lib/vehicle_json.h"
+#include "selection/explain.h"
+#include "selection/repairs.h"
+
+namespace pricedesk::tools {
+
+// The reason of a record as JSON: kind, text, the record and rule behind it.
+Json reason_json(const Reason& r, const bigbuf& b);
+
+// With the working price book priced for q (by QuoteEngine::price, the
+// model as loaded in book.base2): the answer for the record carrying code,
+// or nullopt when no option carries it.  `answer` gets the search's
+// verdict.
+struct Explained {
+  Json doc;
+  Orderable verdict = Orderable::no_repair;
+};
+std::optional<Explained> explain_record(const QuoteRequest& q, const std::string& code);
+
+// The answers for the codes of a request's "explain" list, each an object
+// (an unknown code gets {"code", "error"}).
+Json explain_list(const QuoteRequest& q, const std::vector<std::string>& codes);
+
+// Gives each record of the priced build's "records" (option records in
+// record order) its "reason".
+void add_reasons(const QuoteRequest& q, Json& records);
+
+}  // namespace pricedesk::tools
