@@ -268,7 +268,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The head is made here; the body goes out as the handler made it.
   void write(HttpReply reply, bool keep_alive, bool old_version, bool head) {
     head_ = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) +
-            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
+            "\r\nContent-Type: " + reply.content_type + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.allow) head_ += std::string("Allow: ") + reply.allow + "\r\n";
     if (!keep_alive) head_ += "Connection: close\r\n";
     else if (old_version) head_ += "Connection: keep-alive\r\n";

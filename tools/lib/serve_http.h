@@ -29,8 +29,9 @@ struct HttpRequest {
 
 struct HttpReply {
   int status = 200;
-  std::string body;           // JSON
+  std::string body;           // JSON unless content_type says otherwise
   const char* allow = nullptr;  // the Allow field of a 405
+  const char* content_type = "application/json";
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
