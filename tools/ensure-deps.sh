@@ -3,7 +3,8 @@
 # (apt-get, when run as root), or names the packages to install.
 #   ensure-deps.sh        what the build of the program and the data tool needs
 #   ensure-deps.sh test   that, and what the tests run: tmux, a real xterm under
-#                         a virtual X display, a JSON Schema validator
+#                         a virtual X display, a JSON Schema validator, a
+#                         headless Chromium with chromedriver and Selenium
 #   ensure-deps.sh fuzz   that, and clang with its fuzzing runtime, for make fuzz
 missing=""
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -29,6 +30,10 @@ if [ "${1:-}" = test ]; then
   have xterm || missing="$missing xterm"
   have xdotool || missing="$missing xdotool"
   /usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1 || missing="$missing python3-jsonschema"
+  # The page's tests: Debian's Chromium driven by Selenium through chromedriver.
+  have chromium || missing="$missing chromium"
+  have chromedriver || missing="$missing chromium-driver"
+  /usr/bin/python3 -c 'import selenium' >/dev/null 2>&1 || missing="$missing python3-selenium"
 fi
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && have apt-get; then

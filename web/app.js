@@ -389,7 +389,8 @@ async function loadDeal() {
 function renderDealFields() {
   const form = $('deal-fields');
   if (form.elements.length) {
-    for (const input of form.elements) if (!(input.name in state.dealFields)) input.value = state.deal.deal.inputs[input.name];
+    // The worksheet's own form of every figure, except where the dealer is typing.
+    for (const input of form.elements) if (input !== document.activeElement) input.value = state.deal.deal.inputs[input.name];
     return;
   }
   form.append(...state.deal.labels.filter((f) => f.name !== 'list-total').map((f) => {
