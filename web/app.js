@@ -453,7 +453,9 @@ function renderDeal() {
       figureList(d.sale, 'sale', SALE), ...d.sale.notes.map((n) => element('p', {className: 'hint'}, n))),
     element('section', {'aria-labelledby': 'deal-loan'}, element('h3', {id: 'deal-loan'}, 'Loan'),
       figureList(d.loan, 'loan', LOAN)),
-    element('section', {'aria-labelledby': 'deal-grid'}, element('h3', {id: 'deal-grid'}, 'Payments'), gridTable(d.grid)),
+    element('section', {'aria-labelledby': 'deal-grid', className: 'wide'}, element('h3', {id: 'deal-grid'}, 'Payments'),
+      element('div', {className: 'scroll', tabIndex: 0, role: 'region', 'aria-label': 'Payments by cash down and term'},
+        gridTable(d.grid))),
     element('section', {'aria-labelledby': 'deal-lease'}, element('h3', {id: 'deal-lease'}, 'Lease'), lease,
       figureList(d.lease, 'lease', LEASE)));
   $('deal-schedule-table').replaceChildren(d.schedule ? element('table', {className: 'schedule'},

@@ -17,6 +17,8 @@ from selenium.webdriver.support.ui import Select
 import browser
 
 TOOL, DATA, WEB, ARTEFACTS = sys.argv[1:5]
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules", "axe-core", "axe.min.js")
+WCAG = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]
 CORSA = {"make_file": 1, "make": "TOLLAND", "model": "Corsa", "style": "C2D"}
 SIZES = {"desk": (1280, 800), "phone": (390, 844)}
 
@@ -133,7 +135,52 @@ class PageTest(unittest.TestCase):
             if name != "list-total":
                 self.assertEqual(inputs[0].get_attribute("value"), value, name)
 
+    def axe_violations(self):
+        """What axe-core finds against WCAG 2.2 A and AA on the page as it stands."""
+        if not self.driver.execute_script("return !!window.axe"):
+            with open(AXE) as f:
+                self.driver.execute_script(f.read())
+        result = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}}).then("
+            "r => done(r.violations.map(v => ({id: v.id, help: v.help, nodes: v.nodes.map(n => n.target.join(' '))}))),"
+            "e => done([{id: 'axe failed', help: String(e), nodes: []}]));", WCAG)
+        return result
+
+    def assert_accessible(self, view):
+        for scheme in ("light", "dark"):
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                        {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            for size, (width, height) in SIZES.items():
+                browser.set_viewport(self.driver, width, height)
+                self.assertEqual(self.axe_violations(), [], f"{view}, {scheme}, {size}")
+                self.driver.save_screenshot(os.path.join(ARTEFACTS, f"{view}-{scheme}-{size}.png"))
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        browser.set_viewport(self.driver, *SIZES["desk"])
+
     # ---- the tests ----
+
+    def test_every_view_meets_wcag_in_both_schemes_and_sizes(self):
+        self.driver.set_script_timeout(60)
+        self.assert_accessible("start")
+        self.choose_vehicle(CORSA)
+        self.press("CALEM")
+        self.assert_accessible("options")
+        self.press("HIALT")
+        self.wait(lambda d: self.el("refusal").is_displayed())
+        self.assert_accessible("refusal")
+        self.change(self.css("#repairs button")[0].click)
+        self.change(lambda: self.el("list-only").click())
+        self.assert_accessible("list-only")
+        self.css("[data-form='2']")[0].click()
+        self.wait(lambda d: self.el("printout").is_displayed())
+        self.assert_accessible("printout")
+        self.el("printout-close").click()
+        self.el("open-deal").click()
+        self.wait(lambda d: self.css("[data-deal]"))
+        self.el("deal-schedule").click()
+        self.wait(lambda d: self.css("[data-deal^='schedule.']"))
+        self.assert_accessible("deal")
 
     def test_the_whole_flow(self):
         Select(self.el("make-file")).select_by_value("1")
