@@ -85,7 +85,7 @@ fuzz-ci: fuzz-build
 $(BENCH_BUILD)/Makefile:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRICEDESK_BENCH=ON -DPRICEDESK_TESTS=OFF
 
-bench: deps $(BENCH_BUILD)/Makefile
+bench: test-deps $(BENCH_BUILD)/Makefile
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_all
 	sh bench/run.sh $(BENCH_BUILD)
 

@@ -29,4 +29,7 @@ bench "search (bench_search)" "$build/bench/bench_search" "$build/pricedesk"
 bench "quote --batch (bench_batch)" "$build/bench/bench_batch" "$build/pricedesk-data" "$data" 10000
 bench "serve under load (bench_serve)" "$build/bench/bench_serve" "$build" "$data" 20000 20
 bench "serve against hostile clients (bench_serve_hostile)" "$build/bench/bench_serve_hostile" "$build" "$data" 20
+# The page in a headless Chromium (the test tools of ensure-deps.sh test).
+bench "the page (bench_page)" /usr/bin/python3 "$(dirname "$0")/bench_page.py" "$build/pricedesk-data" "$data" \
+  "$(cd "$(dirname "$0")/../web" && pwd)" 400
 exit $status

@@ -111,6 +111,7 @@ async function loadCatalogue() {
   try {
     state.catalogue = await api('/v1/catalogue');
     fillSelect($('make-file'), state.catalogue.make_files.map((f) => [f.number, f.title]), 'Choose a make file');
+    performance.mark('make-files-shown');
   } catch (e) {
     showProblem($('problem'), e);
   }
@@ -211,9 +212,10 @@ async function requote(asked) {
   state.quote = doc;
   renderQuote();
   if (refused) showRefusal(asked, doc);
+  const rendered = performance.now();
   requestAnimationFrame(() => {
-    const shown = performance.now();
-    window.pricedeskTimings.push({roundTrip: answered - started, render: shown - answered});
+    window.pricedeskTimings.push({roundTrip: answered - started, render: rendered - answered,
+                                  frame: performance.now() - answered});
   });
   if (!$('deal').hidden) await loadDeal();
 }
