@@ -49,12 +49,6 @@ std::vector<BuildAction> build_steps(const bigbuf& loaded, int16_t s, int wanted
   return steps;
 }
 
-double once_micros(const std::function<void()>& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,10 +88,15 @@ int main(int argc, char** argv) {
           char stat = room.build().options[i].stat;
           if (is_present(stat) || stat == status::kDestination) continue;
           ++records;
-          double r = once_micros([&] {
-            WhatIfBuilds search(*loaded, s, steps);
-            (void)find_repairs(search, i, 3);
-          });
+          // The least of three, so that a moment the machine was busy does
+          // not name the wrong record.
+          double r = spread_of(micros_per_call_each(
+                                   [&] {
+                                     WhatIfBuilds search(*loaded, s, steps);
+                                     (void)find_repairs(search, i, 3);
+                                   },
+                                   1, 3))
+                         .min;
           if (r > repairs_worst.micros) {
             repairs_worst = {r, where + ", " + record_code(loaded->options[i])};
             hardest_book = std::make_unique<bigbuf>(*loaded);
@@ -147,7 +146,7 @@ int main(int argc, char** argv) {
               records);
   std::printf("worst reasons of a build (least of 5): %.1f us (%s)   goal < %.0f us  %s\n", reasons_worst.micros,
               reasons_worst.what.c_str(), kReasonsGoal, reasons_worst.micros < kReasonsGoal ? "met" : "MISSED");
-  std::printf("worst three repairs, once: %.1f us (%s); over rounds min %.1f median %.1f us   goal < %.0f us  %s\n",
+  std::printf("worst three repairs (least of 3): %.1f us (%s); over rounds min %.1f median %.1f us   goal < %.0f us  %s\n",
               repairs_worst.micros, repairs_worst.what.c_str(), ps.min, ps.median, kRepairsGoal,
               ps.min < kRepairsGoal ? "met" : "MISSED");
   std::printf("reasons of that build over rounds: min %.1f median %.1f us\n", rs.min, rs.median);

@@ -322,8 +322,14 @@ void DataServer::run_workers(int workers, FILE* err) {
       // A worker must not outlive the server that accepts for it.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(0);
-      WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i)};
-      HttpWorker(impl_->listen_fd, impl_->options, impl_->handler(pricing)).run(true);
+      // Nothing may unwind from here into the parent's code (out of memory,
+      // say): the worker ends and is replaced.
+      try {
+        WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i)};
+        HttpWorker(impl_->listen_fd, impl_->options, impl_->handler(pricing)).run(true);
+      } catch (...) {
+        _exit(1);
+      }
       _exit(0);
     }
     if (pid < 0) std::fprintf(err, "pricedesk-data serve: cannot start a worker: %s\n", std::strerror(errno));
