@@ -8,6 +8,7 @@ import os
 import re
 import sys
 import unittest
+import urllib.request
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -262,6 +263,19 @@ class PageTest(unittest.TestCase):
         bad.send_keys("lots", Keys.TAB)
         self.wait(lambda d: self.el("deal-problem").is_displayed())
         self.assertIn("apr", self.el("deal-problem").text)
+
+    def test_the_page_runs_only_its_own_files(self):
+        for name in ("/", "/app.js", "/app.css"):
+            with urllib.request.urlopen(self.server.url + name, timeout=10) as reply:
+                policy = reply.headers["Content-Security-Policy"] or ""
+                self.assertIn("default-src 'none'", policy, name)
+                self.assertIn("script-src 'self'", policy, name)
+                self.assertIn("frame-ancestors 'none'", policy, name)
+                self.assertEqual(reply.headers["X-Content-Type-Options"], "nosniff", name)
+        # The page itself works under that policy: a violation is a console error (tearDown).
+        self.choose_vehicle(CORSA)
+        self.press("PKG1")
+        self.assert_shows_quote(["PKG1"])
 
     def test_deselecting_replays_the_rest(self):
         self.choose_vehicle(CORSA)

@@ -118,6 +118,13 @@ constexpr Route kRoutes[] = {
     {"/v1/deal", "POST", "POST"},          {"/v1/catalogue", "GET", "GET, HEAD"},
     {"/v1/health", "GET", "GET, HEAD"}};
 
+// The page runs only its own files and asks only its own origin, so that
+// a text of the data can never become script, and no other site frames it.
+constexpr const char* kPageHeaders =
+    "Content-Security-Policy: default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
+    "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
+
 HttpReply json_reply(const ApiAnswer& a) { return HttpReply{a.status, json_line(a.body) + "\n", nullptr}; }
 
 }  // namespace
@@ -223,7 +230,7 @@ struct DataServer::Impl {
     const WebFile* file = web.find(r.path);
     if (!file) return HttpReply{404, status_document(404), nullptr};
     if (r.method != "GET" && r.method != "HEAD") return HttpReply{405, status_document(405), "GET, HEAD"};
-    return HttpReply{200, file->body, nullptr, file->type};
+    return HttpReply{200, file->body, nullptr, file->type, kPageHeaders};
   }
 
   HttpHandler handler(WorkerPricing& w) {

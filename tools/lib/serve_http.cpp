@@ -290,6 +290,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     head_ = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) +
             "\r\nContent-Type: " + reply.content_type + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.allow) head_ += std::string("Allow: ") + reply.allow + "\r\n";
+    if (reply.headers) head_ += reply.headers;
     if (!keep_alive) head_ += "Connection: close\r\n";
     else if (old_version) head_ += "Connection: keep-alive\r\n";
     head_ += "\r\n";

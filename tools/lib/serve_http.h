@@ -33,6 +33,7 @@ struct HttpReply {
   std::string body;           // JSON unless content_type says otherwise
   const char* allow = nullptr;  // the Allow field of a 405
   const char* content_type = "application/json";
+  const char* headers = nullptr;  // further header fields, each ending "\r\n"
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
