@@ -147,7 +147,7 @@ struct DataServer::Impl {
   ServeOptions options;
   std::unique_ptr<QuoteEngine> engine;  // loaded, for the workers to start from
   std::string catalogue;  // GET /v1/catalogue, made once
-  std::vector<ListedModel> listing;
+  std::vector<ListedModel> listing;  // for POST /v1/model, whose styles it names
   WebFiles web;  // the page, served at /
   bool headless = false;
   int listen_fd = -1;
@@ -189,7 +189,6 @@ struct DataServer::Impl {
     }
     listing = engine->listing();
     catalogue = json_line(listing_json(listing)) + "\n";
-
     models_at_start = engine->models_read();
     counts = map_shared_counts();
     if (!counts) why = std::string("cannot map the workers' counts: ") + std::strerror(errno);
