@@ -277,6 +277,19 @@ class PageTest(unittest.TestCase):
         self.press("PKG1")
         self.assert_shows_quote(["PKG1"])
 
+    def test_what_no_change_of_this_build_gets_names_the_styles_that_offer_it(self):
+        self.choose_vehicle(CORSA)
+        self.press("PKG2")
+        self.wait(lambda d: self.el("refusal").is_displayed())
+        self.assertIn("not available with this style", self.el("refusal-reason").text)
+        self.assertEqual(self.css("#repairs li"), [])
+        self.assertFalse(self.el("repairs-title").is_displayed())
+        self.assertEqual(self.el("other-styles").text, "Styles that offer it: C4D, C4DGL")
+        self.assertEqual(self.driver.switch_to.active_element, self.el("refusal-close"))
+        self.el("refusal-close").click()
+        self.assertFalse(self.el("refusal").is_displayed())
+        self.assert_shows_quote([])
+
     def test_deselecting_replays_the_rest(self):
         self.choose_vehicle(CORSA)
         for code in ("PKG1", "CALEM", "TRANS2"):
