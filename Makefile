@@ -88,7 +88,8 @@ $(BENCH_BUILD)/Makefile:
 bench-deps:
 	@sh tools/ensure-deps.sh bench
 
-bench: deps bench-deps $(BENCH_BUILD)/Makefile
+# The page's benchmark drives the browser that the tests install.
+bench: deps test-deps bench-deps $(BENCH_BUILD)/Makefile
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_all
 	sh bench/run.sh $(BENCH_BUILD)
 

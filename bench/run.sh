@@ -31,4 +31,7 @@ bench "quote --batch (bench_batch)" "$build/bench/bench_batch" "$build/pricedesk
 bench "export's memory (bench_export)" "$build/bench/bench_export" "$build/pricedesk-data" "$data"
 bench "serve under load (bench_serve)" "$build/bench/bench_serve" "$build" "$data" 20000 20
 bench "serve against hostile clients (bench_serve_hostile)" "$build/bench/bench_serve_hostile" "$build" "$data" 20
+# The page in a headless Chromium (the test tools of ensure-deps.sh test).
+bench "the page (bench_page)" /usr/bin/python3 "$(dirname "$0")/bench_page.py" "$build/pricedesk-data" "$data" \
+  "$(cd "$(dirname "$0")/../web" && pwd)" 400
 exit $status

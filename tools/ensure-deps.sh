@@ -3,7 +3,8 @@
 # (apt-get, when run as root), or names the packages to install.
 #   ensure-deps.sh        what the build of the program and the data tool needs
 #   ensure-deps.sh test   that, and what the tests run: tmux, a real xterm under
-#                         a virtual X display, a JSON Schema validator
+#                         a virtual X display, a JSON Schema validator, a
+#                         headless Chromium with chromedriver and Selenium
 #   ensure-deps.sh fuzz   that, and clang with its fuzzing runtime, for make fuzz
 #   ensure-deps.sh bench  that, and valgrind, whose callgrind counts the
 #                         instructions of the benchmarks' figures
@@ -37,12 +38,30 @@ if [ "${1:-}" = test ]; then
   /usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1 || missing="$missing python3-jsonschema"
   # A PostgreSQL server the store tests start for themselves.
   ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1 || missing="$missing postgresql"
+  # The page's tests: Debian's Chromium driven by Selenium through chromedriver.
+  have chromium || missing="$missing chromium"
+  have chromedriver || missing="$missing chromium-driver"
+  /usr/bin/python3 -c 'import selenium' >/dev/null 2>&1 || missing="$missing python3-selenium"
 fi
-[ -z "$missing" ] && exit 0
+# The page's test tools from npm (axe-core, an OpenAPI validator), pinned by
+# tests/web/package-lock.json and installed beside it, never served.
+npm_tools() {
+  [ "${1:-}" = test ] || return 0
+  web="$(dirname "$0")/../tests/web"
+  [ -f "$web/node_modules/axe-core/axe.min.js" ] &&
+    [ -f "$web/node_modules/@seriousme/openapi-schema-validator/index.js" ] && return 0
+  (cd "$web" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null) ||
+    { echo "npm could not install the page's test tools (tests/web/package-lock.json)" >&2; return 1; }
+}
+if [ "${1:-}" = test ]; then
+  have node || missing="$missing nodejs"
+  have npm || missing="$missing npm"
+fi
+[ -z "$missing" ] && { npm_tools "${1:-}"; exit $?; }
 if [ "$(id -u)" = 0 ] && have apt-get; then
   echo "Installing:$missing"
   DEBIAN_FRONTEND=noninteractive apt-get update -q && \
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing && exit 0
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing && { npm_tools "${1:-}"; exit $?; }
   echo "apt-get could not install:$missing" >&2
   exit 1
 fi

@@ -1,5 +1,6 @@
 #include "output/infoviewer.h"
 
+#include "engine/infotext.h"
 #include "pricebook/pricebook.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -11,19 +12,6 @@ namespace {
 
 constexpr int kFirstRow = 1;
 constexpr int kLastRow = 23;
-
-// Universal texts are indented as notes under the model's own lines; two
-// of them are headings that the screen and the paper set at the margin.
-constexpr int16_t kScreenMarginText = 160;
-constexpr int16_t kPaperMarginText = 127;
-
-int16_t count_info_lines() {
-  int16_t n = 0;
-  while (n < kInfoTableSize && book.infoxrtbl[n] != 0) ++n;
-  return n;
-}
-
-bool is_model_text(int16_t xr) { return xr > 254; }
 
 // Rows first..last show the elements from `element` on; rows past the end stay blank.
 void draw_rows(int first, int last, int element, int16_t linecnt) {
@@ -49,18 +37,6 @@ void dispinfoline(int16_t xr) {
     disp_printf("%s", text);
   else
     disp_printf("    %s", text);
-}
-
-void print_info(FILE* out) {
-  int16_t linecnt = count_info_lines();
-  for (int16_t i = 0; i < linecnt; ++i) {
-    int16_t xr = book.infoxrtbl[i];
-    const char* text = datatext(xr);
-    if (is_model_text(xr) || xr == kPaperMarginText)
-      fprintf(out, "%s\n", text);
-    else
-      fprintf(out, "    %s\n", text);
-  }
 }
 
 int16_t dispinfo() {

@@ -11,7 +11,5 @@ namespace pricedesk {
 int16_t dispinfo();
 // Writes text xr at the cursor, universal texts indented by four.
 void dispinfoline(int16_t xr);
-// The printed form of the information text (without the final form feed).
-void print_info(FILE* out);
 
 }  // namespace pricedesk

@@ -10,8 +10,8 @@
 #include "engine/catalogue.h"
 #include "engine/optionprices.h"
 #include "engine/summary.h"
-#include "engine/summary.h"
 #include "lib/commands.h"
+#include "lib/deal_json.h"
 #include "lib/quote_engine.h"
 #include "loan/deal.h"
 
@@ -198,7 +198,50 @@ int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* er
   return 0;
 }
 
+// The price and list total start at the priced vehicle's list total.
+void start_from_priced(DealInputs& in) {
+  priceopt();
+  in.list_total = in.price = static_cast<cents_t>(summary_list_total(active_book().base->selstyxr)) * 100;
+}
+
 }  // namespace
+
+bool priced_deal_document(const TypedDealFields& typed, bool schedule, ordered_json& doc, std::string& field,
+                          std::string& why) {
+  DealRequest r;
+  DealInputs scratch;
+  for (const auto& [name, value] : typed) {
+    const DealField* known = find_deal_field(name);
+    field = name;
+    why = known ? parse_deal_field(scratch, *known, value) : "no worksheet field is named " + name;
+    if (!why.empty()) return false;
+    r.typed.emplace_back(known, value);
+  }
+  if (Problem both = both_forms_typed(r)) {
+    field = r.typed.front().first->name;
+    why = *both;
+    return false;
+  }
+  DealInputs in;
+  start_from_priced(in);
+  apply_typed(r, in);
+  field = "residual";
+  why = deal_inputs_problem(in);
+  if (!why.empty()) return false;
+  DealFigures f;
+  compute_deal(in, f);
+  doc = figures_json(in, f, schedule);
+  field.clear();
+  return true;
+}
+
+ordered_json deal_field_labels() {
+  ordered_json labels = ordered_json::array();
+  int count = 0;
+  const DealField* fields = deal_fields(count);
+  for (int i = 0; i < count; ++i) labels.push_back({{"name", fields[i].name}, {"label", fields[i].label}});
+  return labels;
+}
 
 int run_deal(const Args& args, FILE* out, FILE* err) {
   DealRequest r;
@@ -222,8 +265,7 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
   int status = with_priced(q, err, "deal", [&](const QuoteOutcome& o) {
     report_outcome(o, err, "deal");
     if (!o.priced()) return;
-    priceopt();
-    in.list_total = in.price = static_cast<cents_t>(summary_list_total(active_book().base->selstyxr)) * 100;
+    start_from_priced(in);
     apply_typed(r, in);
     refused = write_result(r, in, out, err, print_summary_box);
   });

@@ -1,6 +1,10 @@
-// The deal's figures as `deal --json` gives them, for other commands that
-// carry a deal (a saved quote's export).
+// The deal worksheet's JSON as `deal --json` gives it, for the other
+// commands that carry a deal (a saved quote's export) and for the server.
 #pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,5 +15,17 @@ namespace pricedesk::tools {
 // The worked figures of the inputs: sale, loan, grid and lease, without
 // the inputs themselves.
 nlohmann::ordered_json deal_figures_json(const DealInputs& in);
+
+// Typed worksheet fields by the names of the command's options ("price",
+// "apr", "residual-percent", ...) with their values as text.
+using TypedDealFields = std::vector<std::pair<std::string, std::string>>;
+
+// Works the deal of the priced vehicle with these fields typed; false with
+// the field and why when a name is unknown or a value is refused.
+bool priced_deal_document(const TypedDealFields& typed, bool schedule, nlohmann::ordered_json& doc,
+                          std::string& field, std::string& why);
+
+// Every field's name and its label on the worksheet, in the screen's order.
+nlohmann::ordered_json deal_field_labels();
 
 }  // namespace pricedesk::tools

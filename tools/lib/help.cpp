@@ -27,7 +27,7 @@ const char kToolHelp[] =
     "  lint [DIR]               what a dealer can never order, and why\n"
     "  explain [DIR] ... CODE   why an option of a vehicle stands as it does, and\n"
     "                           the smallest changes that would let it be ordered\n"
-    "  serve [DIR] [--listen ADDR:PORT] [--workers N]\n"
+    "  serve [DIR] [--listen ADDR:PORT] [--workers N] [--web DIR]\n"
     "                           answer quote requests over HTTP\n"
     "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
     "                           and schedule, payment grid and lease\n"
@@ -265,7 +265,7 @@ const char kLintHelp[] =
     "exit status: 0 nothing found, 1 findings, 2 could not run.\n";
 
 const char kServeHelp[] =
-    "usage: pricedesk-data serve [DIR] [--listen ADDR:PORT] [--workers N]\n"
+    "usage: pricedesk-data serve [DIR] [--listen ADDR:PORT] [--workers N] [--web DIR]\n"
     "\n"
     "Answers the requests of quote --batch over HTTP, on 127.0.0.1:8093 unless\n"
     "--listen says otherwise (port 0: any free port, named on standard output),\n"
@@ -274,6 +274,10 @@ const char kServeHelp[] =
     "  POST /v1/quote      a batch request as the body; the batch's answer\n"
     "  GET  /v1/catalogue  make files, makes, models and style codes\n"
     "  GET  /v1/health     {\"status\": \"ok\", \"models_read\": N}\n"
+    "  POST /v1/model      a model's styles with their prices and information text\n"
+    "  POST /v1/deal       the deal worksheet of a vehicle, as deal --json\n"
+    "  GET  /              the build-and-price page, from the web folder beside\n"
+    "                      the program (or --web DIR), read once at start\n"
     "\n"
     "Status codes: 200 priced (refused selections are notices), 400 a request\n"
     "that cannot be read (the error names the field), 404 an unknown make file,\n"

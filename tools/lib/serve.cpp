@@ -23,6 +23,7 @@
 #include "lib/quote_batch.h"
 #include "lib/serve_http.h"
 #include "lib/session.h"
+#include "lib/web_api.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {
@@ -30,16 +31,6 @@ namespace pricedesk::tools {
 namespace {
 
 constexpr int kMaxWorkers = 256;
-
-int http_status(const QuoteOutcome& o) {
-  switch (o.problem) {
-    case QuoteOutcome::None: return 200;
-    case QuoteOutcome::BadRequest: return 400;
-    case QuoteOutcome::NotFound: return 404;
-    case QuoteOutcome::DataError: return 500;
-  }
-  return 500;
-}
 
 Json listing_json(const std::vector<ListedModel>& models) {
   Json files = Json::array();
@@ -123,7 +114,18 @@ struct Route {
 };
 
 constexpr Route kRoutes[] = {
-    {"/v1/quote", "POST", "POST"}, {"/v1/catalogue", "GET", "GET, HEAD"}, {"/v1/health", "GET", "GET, HEAD"}};
+    {"/v1/quote", "POST", "POST"},         {"/v1/model", "POST", "POST"},
+    {"/v1/deal", "POST", "POST"},          {"/v1/catalogue", "GET", "GET, HEAD"},
+    {"/v1/health", "GET", "GET, HEAD"}};
+
+// The page runs only its own files and asks only its own origin, so that
+// a text of the data can never become script, and no other site frames it.
+constexpr const char* kPageHeaders =
+    "Content-Security-Policy: default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
+    "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
+
+HttpReply json_reply(const ApiAnswer& a) { return HttpReply{a.status, json_line(a.body) + "\n", nullptr}; }
 
 }  // namespace
 
@@ -145,6 +147,8 @@ struct DataServer::Impl {
   ServeOptions options;
   std::unique_ptr<QuoteEngine> engine;  // loaded, for the workers to start from
   std::string catalogue;  // GET /v1/catalogue, made once
+  std::vector<ListedModel> listing;  // for POST /v1/model, whose styles it names
+  WebFiles web;  // the page, served at /
   bool headless = false;
   int listen_fd = -1;
   int port = 0;
@@ -168,6 +172,9 @@ struct DataServer::Impl {
   }
 
   bool open(std::string& why) {
+    // Read before the data folder becomes the current one, which a relative --web is not in.
+    const std::string web_dir = options.web_dir.empty() ? find_web_dir() : options.web_dir;
+    if (!web_dir.empty() && !web.load(web_dir, why)) return false;
     Problem problem = enter_data_dir(options.dir);
     if (!problem) {
       start_headless();
@@ -180,7 +187,8 @@ struct DataServer::Impl {
       why = *problem;
       return false;
     }
-    catalogue = json_line(listing_json(engine->listing())) + "\n";
+    listing = engine->listing();
+    catalogue = json_line(listing_json(listing)) + "\n";
     models_at_start = engine->models_read();
     counts = map_shared_counts();
     if (!counts) why = std::string("cannot map the workers' counts: ") + std::strerror(errno);
@@ -197,7 +205,7 @@ struct DataServer::Impl {
     HttpReply reply;
     QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body);
     reply.body += '\n';
-    reply.status = http_status(outcome);
+    reply.status = outcome_http_status(outcome);
     counts->reads[w.index] = w.engine.models_read() - models_at_start;
     return reply;
   }
@@ -208,10 +216,20 @@ struct DataServer::Impl {
       if (r.method != route.method && !(route.method == "GET" && r.method == "HEAD"))
         return HttpReply{405, status_document(405), route.allow};
       if (route.path == "/v1/quote") return quote(w, r.body);
+      if (route.path == "/v1/model") return json_reply(model_answer(std::string(r.body), w.engine, listing));
+      if (route.path == "/v1/deal") return json_reply(deal_answer(std::string(r.body), w.engine));
       if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
       return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
     }
-    return HttpReply{404, status_document(404), nullptr};
+    return page_file(r);
+  }
+
+  // Any other GET names a file of the page or nothing.
+  HttpReply page_file(const HttpRequest& r) const {
+    const WebFile* file = web.find(r.path);
+    if (!file) return HttpReply{404, status_document(404), nullptr};
+    if (r.method != "GET" && r.method != "HEAD") return HttpReply{405, status_document(405), "GET, HEAD"};
+    return HttpReply{200, file->body, nullptr, file->type, kPageHeaders};
   }
 
   HttpHandler handler(WorkerPricing& w) {
@@ -383,6 +401,14 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string why;
+    if (args[i] == "--web") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(err, "pricedesk-data serve: --web needs a folder (see --help)\n");
+        return 2;
+      }
+      options.web_dir = args[++i];
+      continue;
+    }
     const bool listen = args[i] == "--listen";
     if (listen || args[i] == "--workers") {
       const char* name = listen ? "--listen needs ADDR:PORT" : "--workers needs a number";

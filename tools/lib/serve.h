@@ -15,6 +15,7 @@ namespace pricedesk::tools {
 
 struct ServeOptions {
   std::string dir = ".";
+  std::string web_dir;  // the page's files; empty: found beside the executable
   std::string host = "127.0.0.1";
   int port = 8093;   // 0: any free port
   int workers = 0;   // processes; 0: one a core

@@ -71,6 +71,25 @@ std::string status_document(int status) {
   return json_line(Json{{"error", {{"field", nullptr}, {"message", status_message(status)}}}}) + "\n";
 }
 
+bool accepts_problem(std::string_view accept) {
+  return accept.find("application/problem+json") != std::string_view::npos;
+}
+
+HttpReply as_problem(HttpReply reply) {
+  if (reply.status < 400 || std::string_view(reply.content_type) != "application/json") return reply;
+  const Json body = Json::parse(reply.body, nullptr, false);
+  const Json error = body.is_object() && body.contains("error") && body["error"].is_object() ? body["error"] : Json::object();
+  const Json field = error.value("field", Json());
+  reply.body = json_line(Json{{"type", "about:blank"},
+                              {"title", reason_phrase(reply.status)},
+                              {"status", reply.status},
+                              {"detail", error.value("message", std::string(status_message(reply.status)))},
+                              {"field", field.is_string() && !field.get<std::string>().empty() ? field : Json()}}) +
+               "\n";
+  reply.content_type = "application/problem+json";
+  return reply;
+}
+
 namespace {
 
 class Connection;
@@ -241,8 +260,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const auto& request = parser_->get();
     std::string_view target = view(request.target());
     HttpRequest asked{view(request.method_string()), target.substr(0, target.find('?')),
-                      view(request.body())};
+                      view(request.body()), view(request[http::field::accept])};
     HttpReply reply = worker_.handler(asked);
+    if (accepts_problem(asked.accept)) reply = as_problem(std::move(reply));
     const bool head = request.method() == http::verb::head;
     write(std::move(reply), request.keep_alive() && !worker_.draining, request.version() < 11, head);
   }
@@ -268,8 +288,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The head is made here; the body goes out as the handler made it.
   void write(HttpReply reply, bool keep_alive, bool old_version, bool head) {
     head_ = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) +
-            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
+            "\r\nContent-Type: " + reply.content_type + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.allow) head_ += std::string("Allow: ") + reply.allow + "\r\n";
+    if (reply.headers) head_ += reply.headers;
     if (!keep_alive) head_ += "Connection: close\r\n";
     else if (old_version) head_ += "Connection: keep-alive\r\n";
     head_ += "\r\n";

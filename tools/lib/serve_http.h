@@ -25,17 +25,26 @@ struct HttpRequest {
   std::string_view method;  // as sent: "GET", "POST", ...
   std::string_view path;    // the target up to any '?'
   std::string_view body;
+  std::string_view accept;  // the Accept field, empty when none
 };
 
 struct HttpReply {
   int status = 200;
-  std::string body;           // JSON
+  std::string body;           // JSON unless content_type says otherwise
   const char* allow = nullptr;  // the Allow field of a 405
+  const char* content_type = "application/json";
+  const char* headers = nullptr;  // further header fields, each ending "\r\n"
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 // The body of an answer that is only a status: an error document naming no field.
 std::string status_document(int status);
+// An error answer as an RFC 9457 problem document (application/problem+json),
+// for a client whose Accept field asks for one: type, title, status (the
+// HTTP status), detail (the error's message) and field (the request field
+// it names, null for none).  Other answers are left as they are.
+HttpReply as_problem(HttpReply reply);
+bool accepts_problem(std::string_view accept);
 
 class HttpWorker {
  public:
