@@ -808,7 +808,15 @@ TEST_P(ServerFaultTest, LosesNoSavedQuote) {
     ASSERT_TRUE(q) << "quote " << id << " was reported saved: " << why;
     EXPECT_EQ(q->actions.size(), 50u);
   }
-  EXPECT_EQ(store->list(why).size(), saved.size()) << "a failed save left a quote behind";
+  // A commit whose answer the fault cut off may still have gone through:
+  // such a quote is there whole, never half of one.
+  const std::vector<SavedQuote> listed = store->list(why);
+  EXPECT_LE(listed.size(), saved.size() + static_cast<size_t>(failed));
+  for (const SavedQuote& l : listed) {
+    std::optional<SavedQuote> q = store->get(l.id, why);
+    ASSERT_TRUE(q) << why;
+    EXPECT_EQ(q->actions.size(), 50u) << "quote " << l.id << " is half-written";
+  }
   EXPECT_EQ(saved.size(), 300u) << failed << " saves failed";
   EXPECT_GT(failed, 0) << "the fault never met a save";
   EXPECT_EQ(store->check(), std::nullopt);
