@@ -7,37 +7,20 @@
 // in our code needs its line here (the link says so when one is missing).
 #include "quotes/pq_loader.h"
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "quotes/lazylib.h"
+
 namespace {
 
-constexpr char kLibrary[] = "libpq.so.5";
 constexpr char kMissing[] = "the PostgreSQL client library (libpq.so.5) could not be loaded";
 
-void* library() {
-  static void* const handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
+constexpr pricedesk::LazyLibrary kLibrary{"libpq.so.5", "libpq", kMissing};
 
-// The library's own function of that name.  Only parsing an address,
-// connecting and the calls on what they gave back are reached without the
-// library (postgres_client_missing is asked first); anything else then is
-// our fault.
-template <class F>
-F real(const char* name) {
-  void* found = library() ? dlsym(library(), name) : nullptr;
-  if (!found) {
-    std::fprintf(stderr, "pricedesk: libpq's %s is not available: %s\n", name,
-                 library() ? "the library has no such function" : kMissing);
-    std::abort();
-  }
-  return reinterpret_cast<F>(found);
-}
+void* library() { return pricedesk::loaded<kLibrary>(); }
 
 }  // namespace
 
@@ -50,7 +33,7 @@ Problem postgres_client_missing() {
 
 }  // namespace pricedesk
 
-#define PD_REAL(name) static const auto real_fn = real<decltype(&name)>(#name)
+#define PD_REAL(name) PD_REAL_OF(kLibrary, name)
 
 extern "C" {
 

@@ -5,8 +5,9 @@
 // are the library's functions that we call, each passing the call on to
 // the library's own, found once.  A function of SQLite's called anywhere
 // in our code needs its line here (the link says so when one is missing).
-#include <dlfcn.h>
 #include <sqlite3.h>
+
+#include "quotes/lazylib.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,31 +15,15 @@
 
 namespace {
 
-constexpr char kLibrary[] = "libsqlite3.so.0";
 constexpr char kMissing[] = "the SQLite library (libsqlite3.so.0) could not be loaded";
 
-void* library() {
-  static void* const handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
+constexpr pricedesk::LazyLibrary kLibrary{"libsqlite3.so.0", "SQLite", kMissing};
 
-// The library's own function of that name.  Only opening a database and
-// the error texts are reached without an open database; without the
-// library, anything else is our fault.
-template <class F>
-F real(const char* name) {
-  void* found = library() ? dlsym(library(), name) : nullptr;
-  if (!found) {
-    std::fprintf(stderr, "pricedesk: SQLite's %s is not available: %s\n", name,
-                 library() ? "the library has no such function" : kMissing);
-    std::abort();
-  }
-  return reinterpret_cast<F>(found);
-}
+void* library() { return pricedesk::loaded<kLibrary>(); }
 
 }  // namespace
 
-#define PD_REAL(name) static const auto real_fn = real<decltype(&name)>(#name)
+#define PD_REAL(name) PD_REAL_OF(kLibrary, name)
 
 extern "C" {
 
