@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   long records = 0;
   engine.each_model([&](const tools::ListedModel& m) {
     if (!m.loaded) return;
-    const auto loaded = std::make_unique<bigbuf>(*book.base2);
+    const auto loaded = std::make_unique<bigbuf>(*active_book().base2);
     for (int16_t s = 0; s < loaded->stylecnt; ++s)
       for (int wanted : {0, 4}) {
         const std::vector<BuildAction> steps = build_steps(*loaded, s, wanted);

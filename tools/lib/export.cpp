@@ -20,7 +20,9 @@ Problem with_catalogue(const std::string& dir, const std::function<void(QuoteEng
   start_headless();
   switches.debug = 0;
   switches.List = 0;
-  QuoteEngine engine;
+  // Each model is read once and written as it is read: keeping models for
+  // later would make the memory grow with the catalogue.
+  QuoteEngine engine(1);
   Problem why = engine.open();
   if (!why) use(engine);
   engine.close();
