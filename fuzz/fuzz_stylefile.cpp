@@ -13,6 +13,7 @@
 #include "output/dump.h"
 #include "output/printout.h"
 #include "pricebook/pricebook.h"
+#include "selection/optionprices.h"
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/state.h"
