@@ -76,7 +76,9 @@ std::optional<Refusal> replay_step(int16_t xr, const BuildAction& a) {
 // build is put back as it was before the step.  True in that case.
 bool put_back_if_taken_now(int16_t xr, const BuildAction& a) {
   auto before = std::make_unique<bigbuf>(working_book());
-  const bool taken = apply_action_at(xr, a) == ActionOutcome::done;
+  // Taken as take_step judges it: a select the recomputation drops again
+  // was not taken.
+  const bool taken = take_step(xr, a).done();
   if (taken) working_book() = *before;
   return taken;
 }

@@ -175,8 +175,8 @@ int run_into_file(const std::string& command, const Args& args, const std::strin
     return refuse(why);
   }
   int status = run_to(command, args, out, err);
-  bool written = std::fclose(out) == 0;
-  if (status == 2 || !written) return 2;
+  if (std::fclose(out) != 0) return refuse(std::strerror(errno));
+  if (status == 2) return 2;
   if (Problem why = file.commit()) return refuse(*why);
   return status;
 }

@@ -116,10 +116,6 @@ bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, R
   return true;
 }
 
-namespace {
-
-// Whether brackets outside strings nest deeper than a request may, looked
-// at before parsing so that the parser never builds the deep tree.
 bool nests_too_deep(const std::string& text) {
   int depth = 0;
   bool in_string = false;
@@ -139,6 +135,10 @@ bool nests_too_deep(const std::string& text) {
   return false;
 }
 
+std::string nesting_refusal() { return "a request nests at most " + std::to_string(kMaxDepth) + " levels"; }
+
+namespace {
+
 // Reads one request line; false, with outcome saying why, when it cannot
 // be read.
 bool read_request_line(const std::string& text, QuoteEngine& engine, QuoteRequest& q,
@@ -148,7 +148,7 @@ bool read_request_line(const std::string& text, QuoteEngine& engine, QuoteReques
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
     problem = {"", "empty line"};
   } else if (nests_too_deep(text)) {
-    problem = {"", "a request nests at most " + std::to_string(kMaxDepth) + " levels"};
+    problem = {"", nesting_refusal()};
   } else {
     Json body = Json::parse(text, nullptr, false);
     bool readable = !body.is_discarded() || (problem = {"", "not JSON"}, false);

@@ -15,6 +15,12 @@ struct RequestProblem {
   std::string message;
 };
 
+// Whether brackets outside strings nest deeper than a request may, looked
+// at before parsing so that the parser never builds the deep tree; and the
+// refusal that says so.
+bool nests_too_deep(const std::string& text);
+std::string nesting_refusal();
+
 // Reads a request object; false, with the problem, when a key is unknown
 // or a value has the wrong type or range.  A make file given by title is
 // looked up in the engine's configuration.

@@ -4,12 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "lib/deal_json.h"
 #include "lib/quote_batch.h"
 #include "engine/infotext.h"
+#include "platform/dosfile.h"
 
 namespace pricedesk::tools {
 
@@ -30,27 +29,16 @@ const char* type_of(const fs::path& file) {
   return nullptr;
 }
 
-bool read_whole(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  out = bytes.str();
-  return static_cast<bool>(in) || in.eof();
-}
-
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 ApiAnswer refused(int status, const std::string& field, const std::string& message) {
   return {status, request_error(field, message)};
 }
 
 // The request body as a JSON object, or the answer refusing it.
 bool read_object(const std::string& text, Json& body, ApiAnswer& refusal) {
+  if (nests_too_deep(text)) {
+    refusal = refused(400, "", nesting_refusal());
+    return false;
+  }
   body = Json::parse(text, nullptr, false);
   if (body.is_discarded()) refusal = refused(400, "", "not JSON");
   else if (!body.is_object()) refusal = refused(400, "", "a request is a JSON object");
@@ -73,7 +61,7 @@ std::string info_text() {
 
 const ListedModel* listed(const std::vector<ListedModel>& listing, const QuoteRequest& q) {
   for (const ListedModel& m : listing)
-    if (m.make_file == q.make_file && same_name(m.make, q.make) && same_name(m.model, q.model)) return &m;
+    if (m.make_file == q.make_file && same_name(m.make.c_str(), q.make) && same_name(m.model.c_str(), q.model)) return &m;
   return nullptr;
 }
 
@@ -93,12 +81,21 @@ bool WebFiles::load(const std::string& dir, std::string& why) {
   const fs::path root = fs::canonical(dir, ec);
   why = "cannot read the page's folder " + dir;
   if (ec) return false;
+  // The page is a few files of some tens of KB: a folder given by mistake
+  // (a home folder, /usr) is refused rather than read into every worker.
+  constexpr size_t kMaxFiles = 256, kMaxBytes = 16u << 20;
+  size_t bytes = 0;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const char* type = type_of(it->path());
     if (!type) continue;
     WebFile file{type, {}};
-    if (!read_whole(it->path(), file.body)) return false;
+    if (!read_whole_file(it->path().string(), file.body)) return false;
+    bytes += file.body.size();
+    if (files_.size() >= kMaxFiles || bytes > kMaxBytes) {
+      why = dir + " holds more than a page: at most 256 files and 16 MiB are served";
+      return false;
+    }
     files_["/" + fs::relative(it->path(), root).generic_string()] = std::move(file);
   }
   why = dir + " has no index.html";
