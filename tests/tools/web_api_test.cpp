@@ -107,11 +107,15 @@ TEST_F(WebApiTest, AModelsStylesCarryTheQuotesFigures) {
         {R"({"make_file":"No such file","make":"TOLLAND","model":"Corsa"})", 400, "make_file"},
         {R"({"make_file":1,"make":"TOLLAND","model":"Nothing"})", 404, "model"},
         {std::string("{") + kCorsa + ",\"list_only\":1}", 400, "list_only"},
+        // Names as quote takes them: any case, blanks around them.
+        {R"({"make_file":1,"make":" tolland ","model":"corsa "})", 200, nullptr},
+        {std::string("{") + kCorsa + R"(,"x":[[[[[[[[[1]]]]]]]]]})", 400, ""},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.body);
       tools::ApiAnswer a = tools::model_answer(c.body, engine, listing);
-      EXPECT_EQ(a.status, c.status);
+      EXPECT_EQ(a.status, c.status) << a.body.dump();
+      if (!c.field) continue;
       EXPECT_EQ(a.body["error"]["field"], c.field == std::string() ? json(nullptr) : json(c.field)) << a.body.dump();
     }
     engine.close();
@@ -150,12 +154,13 @@ TEST_F(WebApiTest, TheDealAnswerIsTheDealCommands) {
         {R"({"fields":{}})", 400, "vehicle"},
         {std::string(R"({"vehicle":{)") + kCorsa + "}}", 400, "vehicle.style"},
         {std::string(R"({"vehicle":{)") + kCorsa + R"(,"style":"ZZ"}})", 404, "vehicle.style"},
+        {"{" + vehicle + R"(,"fields":{"apr":[[[[[[[[["6"]]]]]]]]]}})", 400, ""},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.body);
       tools::ApiAnswer r = tools::deal_answer(c.body, engine);
       EXPECT_EQ(r.status, c.status);
-      EXPECT_EQ(r.body["error"]["field"], c.field) << r.body.dump();
+      EXPECT_EQ(r.body["error"]["field"], c.field == std::string() ? json(nullptr) : json(c.field)) << r.body.dump();
     }
     engine.close();
   }
