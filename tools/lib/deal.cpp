@@ -206,8 +206,7 @@ void start_from_priced(DealInputs& in) {
 
 }  // namespace
 
-bool priced_deal_document(const TypedDealFields& typed, bool schedule, ordered_json& doc, std::string& field,
-                          std::string& why) {
+bool priced_deal_inputs(const TypedDealFields& typed, DealInputs& in, std::string& field, std::string& why) {
   DealRequest r;
   DealInputs scratch;
   for (const auto& [name, value] : typed) {
@@ -222,16 +221,22 @@ bool priced_deal_document(const TypedDealFields& typed, bool schedule, ordered_j
     why = *both;
     return false;
   }
-  DealInputs in;
   start_from_priced(in);
   apply_typed(r, in);
   field = "residual";
   why = deal_inputs_problem(in);
   if (!why.empty()) return false;
+  field.clear();
+  return true;
+}
+
+bool priced_deal_document(const TypedDealFields& typed, bool schedule, ordered_json& doc, std::string& field,
+                          std::string& why) {
+  DealInputs in;
+  if (!priced_deal_inputs(typed, in, field, why)) return false;
   DealFigures f;
   compute_deal(in, f);
   doc = figures_json(in, f, schedule);
-  field.clear();
   return true;
 }
 

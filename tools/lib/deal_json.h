@@ -20,6 +20,10 @@ nlohmann::ordered_json deal_figures_json(const DealInputs& in);
 // "apr", "residual-percent", ...) with their values as text.
 using TypedDealFields = std::vector<std::pair<std::string, std::string>>;
 
+// The worksheet's inputs on the priced vehicle with these fields typed;
+// false with the field and why when a name is unknown or a value is refused.
+bool priced_deal_inputs(const TypedDealFields& typed, DealInputs& in, std::string& field, std::string& why);
+
 // Works the deal of the priced vehicle with these fields typed; false with
 // the field and why when a name is unknown or a value is refused.
 bool priced_deal_document(const TypedDealFields& typed, bool schedule, nlohmann::ordered_json& doc,

@@ -12,6 +12,7 @@
 #include "lib/catalogue_run.h"
 #include "lib/commands.h"
 #include "lib/deal_json.h"
+#include "lib/saved_quote_json.h"
 #include "lib/session.h"
 #include "quotes/replay.h"
 #include "quotes/store.h"
@@ -69,20 +70,6 @@ Problem parse_quotes_request(const Args& args, QuotesRequest& r) {
   }
   if (i < args.size()) return argument_not_taken(args[i]);
   return std::nullopt;
-}
-
-const char* step_word(char kind) {
-  switch (kind) {
-    case 'A': return "select";
-    case 'D': return "deselect";
-    case 'T': return "toggle";
-    case 'e': return "force-excluded";
-    case 'i': return "force-included";
-    case 's': return "force-selected";
-    case 'P': return "option-price";
-    case 'L': return "style-price";
-    default: return "unknown";
-  }
 }
 
 std::string vehicle(const SavedQuote& q) {
@@ -161,42 +148,6 @@ void print_quote(FILE* out, const SavedQuote& q) {
   std::fprintf(out, "Printout:\n%s", shown_safely_lines(q.printout).c_str());
 }
 
-// The deal as kept (its inputs) and as worked out on them.
-nlohmann::ordered_json deal_json(const DealVisit& deal) {
-  nlohmann::ordered_json j = deal_record(deal);
-  j["figures"] = deal_figures_json(deal.inputs);
-  return j;
-}
-
-nlohmann::json to_json(const SavedQuote& q) {
-  const QuoteFigures& f = q.figures;
-  nlohmann::json steps = nlohmann::json::array();
-  for (const BuildAction& a : q.actions)
-    steps.push_back({{"step", step_word(a.kind)}, {"code", trimmed(a.code)}, {"ref", a.ref},
-                     {"typed", a.typed}, {"refused", a.refused}});
-  return {{"id", q.id},
-          {"last_unsaved_build", q.unsaved_build},
-          {"created", q.created},
-          {"changed", q.changed},
-          {"owner", q.owner},
-          {"customer", q.customer},
-          {"note", q.note},
-          {"model_year", q.model_year},
-          {"make_file", {{"title", q.makefile_title}, {"file", q.makefile_name}}},
-          {"make", q.make},
-          {"model", q.model},
-          {"style", {{"code", trimmed(q.style_code)}, {"description", q.style_desc}}},
-          {"steps", steps},
-          {"figures",
-           {{"style", {{"invoice", f.style_cost}, {"list", f.style_list}}},
-            {"shipping", {{"invoice", f.ship_cost}, {"list", f.ship_list}}},
-            {"options", {{"invoice", f.opt_cost}, {"list", f.opt_list}}},
-            {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}}},
-          {"printout", q.printout},
-          {"data", {{"size", q.data.size}, {"hash", q.data.hash}}},
-          {"deal", q.deal ? nlohmann::json(deal_json(*q.deal)) : nlohmann::json()}};
-}
-
 std::vector<SavedQuote> whole_quotes(QuoteStore& store, std::string& why) {
   std::vector<SavedQuote> out;
   for (const SavedQuote& listed : store.list(why)) {
@@ -216,7 +167,7 @@ int export_quotes(QuoteStore& store, bool json, FILE* out, FILE* err) {
   }
   if (json) {
     nlohmann::json all = nlohmann::json::array();
-    for (const SavedQuote& q : quotes) all.push_back(to_json(q));
+    for (const SavedQuote& q : quotes) all.push_back(saved_quote_json(q));
     // Names and notes may hold any bytes; what is not UTF-8 becomes U+FFFD.
     std::string text = all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fprintf(out, "%s\n", text.c_str());

@@ -30,20 +30,7 @@ const char* type_of(const fs::path& file) {
 }
 
 ApiAnswer refused(int status, const std::string& field, const std::string& message) {
-  return {status, request_error(field, message)};
-}
-
-// The request body as a JSON object, or the answer refusing it.
-bool read_object(const std::string& text, Json& body, ApiAnswer& refusal) {
-  if (nests_too_deep(text)) {
-    refusal = refused(400, "", nesting_refusal());
-    return false;
-  }
-  body = Json::parse(text, nullptr, false);
-  if (body.is_discarded()) refusal = refused(400, "", "not JSON");
-  else if (!body.is_object()) refusal = refused(400, "", "a request is a JSON object");
-  else return true;
-  return false;
+  return api_refusal(status, field, message);
 }
 
 // The information text of the priced vehicle as the printout gives it.
@@ -75,6 +62,22 @@ Json style_entry(const QuoteRequest& q, const QuoteOutcome& o) {
 }
 
 }  // namespace
+
+ApiAnswer api_refusal(int status, const std::string& field, const std::string& message) {
+  return {status, request_error(field, message)};
+}
+
+bool read_object(const std::string& text, Json& body, ApiAnswer& refusal) {
+  if (nests_too_deep(text)) {
+    refusal = refused(400, "", nesting_refusal());
+    return false;
+  }
+  body = Json::parse(text, nullptr, false);
+  if (body.is_discarded()) refusal = refused(400, "", "not JSON");
+  else if (!body.is_object()) refusal = refused(400, "", "a request is a JSON object");
+  else return true;
+  return false;
+}
 
 bool WebFiles::load(const std::string& dir, std::string& why) {
   std::error_code ec;
@@ -153,24 +156,20 @@ ApiAnswer model_answer(const std::string& text, QuoteEngine& engine, const std::
   return answer;
 }
 
-namespace {
-
-bool read_deal_fields(const Json& fields, TypedDealFields& typed, ApiAnswer& refusal) {
+bool read_deal_fields(const Json& fields, const std::string& name, TypedDealFields& typed, ApiAnswer& refusal) {
   if (!fields.is_object()) {
-    refusal = refused(400, "fields", "fields must be an object of texts");
+    refusal = refused(400, name, name + " must be an object of texts");
     return false;
   }
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     if (!it.value().is_string()) {
-      refusal = refused(400, "fields." + it.key(), it.key() + " must be a text");
+      refusal = refused(400, name + "." + it.key(), it.key() + " must be a text");
       return false;
     }
     typed.emplace_back(it.key(), it.value().get<std::string>());
   }
   return true;
 }
-
-}  // namespace
 
 ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
   ApiAnswer answer;
@@ -179,7 +178,7 @@ ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
   TypedDealFields typed;
   bool schedule = false;
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "fields" && !read_deal_fields(it.value(), typed, answer)) return answer;
+    if (it.key() == "fields" && !read_deal_fields(it.value(), "fields", typed, answer)) return answer;
     if (it.key() == "schedule") {
       if (!it.value().is_boolean()) return refused(400, "schedule", "schedule must be true or false");
       schedule = it.value().get<bool>();

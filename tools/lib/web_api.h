@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/deal_json.h"
 #include "lib/quote_engine.h"
 #include "lib/vehicle_json.h"
 
@@ -45,6 +46,16 @@ struct ApiAnswer {
   int status = 200;
   Json body;
 };
+
+// An error answer naming the request field it concerns.
+ApiAnswer api_refusal(int status, const std::string& field, const std::string& message);
+// The request body as a JSON object (bounded in depth), or the answer
+// refusing it.
+bool read_object(const std::string& text, Json& body, ApiAnswer& refusal);
+
+// The worksheet's typed fields of a request, {name: text}, found under
+// the request field `name`; false with the refusal naming the field.
+bool read_deal_fields(const Json& fields, const std::string& name, TypedDealFields& typed, ApiAnswer& refusal);
 
 // POST /v1/model: {make_file, make, model, list_only?} answered with the
 // model's styles, each with its description, invoice and list price and
