@@ -24,6 +24,8 @@
 #include "lib/serve_http.h"
 #include "lib/session.h"
 #include "lib/web_api.h"
+#include "lib/web_session.h"
+#include "quotes/store.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {
@@ -116,7 +118,8 @@ struct Route {
 constexpr Route kRoutes[] = {
     {"/v1/quote", "POST", "POST"},         {"/v1/model", "POST", "POST"},
     {"/v1/deal", "POST", "POST"},          {"/v1/catalogue", "GET", "GET, HEAD"},
-    {"/v1/health", "GET", "GET, HEAD"}};
+    {"/v1/health", "GET", "GET, HEAD"},    {"/v1/login", "POST", "POST"},
+    {"/v1/logout", "POST", "POST"},        {"/v1/session", "GET", "GET, HEAD"}};
 
 // The page runs only its own files and asks only its own origin, so that
 // a text of the data can never become script, and no other site frames it.
@@ -124,6 +127,17 @@ constexpr const char* kPageHeaders =
     "Content-Security-Policy: default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
     "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
+
+// The store as --store names it, or as the quotes command finds it; a
+// file's path made absolute, since the data folder becomes the current one.
+std::string store_location(const ServeOptions& o) {
+  const std::string where = o.store.empty() ? quotes_path(o.dir) : o.store;
+  if (names_postgresql(where) || where.empty() || where.front() == '/') return where;
+  char* here = getcwd(nullptr, 0);
+  std::string absolute = here ? std::string(here) + "/" + where : where;
+  std::free(here);
+  return absolute;
+}
 
 HttpReply json_reply(const ApiAnswer& a) { return HttpReply{a.status, json_line(a.body) + "\n", nullptr}; }
 
@@ -139,12 +153,15 @@ struct WorkerPricing {
   QuoteEngine& engine;
   QuoteLineWriter writer;
   int index = 0;
+  // Its own connection to the quote store, opened on first use after the fork.
+  WebSessions sessions;
 };
 
 // What the workers share, read-only once loaded: the options, the bound
 // socket, the catalogue's listing and the counts.
 struct DataServer::Impl {
   ServeOptions options;
+  std::string store;  // where users, sessions and quotes are kept
   std::unique_ptr<QuoteEngine> engine;  // loaded, for the workers to start from
   std::string catalogue;  // GET /v1/catalogue, made once
   std::vector<ListedModel> listing;  // for POST /v1/model, whose styles it names
@@ -174,6 +191,7 @@ struct DataServer::Impl {
   bool open(std::string& why) {
     // Read before the data folder becomes the current one, which a relative --web is not in.
     const std::string web_dir = options.web_dir.empty() ? find_web_dir() : options.web_dir;
+    store = store_location(options);
     if (!web_dir.empty() && !web.load(web_dir, why)) return false;
     Problem problem = enter_data_dir(options.dir);
     if (!problem) {
@@ -219,6 +237,9 @@ struct DataServer::Impl {
       if (route.path == "/v1/model") return json_reply(model_answer(std::string(r.body), w.engine, listing));
       if (route.path == "/v1/deal") return json_reply(deal_answer(std::string(r.body), w.engine));
       if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
+      if (route.path == "/v1/login") return w.sessions.login(r);
+      if (route.path == "/v1/logout") return w.sessions.logout(r);
+      if (route.path == "/v1/session") return w.sessions.session(r);
       return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
     }
     return page_file(r);
@@ -255,7 +276,7 @@ void DataServer::run() {
   {
     std::lock_guard<std::mutex> lock(impl_->worker_mutex);
     if (impl_->stopping) return;
-    impl_->pricing.reset(new WorkerPricing{*impl_->engine, {}, 0});
+    impl_->pricing.reset(new WorkerPricing{*impl_->engine, {}, 0, {impl_->store, impl_->options.secure()}});
     impl_->worker = std::make_unique<HttpWorker>(impl_->listen_fd, impl_->options, impl_->handler(*impl_->pricing));
   }
   impl_->running = true;
@@ -331,7 +352,7 @@ void DataServer::run_workers(int workers, FILE* err) {
       // Nothing may unwind from here into the parent's code (out of memory,
       // say): the worker ends and is replaced.
       try {
-        WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i)};
+        WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i), {impl_->store, impl_->options.secure()}};
         HttpWorker(impl_->listen_fd, impl_->options, impl_->handler(pricing)).run(true);
       } catch (...) {
         _exit(1);

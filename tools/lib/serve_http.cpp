@@ -28,11 +28,15 @@ namespace {
 const char* reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -44,10 +48,13 @@ const char* reason_phrase(int status) {
 const char* status_message(int status) {
   switch (status) {
     case 400: return "bad request";
+    case 401: return "sign in first";
+    case 403: return "refused: not from this page";
     case 404: return "not found";
     case 405: return "method not allowed";
     case 408: return "request not received in time";
     case 413: return "request body too large";
+    case 429: return "too many failed sign-ins: wait and try again";
     case 431: return "request header fields too large";
   }
   return "error";
@@ -259,8 +266,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     enter(State::Answering);
     const auto& request = parser_->get();
     std::string_view target = view(request.target());
-    HttpRequest asked{view(request.method_string()), target.substr(0, target.find('?')),
-                      view(request.body()), view(request[http::field::accept])};
+    const size_t mark = target.find('?');
+    HttpRequest asked{view(request.method_string()), target.substr(0, mark), view(request.body()),
+                      view(request[http::field::accept])};
+    if (mark != std::string_view::npos) asked.query = target.substr(mark + 1);
+    asked.cookie = view(request[http::field::cookie]);
+    asked.origin = view(request[http::field::origin]);
+    asked.csrf = view(request["X-CSRF-Token"]);
+    asked.host = view(request[http::field::host]);
+    asked.client = client_;
     HttpReply reply = worker_.handler(asked);
     if (accepts_problem(asked.accept)) reply = as_problem(std::move(reply));
     const bool head = request.method() == http::verb::head;
@@ -291,6 +305,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             "\r\nContent-Type: " + reply.content_type + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.allow) head_ += std::string("Allow: ") + reply.allow + "\r\n";
     if (reply.headers) head_ += reply.headers;
+    head_ += reply.extra_headers;
     if (!keep_alive) head_ += "Connection: close\r\n";
     else if (old_version) head_ += "Connection: keep-alive\r\n";
     head_ += "\r\n";

@@ -22,10 +22,16 @@
 namespace pricedesk::tools {
 
 struct HttpRequest {
-  std::string_view method;  // as sent: "GET", "POST", ...
-  std::string_view path;    // the target up to any '?'
-  std::string_view body;
-  std::string_view accept;  // the Accept field, empty when none
+  std::string_view method{};  // as sent: "GET", "POST", ...
+  std::string_view path{};    // the target up to any '?'
+  std::string_view body{};
+  std::string_view accept{};  // the Accept field, empty when none
+  std::string_view query{};   // the target after its '?', empty when none
+  std::string_view cookie{};  // the Cookie field
+  std::string_view origin{};  // the Origin field
+  std::string_view csrf{};    // the X-CSRF-Token field
+  std::string_view host{};    // the Host field
+  std::string_view client{};  // the peer's address, as text
 };
 
 struct HttpReply {
@@ -34,6 +40,7 @@ struct HttpReply {
   const char* allow = nullptr;  // the Allow field of a 405
   const char* content_type = "application/json";
   const char* headers = nullptr;  // further header fields, each ending "\r\n"
+  std::string extra_headers{};    // the same, made for this answer (Set-Cookie, Retry-After)
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
