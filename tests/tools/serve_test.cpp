@@ -11,6 +11,7 @@
 
 #include "lib/serve.h"
 #include "support/harness.h"
+#include "tools/running_server.h"
 #include "tools/wire_client.h"
 
 namespace pricedesk::test {
@@ -25,33 +26,6 @@ const char kGood[] = R"({"make_file":1,"make":"Acme","model":"Sedan","style":"S4
 std::string quote_of(const std::string& style) {
   return R"({"make_file":1,"make":"Acme","model":"Sedan","style":")" + style + R"("})";
 }
-
-// A server on its own thread for the length of a test.
-class RunningServer {
- public:
-  explicit RunningServer(tools::ServeOptions options) {
-    options.port = 0;
-    options.host = "127.0.0.1";
-    std::string why;
-    started_ = server_.start(options, why);
-    EXPECT_TRUE(started_) << why;
-    if (started_) {
-      thread_ = std::thread([this] { server_.run(); });
-      EXPECT_TRUE(server_.wait_until_running());
-    }
-  }
-  ~RunningServer() {
-    if (!started_) return;
-    server_.stop();
-    thread_.join();
-  }
-  int port() const { return server_.port(); }
-
- private:
-  tools::DataServer server_;
-  bool started_ = false;
-  std::thread thread_;
-};
 
 }  // namespace
 

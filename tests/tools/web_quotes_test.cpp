@@ -10,10 +10,13 @@
 #include "lib/session.h"
 #include "lib/web_quotes.h"
 #include "quotes/replay.h"
+#include "quotes/users.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
 #include "support/quotes_fixture.h"
+#include "tools/running_server.h"
 #include "tools/tool_run.h"
+#include "tools/wire_client.h"
 
 namespace pricedesk::test {
 
@@ -306,6 +309,68 @@ TEST_F(WebQuotesTest, ADeletedQuoteIsGoneForEveryAnswer) {
   EXPECT_EQ(web.quotes().remove(id).status, 404);
   EXPECT_EQ(web.quotes().reopen(id).status, 404);
   EXPECT_EQ(web.quotes().reprice(id, "", "dana").status, 404);
+}
+
+// One request on a connection of its own, with the session's cookie and
+// CSRF token when given.
+WireAnswer ask(int port, const std::string& method, const std::string& target, const std::string& body = "",
+               const std::string& cookie = "", const std::string& csrf = "") {
+  WireClient client(port);
+  std::string head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  if (!cookie.empty()) head += "Cookie: " + cookie + "\r\n";
+  if (!csrf.empty()) head += "X-CSRF-Token: " + csrf + "\r\n";
+  head += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  EXPECT_TRUE(client.send(head + body));
+  return client.read(5000, method == "HEAD");
+}
+
+// Every route of the saved quotes answers only a signed-in user, and a
+// change only with the session's CSRF token.
+TEST_F(WebQuotesTest, TheServersQuoteRoutesAnswerOnlyASignedInUser) {
+  {
+    std::string why;
+    auto store = QuoteStore::open("quotes.db", why);
+    ASSERT_TRUE(store) << why;
+    ASSERT_EQ(add_user(store->session(), "dana", "correct horse battery"), std::nullopt);
+  }
+  tools::ServeOptions options;
+  options.dir = dir();
+  RunningServer server(options);
+  const int port = server.port();
+  const std::string save = save_body(kWagon, "Ann");
+  struct Route {
+    const char* method;
+    const char* target;
+  } routes[] = {{"GET", "/v1/quotes?filter=Ann"}, {"HEAD", "/v1/quotes"}, {"POST", "/v1/quotes"},
+                {"GET", "/v1/quotes/1"},          {"DELETE", "/v1/quotes/1"}, {"POST", "/v1/quotes/1/reprice"},
+                {"PUT", "/v1/quotes"}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE(std::string(r.method) + " " + r.target);
+    EXPECT_EQ(ask(port, r.method, r.target, save).status, 401);
+    EXPECT_EQ(ask(port, r.method, r.target, save, "pd_session=" + std::string(64, 'a')).status, 401);
+  }
+  WireAnswer login = ask(port, "POST", "/v1/login", R"({"name":"dana","password":"correct horse battery"})");
+  ASSERT_EQ(login.status, 200) << login.head << login.body;
+  const size_t at = login.head.find("pd_session=");
+  ASSERT_NE(at, std::string::npos) << login.head;
+  const std::string cookie = login.head.substr(at, login.head.find(';', at) - at);
+  const std::string csrf = json::parse(login.body)["csrf"].get<std::string>();
+  for (const Route& r : routes) {
+    if (std::string(r.method) == "GET" || std::string(r.method) == "HEAD") continue;
+    SCOPED_TRACE(std::string(r.method) + " " + r.target);
+    EXPECT_EQ(ask(port, r.method, r.target, save, cookie).status, 403);
+  }
+  WireAnswer saved = ask(port, "POST", "/v1/quotes", save, cookie, csrf);
+  ASSERT_EQ(saved.status, 201) << saved.body;
+  const std::string quote = "/v1/quotes/" + std::to_string(json::parse(saved.body)["quote"]["id"].get<int64_t>());
+  WireAnswer list = ask(port, "GET", "/v1/quotes?filter=ann", "", cookie);
+  ASSERT_EQ(list.status, 200) << list.body;
+  EXPECT_EQ(json::parse(list.body)["quotes"][0]["owner"], "dana");
+  EXPECT_EQ(ask(port, "GET", quote, "", cookie).status, 200);
+  EXPECT_EQ(ask(port, "PUT", quote, "", cookie, csrf).status, 405);
+  EXPECT_EQ(ask(port, "POST", quote + "/reprice", "", cookie, csrf).status, 200);
+  EXPECT_EQ(ask(port, "DELETE", quote, "", cookie, csrf).status, 200);
+  EXPECT_EQ(ask(port, "GET", quote, "", cookie).status, 404);
 }
 
 TEST(WebQuotesRoutes, PathsAndQueriesAreReadStrictly) {

@@ -24,6 +24,7 @@
 #include "lib/serve_http.h"
 #include "lib/session.h"
 #include "lib/web_api.h"
+#include "lib/web_quotes.h"
 #include "lib/web_session.h"
 #include "quotes/store.h"
 #include "shell/state.h"
@@ -155,6 +156,7 @@ struct WorkerPricing {
   int index = 0;
   // Its own connection to the quote store, opened on first use after the fork.
   WebSessions sessions;
+  std::unique_ptr<WebQuotes> quotes{};  // over that store, made with it
 };
 
 // What the workers share, read-only once loaded: the options, the bound
@@ -228,7 +230,30 @@ struct DataServer::Impl {
     return reply;
   }
 
+  // The saved quotes, only to a signed-in user, whatever is asked of them.
+  HttpReply quotes(WorkerPricing& w, const HttpRequest& r) {
+    const QuoteRoute route = quote_route(r.path);
+    if (!route.ok) return HttpReply{404, status_document(404), nullptr};
+    const bool reading = r.method == "GET" || r.method == "HEAD";
+    Access access = check_access(w.sessions, r, !reading);
+    if (!access.who) return access.refusal;
+    const char* allow = route.reprice ? "POST" : route.id == 0 ? "GET, HEAD, POST" : "GET, HEAD, DELETE";
+    const bool allowed = route.reprice ? r.method == "POST"
+                                       : reading || r.method == (route.id == 0 ? "POST" : "DELETE");
+    if (!allowed) return HttpReply{405, status_document(405), allow};
+    std::string why;
+    QuoteStore* store = w.quotes ? nullptr : w.sessions.store(why);
+    if (store) w.quotes = std::make_unique<WebQuotes>(*store);
+    if (!w.quotes) return json_reply(api_refusal(503, "", why));
+    const std::string& user = access.who->user;
+    if (route.reprice) return json_reply(w.quotes->reprice(route.id, std::string(r.body), user));
+    if (route.id == 0)
+      return json_reply(reading ? w.quotes->list(r.query) : w.quotes->save(std::string(r.body), w.engine, user));
+    return json_reply(reading ? w.quotes->reopen(route.id) : w.quotes->remove(route.id));
+  }
+
   HttpReply answer(WorkerPricing& w, const HttpRequest& r) {
+    if (is_quotes_path(r.path)) return quotes(w, r);
     for (const Route& route : kRoutes) {
       if (r.path != route.path) continue;
       if (r.method != route.method && !(route.method == "GET" && r.method == "HEAD"))
