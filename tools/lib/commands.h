@@ -32,6 +32,7 @@ int run_explain(const Args& args, FILE* out, FILE* err);
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
 int run_deal(const Args& args, FILE* out, FILE* err);
 int run_quotes(const Args& args, FILE* out, FILE* err);
+int run_users(const Args& args, FILE* out, FILE* err);
 
 // The help text of a command ("" for the tool itself), or nullptr.
 const char* command_help(const std::string& command);

@@ -34,6 +34,8 @@ const char kToolHelp[] =
     "  quotes [DIR] ACTION      the saved quotes: list, show, delete, export,\n"
     "                           reprice against the data as it is now, check,\n"
     "                           and copy between stores\n"
+    "  users [DIR] ACTION       who may sign in to the web page's saved quotes:\n"
+    "                           add NAME, remove NAME, list\n"
     "\n"
     "Every command but serve takes --output FILE: what it writes to standard\n"
     "output goes to a file beside FILE, which replaces FILE only when the\n"
@@ -352,6 +354,24 @@ const char kDealHelp[] =
 
 }  // namespace
 
+const char kUsersHelp[] =
+    "usage: pricedesk-data users [--store WHERE] [DIR] add NAME | remove NAME | list\n"
+    "\n"
+    "The users who may sign in to the saved quotes of the page that serve\n"
+    "answers, kept in the same store as the quotes (as for quotes: quotes.db\n"
+    "in DIR, PRICEDESK_QUOTES, or --store's file or postgresql:// URL).\n"
+    "\n"
+    "  add NAME      adds a user; the password is read from the terminal without\n"
+    "                echo (typed twice), or as one line of standard input when\n"
+    "                that is not a terminal, never from the command line; it\n"
+    "                needs at least 10 characters.  Only a salted Argon2id hash\n"
+    "                of it is kept.\n"
+    "  remove NAME   removes the user and signs out every session of theirs\n"
+    "  list          one line a user: name, tab, when it was added (UTC)\n"
+    "\n"
+    "exit status: 0 done, 1 refused (a taken or unknown name, a short password),\n"
+    "2 the store could not be opened or the arguments are wrong.\n";
+
 const char* command_help(const std::string& command) {
   if (command.empty()) return kToolHelp;
   if (command == "check") return kCheckHelp;
@@ -366,6 +386,7 @@ const char* command_help(const std::string& command) {
   if (command == "explain") return kExplainHelp;
   if (command == "deal") return kDealHelp;
   if (command == "quotes") return kQuotesHelp;
+  if (command == "users") return kUsersHelp;
   return nullptr;
 }
 

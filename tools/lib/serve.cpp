@@ -288,6 +288,11 @@ DataServer::~DataServer() = default;
 
 bool DataServer::start(const ServeOptions& options, std::string& why) {
   impl_->options = options;
+  if (options.tls_cert.empty() != options.tls_key.empty()) {
+    why = "--tls-cert and --tls-key go together";
+    return false;
+  }
+  if (!options.tls_cert.empty() && !tls_files_usable(options, why)) return false;
   impl_->listen_fd = open_listener(options, impl_->beyond_loopback, why);
   if (impl_->listen_fd < 0) return false;
   impl_->port = bound_port(impl_->listen_fd);
@@ -435,6 +440,15 @@ bool parse_workers(const std::string& text, ServeOptions& options, std::string& 
   return true;
 }
 
+// The option's place in options when it takes a text as it is, else nullptr.
+std::string* text_option(const std::string& name, ServeOptions& options) {
+  if (name == "--web") return &options.web_dir;
+  if (name == "--store") return &options.store;
+  if (name == "--tls-cert") return &options.tls_cert;
+  if (name == "--tls-key") return &options.tls_key;
+  return nullptr;
+}
+
 int default_workers() {
   unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
@@ -447,12 +461,16 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string why;
-    if (args[i] == "--web") {
+    if (args[i] == "--behind-tls-proxy") {
+      options.behind_tls_proxy = true;
+      continue;
+    }
+    if (std::string* value = text_option(args[i], options)) {
       if (i + 1 >= args.size()) {
-        std::fprintf(err, "pricedesk-data serve: --web needs a folder (see --help)\n");
+        std::fprintf(err, "pricedesk-data serve: %s needs a value (see --help)\n", args[i].c_str());
         return 2;
       }
-      options.web_dir = args[++i];
+      *value = args[++i];
       continue;
     }
     const bool listen = args[i] == "--listen";
@@ -496,10 +514,11 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   // From here the parent takes them with sigtimedwait and each worker in its loop.
   sigset_t signals = serve_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  if (server.beyond_loopback())
+  if (server.beyond_loopback() && !options.secure())
     std::fprintf(err,
-                 "pricedesk-data serve: warning: %s can be reached from other machines, and this server "
-                 "has no authentication and no TLS; put a proxy that has both in front of it\n",
+                 "pricedesk-data serve: warning: %s can be reached from other machines and TLS is off: "
+                 "passwords and session cookies would cross the network in the clear; give --tls-cert "
+                 "and --tls-key, or put a proxy that ends TLS in front (--behind-tls-proxy)\n",
                  options.host.c_str());
   std::fprintf(out, "pricedesk-data serve: listening on %s\n", address_text(options.host, server.port()).c_str());
   std::fflush(out);
