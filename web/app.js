@@ -181,6 +181,7 @@ function chooseStyle(code) {
   state.vehicle = {make_file: state.model.make_file, make: state.model.make, model: state.model.model, style: code};
   state.selects = [];
   state.dealFields = {};
+  state.deal = null;
   const style = state.model.styles.find((s) => s.code === code);
   $('info-text').textContent = style ? style.info : '';
   return requote();
@@ -352,21 +353,49 @@ function signed(n) { return n > 0 ? `+${n}` : String(n); }
 async function showPrintout(form) {
   try {
     const doc = await api('/v1/quote', quoteRequest(state.selects, {format: 'text', form}));
-    $('printout-title').textContent = `Printout, form ${form}`;
-    $('printout-text').textContent = doc.text;
-    showView('printout');
+    showPrintoutText(`Printout, form ${form}`, doc.text, 'builder');
   } catch (e) {
     showProblem($('problem'), e);
   }
 }
 
-// One of the views over the build: the printout or the worksheet, or the build itself.
+// The printout view with a text, and the view its Back button returns to.
+let printoutReturn = 'builder';
+function showPrintoutText(title, text, back) {
+  $('printout-title').textContent = title;
+  $('printout-text').textContent = text;
+  printoutReturn = back;
+  $('printout-close').textContent = back === 'builder' ? 'Back to the build' : 'Back to the saved quotes';
+  showView('printout');
+}
+
+// One of the views: the build itself, the printout, the worksheet or the saved quotes.
+const VIEWS = ['builder', 'printout', 'deal', 'quotes'];
 function showView(name) {
-  $('builder').hidden = name !== 'builder';
-  $('printout').hidden = name !== 'printout';
-  $('deal').hidden = name !== 'deal';
+  for (const view of VIEWS) $(view).hidden = name !== view;
   document.body.dataset.view = name;
   if (name !== 'builder') $(name).focus();
+}
+
+// A saved build opened again: the vehicle chosen as the lists choose it,
+// then its selections and the worksheet's typed fields, priced afresh.
+async function openBuild(request, dealFields) {
+  $('make-file').value = String(request.make_file);
+  chooseMakeFile();
+  $('make').value = request.make;
+  chooseMake();
+  $('model').value = request.model;
+  await loadModel();
+  if (!state.model) return false;
+  state.vehicle = {make_file: state.model.make_file, make: state.model.make, model: state.model.model,
+                   style: request.style};
+  renderStyles();
+  state.selects = [...request.select];
+  state.dealFields = Object.assign({}, dealFields || {});
+  state.deal = null;
+  showView('builder');
+  await requote();
+  return true;
 }
 
 // ---- the deal worksheet ----
@@ -485,7 +514,7 @@ function start() {
   for (const b of document.querySelectorAll('[data-form]')) b.addEventListener('click', () => showPrintout(Number(b.dataset.form)));
   $('open-deal').addEventListener('click', openDeal);
   $('deal-close').addEventListener('click', () => showView('builder'));
-  $('printout-close').addEventListener('click', () => showView('builder'));
+  $('printout-close').addEventListener('click', () => showView(printoutReturn));
   $('deal-print').addEventListener('click', () => window.print());
   $('printout-print').addEventListener('click', () => window.print());
   $('deal-schedule').addEventListener('change', loadDeal);
