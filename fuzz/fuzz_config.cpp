@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/config.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 #include "shell/title.h"
 #include "support.h"

@@ -77,6 +77,8 @@ int16_t dispmsg(const char* line1, const char* line2) {
   return k;
 }
 
+int16_t show_message_box(const Notice& notice) { return dispmsg(notice.line1, notice.line2); }
+
 int16_t menu_keys(int16_t& current, int16_t count,
                   const std::function<void(int16_t entry, bool highlighted)>& redraw,
                   std::initializer_list<int16_t> ends, const MenuPlace& place) {

@@ -8,6 +8,7 @@
 #include "shell/config.h"
 #include "shell/conventions.h"
 #include "shell/hints.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 #include "shell/watching_keys.h"
 

@@ -12,6 +12,7 @@
 #include "platform/mouse.h"
 #include "shell/config.h"
 #include "shell/conventions.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 
 namespace pricedesk::test {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/config.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 #include "shell/title.h"
 #include "support/harness.h"

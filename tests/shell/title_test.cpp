@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "shell/config.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 #include "shell/title.h"
 #include "shell/watching_keys.h"
