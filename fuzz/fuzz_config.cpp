@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "shell/config.h"
-#include "shell/startup.h"
 #include "shell/state.h"
-#include "shell/title.h"
 #include "support.h"
+#include "ui/startup.h"
+#include "ui/title.h"
 
 using namespace pricedesk;
 

@@ -13,12 +13,12 @@
 #include "pricebook/pricebook.h"
 #include "selection/reldisplays.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/hints.h"
-#include "shell/startup.h"
 #include "shell/state.h"
-#include "shell/title.h"
-#include "shell/viewer.h"
+#include "ui/conventions.h"
+#include "ui/hints.h"
+#include "ui/startup.h"
+#include "ui/title.h"
+#include "ui/viewer.h"
 
 namespace pricedesk {
 

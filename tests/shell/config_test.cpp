@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "shell/config.h"
-#include "shell/startup.h"
 #include "shell/state.h"
-#include "shell/title.h"
 #include "support/harness.h"
+#include "ui/startup.h"
+#include "ui/title.h"
 
 namespace pricedesk {
 namespace {

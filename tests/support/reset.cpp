@@ -12,10 +12,10 @@
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/hints.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/hints.h"
 
 namespace pricedesk::test {
 

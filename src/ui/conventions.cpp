@@ -1,4 +1,4 @@
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,10 +6,10 @@
 
 #include "platform/mouse.h"
 #include "platform/printer.h"
-#include "shell/hints.h"
-#include "shell/listcursor.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/hints.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 

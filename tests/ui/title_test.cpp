@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "shell/config.h"
-#include "shell/startup.h"
 #include "shell/state.h"
-#include "shell/title.h"
-#include "shell/watching_keys.h"
+#include "ui/startup.h"
+#include "ui/title.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk {
 namespace {

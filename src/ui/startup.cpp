@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "ui/startup.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/state.h"
-#include "shell/title.h"
+#include "ui/title.h"
 
 namespace pricedesk {
 
