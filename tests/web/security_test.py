@@ -80,9 +80,14 @@ class Client:
         status, headers, raw = self.request("POST", "/v1/login", {"name": name, "password": password})
         if status != 200:
             return status, None, None
-        cookie = headers["Set-Cookie"]
+        cookie = session_set_cookie(headers)
         token = re.match(r"pd_session=([0-9a-f]{64});", cookie).group(1)
         return status, token, json.loads(raw)["csrf"]
+
+
+def session_set_cookie(headers):
+    """The Set-Cookie field of the session's cookie."""
+    return next(c for c in headers.get_all("Set-Cookie") if c.startswith("pd_session="))
 
 
 def check_schema(method, path, reply, raw):
@@ -198,7 +203,7 @@ class SessionsTest(unittest.TestCase):
     def test_signing_in_and_out(self):
         status, headers, raw = self.client.request("POST", "/v1/login", {"name": "alice", "password": PASSWORD})
         self.assertEqual(status, 200, raw)
-        set_cookie = headers["Set-Cookie"]
+        set_cookie = session_set_cookie(headers)
         for attribute in ("Path=/", "HttpOnly", "SameSite=Strict"):
             self.assertIn("; " + attribute, set_cookie)
         self.assertNotIn("Secure", set_cookie, "Secure over plain HTTP: the browser would drop the cookie")
@@ -208,8 +213,8 @@ class SessionsTest(unittest.TestCase):
         self.assertEqual((status, json.loads(raw)), (200, {"user": "alice", "csrf": csrf}))
         status, headers, _ = self.client.request("POST", "/v1/logout", None, dict(cookie(token), **{"X-CSRF-Token": csrf}))
         self.assertEqual(status, 200)
-        self.assertIn("pd_session=;", headers["Set-Cookie"])
-        self.assertIn("Max-Age=0", headers["Set-Cookie"])
+        self.assertIn("Max-Age=0", session_set_cookie(headers))
+        self.assertTrue(session_set_cookie(headers).startswith("pd_session=;"))
         self.assertEqual(self.client.request("GET", "/v1/session", None, cookie(token))[0], 401)
         for body, field in (({"name": "alice"}, "password"), ({"password": PASSWORD}, "name"),
                             ({"name": 7, "password": PASSWORD}, "name")):
@@ -312,8 +317,9 @@ class TlsTest(unittest.TestCase):
             client = Client(server, ssl.create_default_context(cafile=self.cert))
             status, headers, raw = client.request("POST", "/v1/login", {"name": "alice", "password": PASSWORD})
             self.assertEqual(status, 200, raw)
-            self.assertIn("; Secure", headers["Set-Cookie"])
-            token = re.match(r"pd_session=([0-9a-f]{64});", headers["Set-Cookie"]).group(1)
+            for set_cookie in headers.get_all("Set-Cookie"):
+                self.assertIn("; Secure", set_cookie)
+            token = re.match(r"pd_session=([0-9a-f]{64});", session_set_cookie(headers)).group(1)
             csrf = json.loads(raw)["csrf"]
             change = dict(cookie(token), **{"X-CSRF-Token": csrf})
             self.assertEqual(client.request("POST", "/v1/logout", None,
@@ -333,7 +339,7 @@ class TlsTest(unittest.TestCase):
         try:
             status, headers, _ = Client(server).request("POST", "/v1/login", {"name": "alice", "password": PASSWORD})
             self.assertEqual(status, 200)
-            self.assertIn("; Secure", headers["Set-Cookie"])
+            self.assertIn("; Secure", session_set_cookie(headers))
         finally:
             stop(server)
 
