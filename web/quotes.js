@@ -1,9 +1,9 @@
 // Saved quotes in the browser: the list, saving the build for a customer,
 // reopening (with what changed since it was saved), repricing, deleting and
 // printing a quote.  The same store and rules as the terminal's saved-quote
-// screens.  Every answer needs a signed-in session; every change carries the
-// session's CSRF token, asked for afresh, so a sign-in made elsewhere on the
-// page (or in another tab) is the one used.
+// screens.  Every answer needs a signed-in session: the requests go through
+// window.pricedeskSession (session.js), which carries the CSRF token on a
+// change and asks to sign in when the session has ended.
 'use strict';
 
 const quotes = {
@@ -14,26 +14,25 @@ const quotes = {
   filterTimer: 0,
 };
 
-// A sign-in form elsewhere on the page may answer this.
 function needSignIn() {
   announce('Sign in to see the saved quotes.');
+  quotes.rows = [];
+  quotes.next = null;
+  renderQuotes();
   $('quotes-signin').hidden = false;
   $('quotes-body').hidden = true;
-  document.dispatchEvent(new CustomEvent('pricedesk:signin-needed'));
-}
-
-async function csrfToken() {
-  const reply = await fetch('/v1/session', {headers: {Accept: 'application/json'}});
-  const doc = reply.ok ? await reply.json().catch(() => null) : null;
-  if (!doc || !doc.csrf) throw new ApiError(401, null);
-  return doc.csrf;
 }
 
 async function quotesApi(method, path, body) {
   const headers = {Accept: 'application/json'};
-  if (method !== 'GET') headers['X-CSRF-Token'] = await csrfToken();
   if (body !== undefined) headers['Content-Type'] = 'application/json';
-  const reply = await fetch(path, {method, headers, body: body === undefined ? undefined : JSON.stringify(body)});
+  let reply;
+  try {
+    reply = await window.pricedeskSession.fetch(path, {method, headers,
+      body: body === undefined ? undefined : JSON.stringify(body)});
+  } catch (e) {
+    throw new ApiError(401, null);  // the sign-in was cancelled
+  }
   const doc = await reply.json().catch(() => null);
   if (!reply.ok || !doc || doc.error) throw new ApiError(reply.status, doc);
   return doc;
@@ -63,6 +62,12 @@ function sameVehicle(a, b) {
 
 async function openQuotes() {
   showView('quotes');
+  try {
+    await window.pricedeskSession.require();
+  } catch (e) {
+    needSignIn();
+    return;
+  }
   await loadQuotes(false);
 }
 
@@ -283,9 +288,14 @@ function startQuotes() {
   $('delete-confirm').addEventListener('click', confirmDelete);
   $('delete-cancel').addEventListener('click', () => $('delete-dialog').close());
   $('differences-close').addEventListener('click', () => $('differences').close());
-  // A sign-in or sign-out elsewhere on the page: the list is read again if it shows.
-  document.addEventListener('pricedesk:session-changed', () => {
-    if (!$('quotes').hidden) loadQuotes(false);
+  // A sign-in or sign-out elsewhere on the page: the list shown follows it.
+  window.pricedeskSession.onChange((session) => {
+    if (!session) {
+      quotes.opened = null;
+      needSignIn();
+    } else if (!$('quotes').hidden) {
+      loadQuotes(false);
+    }
   });
 }
 

@@ -83,9 +83,12 @@ bool user_exists(SqlSession& db, const std::string& name) {
   return st->step() == SqlStatement::kRow;
 }
 
+// Two seconds after the last free failure, doubling with each one after.
+// Times are whole seconds, so the shortest wait is two: a try in the same
+// second as the failure before it never finds the wait already over.
 int64_t wait_after(int64_t failures) {
   if (failures < kFreeLoginFailures) return 0;
-  const int64_t doublings = std::min<int64_t>(failures - kFreeLoginFailures, 20);
+  const int64_t doublings = std::min<int64_t>(failures - kFreeLoginFailures + 1, 20);
   return std::min<int64_t>(int64_t{1} << doublings, kMaxLoginWait);
 }
 

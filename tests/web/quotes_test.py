@@ -20,7 +20,6 @@ import page_test
 from page_test import CORSA, DATA, TOOL, WEB
 
 USER, PASSWORD = "dana", "a long enough secret"
-UNAUTHORISED = "the server responded with a status of 401"
 # A worksheet field cleared before it is typed in is refused for that moment.
 DEAL_REFUSED = "/v1/deal - Failed to load resource: the server responded with a status of 400"
 
@@ -49,17 +48,21 @@ class SavedQuotesTest(page_test.PageTest):
         return self.driver.execute_async_script("const done = arguments[arguments.length - 1];" + script, *args)
 
     def sign_in(self):
-        status = self.fetch_status(
-            "fetch('/v1/login', {method: 'POST', headers: {'Content-Type': 'application/json'},"
-            " body: JSON.stringify({name: arguments[0], password: arguments[1]})}).then(r => done(r.status));",
-            USER, PASSWORD)
-        self.assertEqual(status, 200)
+        """Through the page's sign-in dialog."""
+        self.el("sign-in").click()
+        self.wait(lambda d: self.el("sign-in-dialog").is_displayed())
+        self.fill_sign_in()
+
+    def fill_sign_in(self):
+        self.el("sign-in-name").clear()
+        self.el("sign-in-name").send_keys(USER)
+        self.el("sign-in-password").send_keys(PASSWORD)
+        self.el("sign-in-submit").click()
+        self.wait(lambda d: self.el("sign-out").is_displayed())
 
     def sign_out(self):
-        status = self.fetch_status(
-            "fetch('/v1/session').then(r => r.json()).then(s => fetch('/v1/logout', {method: 'POST',"
-            " headers: {'X-CSRF-Token': s.csrf}})).then(r => done(r.status));")
-        self.assertIn(status, (200, 204))
+        self.el("sign-out").click()
+        self.wait(lambda d: self.el("sign-in").is_displayed())
 
     def open_quotes(self):
         self.el("open-quotes").click()
@@ -117,7 +120,7 @@ class SavedQuotesTest(page_test.PageTest):
 
     def test_saved_signed_out_and_in_reopened_printed_repriced_and_deleted(self):
         self.driver.set_script_timeout(60)
-        self.expected_errors += [UNAUTHORISED, DEAL_REFUSED]
+        self.expected_errors.append(DEAL_REFUSED)
         self.sign_in()
         self.delete_every_quote()
         expected = self.build_with_repair()
@@ -132,12 +135,17 @@ class SavedQuotesTest(page_test.PageTest):
         self.save_for("Ann Lee", "blue, weekend")
 
         self.sign_out()
-        self.open_quotes()
-        self.assertTrue(self.el("quotes-signin").is_displayed())
+        # Signed out, the list asks for a sign-in first; cancelled, it shows nothing.
+        self.el("open-quotes").click()
+        self.wait(lambda d: self.el("sign-in-dialog").is_displayed())
+        self.el("sign-in-cancel").click()
+        self.wait(lambda d: self.el("quotes-signin").is_displayed())
         self.assertFalse(self.el("quotes-body").is_displayed())
         self.assertEqual(self.rows(), [])
-        self.sign_in()
-        self.open_quotes()
+        self.el("open-quotes").click()
+        self.wait(lambda d: self.el("sign-in-dialog").is_displayed())
+        self.fill_sign_in()
+        self.wait_for_list()
         rows = self.rows()
         self.assertEqual(len(rows), 1)
         row = rows[0]

@@ -27,11 +27,15 @@ bool same_secret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-std::string session_cookie(const std::string& token, bool secure) {
-  std::string cookie = "Set-Cookie: " + std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
-  if (token.empty()) cookie += "; Max-Age=0";
-  if (secure) cookie += "; Secure";
-  return cookie + "\r\n";
+// The session's cookie (cleared when token is empty), and beside it one the
+// page's script may read, holding nothing but that someone is signed in:
+// the page then asks who only when someone is, and a page opened signed
+// out never meets a 401.
+std::string session_cookies(const std::string& token, bool secure) {
+  const std::string attributes = std::string("; Path=/; SameSite=Strict") + (token.empty() ? "; Max-Age=0" : "") +
+                                 (secure ? "; Secure" : "");
+  return "Set-Cookie: " + std::string(kSessionCookie) + "=" + token + attributes + "; HttpOnly\r\n" +
+         "Set-Cookie: pd_signed_in=" + (token.empty() ? "" : "1") + attributes + "\r\n";
 }
 
 HttpReply signed_in_reply(const SignedIn& who) {
@@ -112,7 +116,7 @@ HttpReply WebSessions::login(const HttpRequest& r) {
   std::optional<std::string> token = open_session(db, name, now, limits_, why);
   if (!token) return error_reply(503, nullptr, "cannot sign in: " + why);
   HttpReply reply = signed_in_reply(SignedIn{name, csrf_of_token(*token)});
-  reply.extra_headers = session_cookie(*token, secure_);
+  reply.extra_headers = session_cookies(*token, secure_);
   return reply;
 }
 
@@ -122,7 +126,7 @@ HttpReply WebSessions::logout(const HttpRequest& r) {
   std::string why;
   if (QuoteStore* s = store(why)) close_session(s->session(), std::string(cookie_value(r.cookie, kSessionCookie)));
   HttpReply reply{200, json_line(Json{{"signed_out", true}}) + "\n", nullptr};
-  reply.extra_headers = session_cookie("", secure_);
+  reply.extra_headers = session_cookies("", secure_);
   return reply;
 }
 
