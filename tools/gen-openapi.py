@@ -121,6 +121,7 @@ def schemas():
                                                     description="Send it as X-CSRF-Token with every change.")},
                         ["user", "csrf"])
     s["SignedOut"] = obj({"signed_out": {"const": True}}, ["signed_out"])
+    s.update(saved_quote_schemas())
     s["Health"] = obj({"status": {"const": "ok"}, "models_read": {"type": "integer"}}, ["status", "models_read"])
     s["ModelRequest"] = obj({k: v for k, v in quote_request()["properties"].items()
                              if k in ("make_file", "make", "model", "list_only")},
@@ -174,7 +175,8 @@ def errors(*codes):
                  403: "A change without the session's X-CSRF-Token, or from another site's Origin.",
                  429: "Too many failed sign-ins of this name or from this address; Retry-After says when "
                       "to try again.",
-                 503: "The quote store cannot be opened."}
+                 503: "The quote store cannot be opened.",
+                 409: "The quote was changed or deleted by someone else since it was read: reopen it."}
     return {str(c): {"description": described[c], "content": {
         "application/json": {"schema": ref("Error")},
         "application/problem+json": {"schema": ref("Problem")}}} for c in codes}
@@ -223,6 +225,113 @@ def session_paths():
     }
 
 
+def saved_quote_schemas():
+    figures = obj({"style": money_pair(), "shipping": money_pair(), "options": money_pair(),
+                   "total": money_pair()}, ["style", "shipping", "options", "total"],
+                  description="Whole dollars, as the quote was priced.")
+    deal_part = lambda name: {"$ref": f"#/components/schemas/Deal/properties/{name}"}  # noqa: E731
+    listed = {
+        "id": {"type": "integer", "minimum": 1},
+        "version": {"type": "integer", "description": "Counted up by every save; a change names the one it read."},
+        "last_unsaved_build": {"type": "boolean", "description": "The build a terminal left unsaved, kept for it."},
+        "created": TEXT, "changed": dict(TEXT, description="UTC, ISO 8601."),
+        "owner": dict(TEXT, description="Who saved it: the signed-in user, or the terminal's owner line."),
+        "customer": TEXT, "note": TEXT}
+    s = {}
+    s["QuoteFigures"] = figures
+    s["ListedQuote"] = obj(dict(listed, vehicle=dict(TEXT, description="Make, model and style code."),
+                                total=money_pair()), list(listed) + ["vehicle", "total"])
+    s["QuoteList"] = obj({"quotes": {"type": "array", "items": ref("ListedQuote")},
+                          "next": {"type": ["string", "null"],
+                                   "description": "The after of the next page; null at the end."}},
+                         ["quotes", "next"])
+    s["SaveQuoteRequest"] = obj({
+        "vehicle": ref("QuoteRequest"),
+        "customer": {"type": "string", "minLength": 1, "maxLength": 40, "description": "One line, not blank."},
+        "note": {"type": "string", "maxLength": 60},
+        "deal": obj({"fields": {"type": "object", "additionalProperties": TEXT,
+                                "description": "The worksheet's typed fields, as POST /v1/deal takes them."}},
+                    ["fields"], description="Given when the worksheet was used for this build."),
+        "replaces": obj({"id": {"type": "integer", "minimum": 1}, "version": {"type": "integer"}},
+                        ["id", "version"], description="The quote this build was reopened from, as it was read."),
+    }, ["vehicle", "customer"])
+    s["SavedQuoteAnswer"] = obj({"quote": ref("ListedQuote")}, ["quote"])
+    s["SavedQuote"] = obj(dict(listed, **{
+        "model_year": TEXT,
+        "make_file": obj({"title": TEXT, "file": TEXT}, ["title", "file"]),
+        "make": TEXT, "model": TEXT,
+        "style": obj({"code": TEXT, "description": TEXT}, ["code", "description"]),
+        "steps": {"type": "array", "items": obj({
+            "step": {"type": "string", "enum": ["select", "deselect", "toggle", "force-excluded", "force-included",
+                                                "force-selected", "option-price", "style-price", "unknown"]},
+            "code": TEXT, "ref": {"type": "integer"}, "typed": TEXT, "refused": {"type": "boolean"}},
+            ["step", "code", "ref", "typed", "refused"])},
+        "figures": ref("QuoteFigures"),
+        "printout": dict(TEXT, description="Form 1, as it was printed when saved."),
+        "data": obj({"size": {"type": "integer"}, "hash": TEXT}, ["size", "hash"]),
+        "deal": {"oneOf": [{"type": "null"}, obj({
+            "price_typed": {"type": "boolean"}, "inputs": {"type": "object", "additionalProperties": TEXT},
+            "figures": obj({k: deal_part(k) for k in ("sale", "loan", "grid", "lease")},
+                           ["sale", "loan", "grid", "lease"])}, ["price_typed", "inputs", "figures"])]},
+    }), list(listed) + ["model_year", "make_file", "make", "model", "style", "steps", "figures", "printout",
+                        "data", "deal"])
+    s["ReopenAnswer"] = obj({
+        "quote": ref("SavedQuote"),
+        "priced": {"type": "boolean", "description": "False: its model or style is gone; differences say why."},
+        "request": {"oneOf": [quote_request(required=("make_file", "make", "model", "style", "select")),
+                              {"type": "null"}], "description": "The build as /v1/quote takes it."},
+        "exact": {"type": "boolean", "description": "False when steps taken at the terminal have no request "
+                                                    "form and request holds the selections they came to."},
+        "figures_now": {"oneOf": [ref("QuoteFigures"), {"type": "null"}]},
+        "deal_fields": {"type": ["object", "null"], "additionalProperties": TEXT},
+        "differences": {"type": "array", "items": TEXT,
+                        "description": "What the replay on today's data finds different; empty when nothing."},
+    }, ["quote", "priced", "request", "exact", "figures_now", "deal_fields", "differences"])
+    s["RepriceRequest"] = obj({"version": {"type": "integer"}})
+    s["RepriceAnswer"] = obj({"quote": ref("ListedQuote"), "differences": {"type": "array", "items": TEXT}},
+                             ["quote", "differences"])
+    s["DeletedAnswer"] = obj({"deleted": {"type": "integer"}}, ["deleted"])
+    return s
+
+
+QUOTE_ID = [{"name": "id", "in": "path", "required": True, "schema": {"type": "integer", "minimum": 1}}]
+
+
+def quote_paths():
+    listing = [{"name": "filter", "in": "query", "schema": TEXT,
+                "description": "Only quotes whose customer, note or vehicle holds it, case aside."},
+               {"name": "after", "in": "query", "schema": TEXT, "description": "The next of the page before."},
+               {"name": "limit", "in": "query", "schema": {"type": "integer", "minimum": 1, "maximum": 200}}]
+    return {
+        "/v1/quotes": {
+            "get": {"summary": "The saved quotes, newest first, a page at a time", "security": SESSION,
+                    "parameters": listing,
+                    "responses": dict({"200": answer("QuoteList", "A page of the list.")},
+                                      **errors(400, 401, 405, 500, 503))},
+            "post": {"summary": "Save the build for a customer", "security": CHANGE,
+                     "requestBody": json_body("SaveQuoteRequest"),
+                     "responses": dict({"201": answer("SavedQuoteAnswer", "Saved as a new quote."),
+                                        "200": answer("SavedQuoteAnswer", "Saved over the quote it replaces.")},
+                                       **errors(400, 401, 403, 404, 409, 413, 500, 503))}},
+        "/v1/quotes/{id}": {
+            "parameters": QUOTE_ID,
+            "get": {"summary": "Reopen a quote: as saved, its build, and what differs on today's data",
+                    "security": SESSION,
+                    "responses": dict({"200": answer("ReopenAnswer", "The quote.")},
+                                      **errors(401, 404, 405, 500, 503))},
+            "delete": {"summary": "Delete a quote", "security": CHANGE,
+                       "responses": dict({"200": answer("DeletedAnswer", "Deleted.")},
+                                         **errors(401, 403, 404, 405, 500, 503))}},
+        "/v1/quotes/{id}/reprice": {
+            "parameters": QUOTE_ID,
+            "post": {"summary": "Price a quote again on today's data and save it so", "security": CHANGE,
+                     "requestBody": {"required": False,
+                                     "content": {"application/json": {"schema": ref("RepriceRequest")}}},
+                     "responses": dict({"200": answer("RepriceAnswer", "Repriced and saved; what changed.")},
+                                       **errors(400, 401, 403, 404, 405, 409, 500, 503))}},
+    }
+
+
 def document():
     return {
         "openapi": "3.1.0",
@@ -247,6 +356,7 @@ def document():
             "/": {"get": {"summary": "The build-and-price page", "responses": {
                 "200": {"description": "The page", "content": {"text/html": {"schema": {"type": "string"}}}}}}},
             **session_paths(),
+            **quote_paths(),
         },
         "components": {"schemas": schemas(), "securitySchemes": SECURITY_SCHEMES},
     }

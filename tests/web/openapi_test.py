@@ -54,12 +54,51 @@ REQUESTS = [
     ("/v1/login", "POST", {"name": "nobody"}, "application/problem+json", 400),
     ("/v1/logout", "POST", {}, None, 401),
     ("/v1/session", "GET", None, "application/problem+json", 401),
+    ("/v1/quotes", "GET", None, None, 401),
+    ("/v1/quotes", "POST", {"vehicle": VEHICLE, "customer": "Ann"}, "application/problem+json", 401),
+]
+
+USER, PASSWORD = "openapi", "a long enough secret"
+# Under a session, in order: the documented path, the path asked ({id}: the
+# quote the first save made), method, body, Accept field, expected status.
+SESSION_REQUESTS = [
+    ("/v1/quotes", "/v1/quotes", "POST",
+     {"vehicle": VEHICLE, "customer": "Ann Lee", "note": "blue", "deal": {"fields": {"apr": "6.9"}}}, None, 201),
+    ("/v1/quotes", "/v1/quotes", "POST", {"vehicle": VEHICLE, "customer": "Bo Sun"}, None, 201),
+    ("/v1/quotes", "/v1/quotes?filter=ann&limit=1", "GET", None, None, 200),
+    ("/v1/quotes", "/v1/quotes?limit=1", "GET", None, None, 200),
+    ("/v1/quotes", "/v1/quotes?limit=0", "GET", None, "application/problem+json", 400),
+    ("/v1/quotes", "/v1/quotes", "POST", {"vehicle": VEHICLE}, None, 400),
+    ("/v1/quotes", "/v1/quotes", "POST", {"vehicle": dict(VEHICLE, style="ZZ"), "customer": "Ann"}, None, 404),
+    ("/v1/quotes", "/v1/quotes", "POST",
+     {"vehicle": VEHICLE, "customer": "Ann", "replaces": {"id": "{id}", "version": 99}},
+     "application/problem+json", 409),
+    ("/v1/quotes", "/v1/quotes", "POST",
+     {"vehicle": VEHICLE, "customer": "Ann Lee", "replaces": {"id": "{id}", "version": 1}}, None, 200),
+    ("/v1/quotes/{id}", "/v1/quotes/{id}", "GET", None, None, 200),
+    ("/v1/quotes/{id}/reprice", "/v1/quotes/{id}/reprice", "POST", {"version": 2}, None, 200),
+    ("/v1/quotes/{id}/reprice", "/v1/quotes/{id}/reprice", "POST", {"version": 2}, None, 409),
+    ("/v1/quotes/{id}/reprice", "/v1/quotes/{id}/reprice", "POST", {"colour": 1}, None, 400),
+    ("/v1/quotes/{id}", "/v1/quotes/{id}", "DELETE", None, None, 200),
+    ("/v1/quotes/{id}", "/v1/quotes/{id}", "GET", None, "application/problem+json", 404),
+    ("/v1/quotes/{id}", "/v1/quotes/{id}", "DELETE", None, None, 404),
+    ("/v1/quotes/{id}", "/v1/quotes/{id}", "PUT", None, None, 405),
+    ("/v1/quotes/{id}/reprice", "/v1/quotes/{id}/reprice", "GET", None, None, 405),
 ]
 
 
-def fetch(url, method, body, accept):
+def with_id(value, quote_id):
+    """value with "{id}" as the quote's number wherever it stands."""
+    if isinstance(value, str):
+        return value.replace("{id}", str(quote_id)) if value != "{id}" else quote_id
+    if isinstance(value, dict):
+        return {k: with_id(v, quote_id) for k, v in value.items()}
+    return value
+
+
+def fetch(url, method, body, accept, headers=None):
     data = None if body is None else (body if isinstance(body, str) else json.dumps(body)).encode()
-    request = urllib.request.Request(url, data=data, method=method)
+    request = urllib.request.Request(url, data=data, method=method, headers=headers or {})
     if accept:
         request.add_header("Accept", accept)
     try:
@@ -76,8 +115,10 @@ class OpenApiTest(unittest.TestCase):
             cls.doc = json.load(f)
         # Sign-in answers come from a store of the test's own, never one in DATA.
         cls.scratch = tempfile.TemporaryDirectory()
-        cls.server = browser.Server(TOOL, DATA, os.path.join(REPO, "web"),
-                                    extra=("--store", os.path.join(cls.scratch.name, "quotes.db")))
+        store = os.path.join(cls.scratch.name, "quotes.db")
+        subprocess.run([TOOL, "users", "--store", store, "add", USER], input=PASSWORD + "\n", text=True,
+                       check=True, capture_output=True)
+        cls.server = browser.Server(TOOL, DATA, os.path.join(REPO, "web"), extra=("--store", store))
 
     @classmethod
     def tearDownClass(cls):
@@ -99,25 +140,47 @@ class OpenApiTest(unittest.TestCase):
         self.assertEqual(checked.returncode, 0, checked.stderr + checked.stdout)
         self.assertIn("valid OpenAPI 3.1", checked.stdout)
 
-    def test_every_answer_matches_its_schema(self):
+    def check_answer(self, path, method, accept, got, ctype, raw):
+        """The answer against the schema documented for it; its document."""
+        # A method the path does not take is answered as its documented operation says (405).
+        operations = {k: v for k, v in self.doc["paths"][path].items() if k != "parameters"}
+        responses = operations.get(method.lower(), next(iter(operations.values())))["responses"]
+        self.assertIn(str(got), responses, f"{got} is not documented for {method} {path}")
+        content = responses[str(got)]["content"]
+        self.assertIn(ctype, content, f"{ctype} is not documented for {got} of {method} {path}")
+        if ctype == "text/html":
+            return None
+        document = json.loads(raw)
         resolver = jsonschema.RefResolver("", self.doc)
+        jsonschema.Draft202012Validator(content[ctype]["schema"], resolver=resolver).validate(document)
+        if accept and "problem" in accept and got >= 400:
+            self.assertEqual(ctype, "application/problem+json")
+            self.assertEqual(document["status"], got)
+        return document
+
+    def test_every_answer_matches_its_schema(self):
         for path, method, body, accept, status in REQUESTS:
             with self.subTest(path=path, method=method, body=body, accept=accept):
                 got, ctype, raw = fetch(self.server.url + path, method, body, accept)
                 self.assertEqual(got, status, raw[:300])
-                # A method the path does not take is answered as its documented operation says (405).
-                operations = self.doc["paths"][path]
-                responses = operations.get(method.lower(), next(iter(operations.values())))["responses"]
-                self.assertIn(str(got), responses, f"{got} is not documented for {method} {path}")
-                content = responses[str(got)]["content"]
-                self.assertIn(ctype, content, f"{ctype} is not documented for {got} of {method} {path}")
-                if ctype == "text/html":
-                    continue
-                document = json.loads(raw)
-                jsonschema.Draft202012Validator(content[ctype]["schema"], resolver=resolver).validate(document)
-                if accept and "problem" in accept and got >= 400:
-                    self.assertEqual(ctype, "application/problem+json")
-                    self.assertEqual(document["status"], got)
+                self.check_answer(path, method, accept, got, ctype, raw)
+
+    def test_every_answer_under_a_session_matches_its_schema(self):
+        signed_in = urllib.request.Request(self.server.url + "/v1/login", method="POST",
+                                           data=json.dumps({"name": USER, "password": PASSWORD}).encode())
+        with urllib.request.urlopen(signed_in, timeout=10) as reply:
+            cookie = reply.headers["Set-Cookie"].split(";")[0]
+            csrf = json.loads(reply.read())["csrf"]
+        headers = {"Cookie": cookie, "X-CSRF-Token": csrf}
+        quote_id = 0
+        for path, asked, method, body, accept, status in SESSION_REQUESTS:
+            asked, body = with_id(asked, quote_id), with_id(body, quote_id)
+            with self.subTest(path=asked, method=method, body=body, accept=accept):
+                got, ctype, raw = fetch(self.server.url + asked, method, body, accept, headers)
+                self.assertEqual(got, status, raw[:300])
+                document = self.check_answer(path, method, accept, got, ctype, raw)
+                if got == 201 and quote_id == 0:
+                    quote_id = document["quote"]["id"]
 
     def test_the_served_document_is_the_repositorys(self):
         status, ctype, raw = fetch(self.server.url + "/v1/openapi.json", "GET", None, None)
@@ -126,8 +189,11 @@ class OpenApiTest(unittest.TestCase):
 
     def test_every_documented_path_is_answered(self):
         asked = {(path, method.lower()) for path, method, *_ in REQUESTS}
+        asked |= {(path, method.lower()) for path, _, method, *_ in SESSION_REQUESTS}
         for path, operations in self.doc["paths"].items():
             for method in operations:
+                if method == "parameters":
+                    continue
                 self.assertIn((path, method), asked, f"{method} {path} is never exercised")
 
 
