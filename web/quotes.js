@@ -49,6 +49,16 @@ function quotesFailed(where, error) {
 }
 
 // The live regions: the list's, and the build's for what happened to the build on the page.
+// A request made from the list: its answer, or null with the problem shown there.
+async function askFromList(method, path, body) {
+  try {
+    return await quotesApi(method, path, body);
+  } catch (e) {
+    quotesFailed($('quotes-problem'), e);
+    return null;
+  }
+}
+
 function announce(text) { $('quotes-status').textContent = text; }
 function announceOnBuild(text) { $('save-status').textContent = text; }
 
@@ -151,13 +161,8 @@ function showDifferences(lines, inexact) {
 }
 
 async function reopenQuote(q) {
-  let doc;
-  try {
-    doc = await quotesApi('GET', `/v1/quotes/${q.id}`);
-  } catch (e) {
-    quotesFailed($('quotes-problem'), e);
-    return;
-  }
+  const doc = await askFromList('GET', `/v1/quotes/${q.id}`);
+  if (!doc) return;
   if (!doc.priced) {
     showDifferences(doc.differences, false);
     return;
@@ -172,13 +177,8 @@ async function reopenQuote(q) {
 }
 
 async function repriceQuote(q, button) {
-  let doc;
-  try {
-    doc = await quotesApi('POST', `/v1/quotes/${q.id}/reprice`, {version: q.version});
-  } catch (e) {
-    quotesFailed($('quotes-problem'), e);
-    return;
-  }
+  const doc = await askFromList('POST', `/v1/quotes/${q.id}/reprice`, {version: q.version});
+  if (!doc) return;
   const n = doc.differences.length;
   await loadQuotes(false);
   announce(`Repriced the quote for ${whoOf(q)}: ` + (n ? `${n} difference${n === 1 ? '' : 's'}` : 'nothing changed'));
@@ -194,13 +194,8 @@ function refocus(q, button) {
 }
 
 async function printQuote(q) {
-  let doc;
-  try {
-    doc = await quotesApi('GET', `/v1/quotes/${q.id}`);
-  } catch (e) {
-    quotesFailed($('quotes-problem'), e);
-    return;
-  }
+  const doc = await askFromList('GET', `/v1/quotes/${q.id}`);
+  if (!doc) return;
   showPrintoutText(`Printout as saved for ${whoOf(q)}, form 1`, doc.quote.printout, 'quotes');
 }
 
@@ -215,13 +210,7 @@ async function confirmDelete() {
   const q = quotes.deleting;
   $('delete-dialog').close();
   quotes.deleting = null;
-  if (!q) return;
-  try {
-    await quotesApi('DELETE', `/v1/quotes/${q.id}`);
-  } catch (e) {
-    quotesFailed($('quotes-problem'), e);
-    return;
-  }
+  if (!q || !(await askFromList('DELETE', `/v1/quotes/${q.id}`))) return;
   if (quotes.opened && quotes.opened.id === q.id) quotes.opened = null;
   await loadQuotes(false);
   announce(`Deleted the quote for ${whoOf(q)}`);

@@ -9,7 +9,9 @@ import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 # The Debian package's names; CHROMIUM and CHROMEDRIVER name others.
@@ -107,3 +109,20 @@ def deal_json(tool, data, vehicle, selects, fields, schedule=False):
 
 def by_css(driver, css):
     return driver.find_elements(By.CSS_SELECTOR, css)
+
+
+def press_keys(driver, *keys):
+    ActionChains(driver).send_keys(*keys).perform()
+
+
+def active(driver):
+    return driver.switch_to.active_element
+
+
+def tab_until(driver, test, limit=80):
+    """Presses Tab until the focus is on an element test takes; it, or None."""
+    for _ in range(limit):
+        press_keys(driver, Keys.TAB)
+        if test(active(driver)):
+            return active(driver)
+    return None

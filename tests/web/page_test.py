@@ -12,7 +12,6 @@ import urllib.request
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.support.ui import Select
 
 import browser
@@ -136,6 +135,16 @@ class PageTest(unittest.TestCase):
             if name != "list-total":
                 self.assertEqual(inputs[0].get_attribute("value"), value, name)
 
+    def type_deal_fields(self, fields):
+        """Types each worksheet field and waits for the figures it changes."""
+        for name, value in fields.items():
+            box = self.css(f"#deal-fields input[name='{name}']")[0]
+            box.clear()
+            box.send_keys(value)
+            before = self.el("deal-figures").get_attribute("innerHTML")
+            box.send_keys(Keys.TAB)
+            self.wait(lambda d: self.el("deal-figures").get_attribute("innerHTML") != before)
+
     def axe_violations(self):
         """What axe-core finds against WCAG 2.2 A and AA on the page as it stands."""
         if not self.driver.execute_script("return !!window.axe"):
@@ -243,14 +252,8 @@ class PageTest(unittest.TestCase):
         self.el("open-deal").click()
         self.wait(lambda d: self.css("[data-deal]"))
         self.assert_shows_deal(["PKG1", "HIALT"], {})
-        for name, value in (("apr", "6.9"), ("term", "48"), ("down", "1500"), ("tax", "7.25"),
-                            ("residual-percent", "55"), ("money-factor", "0.00125")):
-            box = self.css(f"#deal-fields input[name='{name}']")[0]
-            box.clear()
-            box.send_keys(value)
-            before = self.el("deal-figures").get_attribute("innerHTML")
-            box.send_keys(Keys.TAB)
-            self.wait(lambda d: self.el("deal-figures").get_attribute("innerHTML") != before)
+        self.type_deal_fields({"apr": "6.9", "term": "48", "down": "1500", "tax": "7.25",
+                               "residual-percent": "55", "money-factor": "0.00125"})
         self.el("deal-schedule").click()
         self.wait(lambda d: self.css("[data-deal^='schedule.']"))
         self.assert_shows_deal(["PKG1", "HIALT"], {"apr": "6.9", "term": "48", "down": "1500", "tax": "7.25",
@@ -310,17 +313,13 @@ class PageTest(unittest.TestCase):
 
     def test_one_build_from_the_keyboard_alone(self):
         def key(*keys):
-            ActionChains(self.driver).send_keys(*keys).perform()
+            browser.press_keys(self.driver, *keys)
 
         def active():
-            return self.driver.switch_to.active_element
+            return browser.active(self.driver)
 
         def tab_to(test, limit=80):
-            for _ in range(limit):
-                key(Keys.TAB)
-                if test(active()):
-                    return active()
-            self.fail("never reached by Tab")
+            return browser.tab_until(self.driver, test, limit) or self.fail("never reached by Tab")
 
         tab_to(lambda e: e.get_attribute("id") == "make-file")
         key(Keys.ARROW_DOWN)

@@ -99,13 +99,7 @@ class SavedQuotesTest(page_test.PageTest):
     def type_deal(self, fields):
         self.el("open-deal").click()
         self.wait(lambda d: self.css("[data-deal]"))
-        for name, value in fields.items():
-            box = self.css(f"#deal-fields input[name='{name}']")[0]
-            box.clear()
-            box.send_keys(value)
-            before = self.el("deal-figures").get_attribute("innerHTML")
-            box.send_keys(Keys.TAB)
-            self.wait(lambda d: self.el("deal-figures").get_attribute("innerHTML") != before)
+        self.type_deal_fields(fields)
 
     def save_for(self, customer, note):
         self.el("save-quote").click()
@@ -226,17 +220,15 @@ class SavedQuotesTest(page_test.PageTest):
             self.assertEqual(status, 201)
 
         def key(*keys):
-            ActionChains(self.driver).send_keys(*keys).perform()
+            browser.press_keys(self.driver, *keys)
 
         def active():
-            return self.driver.switch_to.active_element
+            return browser.active(self.driver)
 
         def tab_to(label, limit=80):
-            for _ in range(limit):
-                key(Keys.TAB)
-                if active().get_attribute("aria-label") == label or active().get_attribute("id") == label:
-                    return
-            self.fail(f"{label} never reached by Tab")
+            found = browser.tab_until(self.driver, lambda e: label in (e.get_attribute("aria-label"),
+                                                                      e.get_attribute("id")), limit)
+            self.assertIsNotNone(found, f"{label} never reached by Tab")
 
         tab_to("open-quotes")
         key(Keys.ENTER)

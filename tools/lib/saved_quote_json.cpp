@@ -37,28 +37,30 @@ nlohmann::json figures_json(const QuoteFigures& f) {
           {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}};
 }
 
+nlohmann::json quote_heading_json(const SavedQuote& q) {
+  return {{"id", q.id},           {"last_unsaved_build", q.unsaved_build},
+          {"created", q.created}, {"changed", q.changed},
+          {"owner", q.owner},     {"customer", q.customer},
+          {"note", q.note}};
+}
+
 nlohmann::json saved_quote_json(const SavedQuote& q) {
   nlohmann::json steps = nlohmann::json::array();
   for (const BuildAction& a : q.actions)
     steps.push_back({{"step", step_word(a.kind)}, {"code", trimmed(a.code)}, {"ref", a.ref},
                      {"typed", a.typed}, {"refused", a.refused}});
-  return {{"id", q.id},
-          {"last_unsaved_build", q.unsaved_build},
-          {"created", q.created},
-          {"changed", q.changed},
-          {"owner", q.owner},
-          {"customer", q.customer},
-          {"note", q.note},
-          {"model_year", q.model_year},
-          {"make_file", {{"title", q.makefile_title}, {"file", q.makefile_name}}},
-          {"make", q.make},
-          {"model", q.model},
-          {"style", {{"code", trimmed(q.style_code)}, {"description", q.style_desc}}},
-          {"steps", steps},
-          {"figures", figures_json(q.figures)},
-          {"printout", q.printout},
-          {"data", {{"size", q.data.size}, {"hash", q.data.hash}}},
-          {"deal", q.deal ? nlohmann::json(deal_json(*q.deal)) : nlohmann::json()}};
+  nlohmann::json j = quote_heading_json(q);
+  j.update({{"model_year", q.model_year},
+            {"make_file", {{"title", q.makefile_title}, {"file", q.makefile_name}}},
+            {"make", q.make},
+            {"model", q.model},
+            {"style", {{"code", trimmed(q.style_code)}, {"description", q.style_desc}}},
+            {"steps", steps},
+            {"figures", figures_json(q.figures)},
+            {"printout", q.printout},
+            {"data", {{"size", q.data.size}, {"hash", q.data.hash}}},
+            {"deal", q.deal ? nlohmann::json(deal_json(*q.deal)) : nlohmann::json()}});
+  return j;
 }
 
 }  // namespace pricedesk::tools

@@ -59,16 +59,11 @@ std::string vehicle_of(const SavedQuote& q) { return q.make + " " + q.model + " 
 
 // A quote as the list shows it.
 Json listed_json(const SavedQuote& q) {
-  return Json{{"id", q.id},
-              {"version", q.version},
-              {"last_unsaved_build", q.unsaved_build},
-              {"created", q.created},
-              {"changed", q.changed},
-              {"owner", q.owner},
-              {"customer", q.customer},
-              {"note", q.note},
-              {"vehicle", vehicle_of(q)},
-              {"total", {{"invoice", q.figures.total_cost}, {"list", q.figures.total_list}}}};
+  Json j = Json(quote_heading_json(q));
+  j["version"] = q.version;
+  j["vehicle"] = vehicle_of(q);
+  j["total"] = {{"invoice", q.figures.total_cost}, {"list", q.figures.total_list}};
+  return j;
 }
 
 // Where the next page starts: the list's key of the last quote of this one
