@@ -135,6 +135,13 @@ class PageTest(unittest.TestCase):
             if name != "list-total":
                 self.assertEqual(inputs[0].get_attribute("value"), value, name)
 
+    def assert_print_view(self, selects, form, button=None):
+        """The print view (of form's button, or of button) shows quote --form's printout."""
+        (button or self.css(f"[data-form='{form}']")[0]).click()
+        self.wait(lambda d: self.el("printout").is_displayed())
+        printed = browser.run_tool(TOOL, "quote", DATA, *browser.vehicle_args(CORSA, selects), "--form", str(form))
+        self.assertEqual(self.el("printout-text").get_attribute("textContent").rstrip("\n"), printed.rstrip("\n"))
+
     def type_deal_fields(self, fields):
         """Types each worksheet field and waits for the figures it changes."""
         for name, value in fields.items():
@@ -241,11 +248,7 @@ class PageTest(unittest.TestCase):
         self.el("search").send_keys(Keys.CONTROL, "a", Keys.DELETE)
 
         for form in (1, 2, 3):
-            self.css(f"[data-form='{form}']")[0].click()
-            self.wait(lambda d: self.el("printout").is_displayed())
-            printed = browser.run_tool(TOOL, "quote", DATA, *browser.vehicle_args(CORSA, ["PKG1", "HIALT"]),
-                                       "--form", str(form))
-            self.assertEqual(self.el("printout-text").get_attribute("textContent").rstrip("\n"), printed.rstrip("\n"))
+            self.assert_print_view(["PKG1", "HIALT"], form)
             self.screenshot(f"printout-{form}")
             self.el("printout-close").click()
 

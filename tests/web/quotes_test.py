@@ -159,10 +159,8 @@ class SavedQuotesTest(page_test.PageTest):
         self.wait(lambda d: self.el("quotes-status").text == "1 saved quote")
         self.assertEqual(len(self.rows()), 1)
 
-        self.row_button(self.rows()[0], "Print").click()
-        self.wait(lambda d: self.el("printout").is_displayed())
-        printed = browser.run_tool(TOOL, "quote", DATA, *browser.vehicle_args(CORSA, ["PKG1", "HIALT"]), "--form", "1")
-        self.assertEqual(self.el("printout-text").get_attribute("textContent").rstrip("\n"), printed.rstrip("\n"))
+        # The printout as saved: form 1 of the build.
+        self.assert_print_view(["PKG1", "HIALT"], 1, self.row_button(self.rows()[0], "Print"))
         self.screenshot("saved-printout")
         self.assertEqual(self.el("printout-close").text, "Back to the saved quotes")
         self.el("printout-close").click()
@@ -177,11 +175,7 @@ class SavedQuotesTest(page_test.PageTest):
         self.assert_shows_deal(["PKG1", "HIALT"], fields)
         self.el("deal-close").click()
         for form in (1, 2, 3):
-            self.css(f"[data-form='{form}']")[0].click()
-            self.wait(lambda d: self.el("printout").is_displayed())
-            printed = browser.run_tool(TOOL, "quote", DATA, *browser.vehicle_args(CORSA, ["PKG1", "HIALT"]),
-                                       "--form", str(form))
-            self.assertEqual(self.el("printout-text").get_attribute("textContent").rstrip("\n"), printed.rstrip("\n"))
+            self.assert_print_view(["PKG1", "HIALT"], form)
             self.el("printout-close").click()
 
         # Saved again from the reopened build: the same quote, replaced.
