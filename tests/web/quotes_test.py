@@ -6,6 +6,7 @@ is made with `pricedesk-data users add` in a store of the test's own.
 
 usage: quotes_test.py TOOL DATA WEB ARTEFACTS"""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -202,16 +203,57 @@ class SavedQuotesTest(page_test.PageTest):
         self.wait(lambda d: self.el("quotes-status").text.startswith("Deleted the quote for Ann Lee"))
         self.assertEqual(self.rows(), [])
 
+    def save_by_api(self, customer, selects):
+        return self.fetch_status(
+            "fetch('/v1/session').then(r => r.json()).then(s => fetch('/v1/quotes', {method: 'POST',"
+            " headers: {'Content-Type': 'application/json', 'X-CSRF-Token': s.csrf},"
+            " body: JSON.stringify({vehicle: Object.assign({select: arguments[2]}, arguments[0]), customer: arguments[1]})}))"
+            ".then(r => done(r.status));", CORSA, customer, selects)
+
+    def test_a_quote_whose_data_changed_opens_with_its_differences(self):
+        self.driver.set_script_timeout(60)
+        data = os.path.join(self.folder.name, "changed-data")
+        shutil.copytree(DATA, data)
+        before = browser.Server(TOOL, data, WEB, ("--store", self.store))
+        try:
+            self.driver.get(before.url + "/")
+            self.sign_in()
+            self.delete_every_quote()
+            self.assertEqual(self.save_by_api("Di Park", ["PKG1"]), 201)
+        finally:
+            before.stop()
+        styles = os.path.join(data, "styles", "TOLCORSAS")
+        with open(styles) as f:
+            text = f.read()
+        with open(styles, "w") as f:
+            f.write(text.replace("C2D; 8115; 9475;", "C2D; 8115; 9575;"))
+        after = browser.Server(TOOL, data, WEB, ("--store", self.store))
+        try:
+            self.driver.get(after.url + "/")
+            self.wait(lambda d: len(self.css("#make-file option")) > 1)
+            if not self.el("sign-out").is_displayed():
+                self.sign_in()
+            self.open_quotes()
+            self.change(self.row_button(self.rows()[0], "Open").click)
+            self.wait(lambda d: self.el("differences").is_displayed())
+            shown = self.el("differences-list").text
+            self.assertIn("The price data of this model changed since the quote was saved", shown)
+            self.assertIn("Style list: 9475 -> 9575", shown)
+            self.assertIn("Total list: ", shown)
+            self.assertEqual(browser.active(self.driver), self.el("differences-close"))
+            self.assert_accessible("differences")
+            self.el("differences-close").click()
+            expected = browser.quote_json(TOOL, data, CORSA, ["PKG1"])
+            self.assertEqual(page_test.shown_number(self.css("[data-figure='total.list']")[0].text),
+                             str(expected["summary"]["total"]["list"]))
+        finally:
+            after.stop()
+
     def test_the_saved_quotes_from_the_keyboard_alone(self):
         self.sign_in()
         self.delete_every_quote()
         for customer in ("Cy Ames", "Bo Sun"):
-            status = self.fetch_status(
-                "fetch('/v1/session').then(r => r.json()).then(s => fetch('/v1/quotes', {method: 'POST',"
-                " headers: {'Content-Type': 'application/json', 'X-CSRF-Token': s.csrf},"
-                " body: JSON.stringify({vehicle: Object.assign({select: ['PKG1']}, arguments[0]), customer: arguments[1]})}))"
-                ".then(r => done(r.status));", CORSA, customer)
-            self.assertEqual(status, 201)
+            self.assertEqual(self.save_by_api(customer, ["PKG1"]), 201)
 
         def key(*keys):
             browser.press_keys(self.driver, *keys)
