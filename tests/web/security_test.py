@@ -343,6 +343,29 @@ class TlsTest(unittest.TestCase):
         finally:
             stop(server)
 
+    def test_the_address_a_sign_in_is_counted_under(self):
+        """Behind a proxy the client is the address the proxy forwarded; otherwise
+        a client's own X-Forwarded-For cannot move it out from under the slow-down."""
+        def attempt(client, name, password, address):
+            return client.request("POST", "/v1/login", {"name": name, "password": password},
+                                  {"X-Forwarded-For": address})[0]
+
+        for extra, forwarded_counts in (((), False), (("--behind-tls-proxy",), True)):
+            with self.subTest(extra=extra), tempfile.TemporaryDirectory() as scratch:
+                store = os.path.join(scratch, "quotes.db")
+                add_user(store, "alice", PASSWORD)
+                server = browser.Server(TOOL, DATA, WEB, extra=("--store", store, *extra))
+                try:
+                    client = Client(server)
+                    for k in range(5):
+                        self.assertEqual(attempt(client, f"guess{k}", "wrong", f"198.51.100.{k}, 203.0.113.5"), 401)
+                    self.assertEqual(attempt(client, "guess9", "wrong", "203.0.113.5"), 429)
+                    # Another client of the proxy; or, without one, the same client saying it is another.
+                    self.assertEqual(attempt(client, "alice", PASSWORD, "203.0.113.6"),
+                                     200 if forwarded_counts else 429)
+                finally:
+                    stop(server)
+
     def test_tls_that_cannot_serve_is_refused_at_start(self):
         with open(os.path.join(self.scratch.name, "other.pem"), "w") as f:
             f.write("-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n")
