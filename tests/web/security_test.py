@@ -209,13 +209,24 @@ class SessionsTest(unittest.TestCase):
         self.assertNotIn("Secure", set_cookie, "Secure over plain HTTP: the browser would drop the cookie")
         token = re.match(r"pd_session=([0-9a-f]{64});", set_cookie).group(1)
         csrf = json.loads(raw)["csrf"]
-        status, _, raw = self.client.request("GET", "/v1/session", None, cookie(token))
+        self.assertEqual(headers["Cache-Control"], "no-store")
+        status, headers, raw = self.client.request("GET", "/v1/session", None, cookie(token))
         self.assertEqual((status, json.loads(raw)), (200, {"user": "alice", "csrf": csrf}))
+        self.assertEqual(headers["Cache-Control"], "no-store")
         status, headers, _ = self.client.request("POST", "/v1/logout", None, dict(cookie(token), **{"X-CSRF-Token": csrf}))
         self.assertEqual(status, 200)
         self.assertIn("Max-Age=0", session_set_cookie(headers))
         self.assertTrue(session_set_cookie(headers).startswith("pd_session=;"))
         self.assertEqual(self.client.request("GET", "/v1/session", None, cookie(token))[0], 401)
+        # Another site cannot sign the browser in, to an account of its own or any.
+        for origin in ("https://shop.example", "null"):
+            status, headers, _ = self.client.request("POST", "/v1/login", {"name": "alice", "password": PASSWORD},
+                                                     {"Origin": origin})
+            self.assertEqual(status, 403)
+            self.assertIsNone(headers["Set-Cookie"])
+        own = "http://" + self.client.host + ":" + self.client.port
+        self.assertEqual(self.client.request("POST", "/v1/login", {"name": "alice", "password": PASSWORD},
+                                             {"Origin": own})[0], 200)
         for body, field in (({"name": "alice"}, "password"), ({"password": PASSWORD}, "name"),
                             ({"name": 7, "password": PASSWORD}, "name")):
             status, _, raw = self.client.request("POST", "/v1/login", body)
