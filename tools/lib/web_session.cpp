@@ -80,8 +80,6 @@ WebSessions::WebSessions(std::string where, bool secure, SessionLimits limits)
 WebSessions::~WebSessions() = default;
 
 QuoteStore* WebSessions::store(std::string& why) {
-  // A file replaced or deleted since (restored from a backup, say) is opened anew.
-  if (store_ && !store_->still_there()) store_.reset();
   if (!store_) store_ = QuoteStore::open(where_, why);
   return store_.get();
 }
