@@ -37,6 +37,14 @@ def add_user(store, name, password):
     return done
 
 
+METHODS = ("get", "put", "post", "delete", "patch", "head")
+
+
+def operations_of(path_item):
+    """(method, operation) of a path item, without its shared keys (parameters, summary)."""
+    return [(m, o) for m, o in path_item.items() if m in METHODS]
+
+
 def documented_operation(path, method):
     """The document's operation for a concrete path ({id} matching any segment)."""
     for template, operations in DOC["paths"].items():
@@ -48,7 +56,7 @@ def documented_operation(path, method):
 def operations_under_a_session():
     """(method, a concrete path, whether it is a change) for every operation declaring security."""
     for template, operations in DOC["paths"].items():
-        for method, operation in operations.items():
+        for method, operation in operations_of(operations):
             if operation.get("security"):
                 change = any("csrf" in s for s in operation["security"])
                 yield method.upper(), re.sub(r"\{[^}]+\}", "1", template), change
@@ -142,7 +150,7 @@ class SessionsTest(unittest.TestCase):
     def test_every_quotes_operation_is_under_a_session(self):
         for template, operations in DOC["paths"].items():
             if template.startswith("/v1/quotes"):
-                for method, operation in operations.items():
+                for method, operation in operations_of(operations):
                     self.assertTrue(operation.get("security"), f"{method} {template} is open to anyone")
 
     def test_without_a_valid_session_every_operation_under_one_is_refused(self):
