@@ -172,7 +172,8 @@ def errors(*codes):
                  405: "A method the path does not take.", 413: "A body over the limit.",
                  500: "Data that cannot be read.",
                  401: "No valid session: not signed in, signed out, expired, or a cookie not ours.",
-                 403: "A change without the session's X-CSRF-Token, or from another site's Origin.",
+                 403: "A change without the session's X-CSRF-Token, or a change or sign-in from another "
+                      "site's Origin.",
                  429: "Too many failed sign-ins of this name or from this address; Retry-After says when "
                       "to try again.",
                  503: "The quote store cannot be opened.",
@@ -214,7 +215,7 @@ def session_paths():
             "summary": "Sign in", "requestBody": json_body("LoginRequest"),
             "responses": dict({"200": dict(answer("SignedIn", "Signed in; the session cookie is set."),
                                            headers={"Set-Cookie": {"schema": TEXT}})},
-                              **errors(400, 401, 405, 413, 429, 503))}},
+                              **errors(400, 401, 403, 405, 413, 429, 503))}},
         "/v1/logout": {"post": {
             "summary": "Sign out", "security": CHANGE,
             "responses": dict({"200": answer("SignedOut", "The session is ended and the cookie cleared.")},

@@ -37,6 +37,14 @@ def add_user(store, name, password):
     return done
 
 
+METHODS = ("get", "put", "post", "delete", "patch", "head")
+
+
+def operations_of(path_item):
+    """(method, operation) of a path item, without its shared keys (parameters, summary)."""
+    return [(m, o) for m, o in path_item.items() if m in METHODS]
+
+
 def documented_operation(path, method):
     """The document's operation for a concrete path ({id} matching any segment)."""
     for template, operations in DOC["paths"].items():
@@ -48,7 +56,7 @@ def documented_operation(path, method):
 def operations_under_a_session():
     """(method, a concrete path, whether it is a change) for every operation declaring security."""
     for template, operations in DOC["paths"].items():
-        for method, operation in operations.items():
+        for method, operation in operations_of(operations):
             if operation.get("security"):
                 change = any("csrf" in s for s in operation["security"])
                 yield method.upper(), re.sub(r"\{[^}]+\}", "1", template), change
@@ -142,7 +150,7 @@ class SessionsTest(unittest.TestCase):
     def test_every_quotes_operation_is_under_a_session(self):
         for template, operations in DOC["paths"].items():
             if template.startswith("/v1/quotes"):
-                for method, operation in operations.items():
+                for method, operation in operations_of(operations):
                     self.assertTrue(operation.get("security"), f"{method} {template} is open to anyone")
 
     def test_without_a_valid_session_every_operation_under_one_is_refused(self):
@@ -209,13 +217,24 @@ class SessionsTest(unittest.TestCase):
         self.assertNotIn("Secure", set_cookie, "Secure over plain HTTP: the browser would drop the cookie")
         token = re.match(r"pd_session=([0-9a-f]{64});", set_cookie).group(1)
         csrf = json.loads(raw)["csrf"]
-        status, _, raw = self.client.request("GET", "/v1/session", None, cookie(token))
+        self.assertEqual(headers["Cache-Control"], "no-store")
+        status, headers, raw = self.client.request("GET", "/v1/session", None, cookie(token))
         self.assertEqual((status, json.loads(raw)), (200, {"user": "alice", "csrf": csrf}))
+        self.assertEqual(headers["Cache-Control"], "no-store")
         status, headers, _ = self.client.request("POST", "/v1/logout", None, dict(cookie(token), **{"X-CSRF-Token": csrf}))
         self.assertEqual(status, 200)
         self.assertIn("Max-Age=0", session_set_cookie(headers))
         self.assertTrue(session_set_cookie(headers).startswith("pd_session=;"))
         self.assertEqual(self.client.request("GET", "/v1/session", None, cookie(token))[0], 401)
+        # Another site cannot sign the browser in, to an account of its own or any.
+        for origin in ("https://shop.example", "null"):
+            status, headers, _ = self.client.request("POST", "/v1/login", {"name": "alice", "password": PASSWORD},
+                                                     {"Origin": origin})
+            self.assertEqual(status, 403)
+            self.assertIsNone(headers["Set-Cookie"])
+        own = "http://" + self.client.host + ":" + self.client.port
+        self.assertEqual(self.client.request("POST", "/v1/login", {"name": "alice", "password": PASSWORD},
+                                             {"Origin": own})[0], 200)
         for body, field in (({"name": "alice"}, "password"), ({"password": PASSWORD}, "name"),
                             ({"name": 7, "password": PASSWORD}, "name")):
             status, _, raw = self.client.request("POST", "/v1/login", body)
@@ -342,6 +361,29 @@ class TlsTest(unittest.TestCase):
             self.assertIn("; Secure", session_set_cookie(headers))
         finally:
             stop(server)
+
+    def test_the_address_a_sign_in_is_counted_under(self):
+        """Behind a proxy the client is the address the proxy forwarded; otherwise
+        a client's own X-Forwarded-For cannot move it out from under the slow-down."""
+        def attempt(client, name, password, address):
+            return client.request("POST", "/v1/login", {"name": name, "password": password},
+                                  {"X-Forwarded-For": address})[0]
+
+        for extra, forwarded_counts in (((), False), (("--behind-tls-proxy",), True)):
+            with self.subTest(extra=extra), tempfile.TemporaryDirectory() as scratch:
+                store = os.path.join(scratch, "quotes.db")
+                add_user(store, "alice", PASSWORD)
+                server = browser.Server(TOOL, DATA, WEB, extra=("--store", store, *extra))
+                try:
+                    client = Client(server)
+                    for k in range(5):
+                        self.assertEqual(attempt(client, f"guess{k}", "wrong", f"198.51.100.{k}, 203.0.113.5"), 401)
+                    self.assertEqual(attempt(client, "guess9", "wrong", "203.0.113.5"), 429)
+                    # Another client of the proxy; or, without one, the same client saying it is another.
+                    self.assertEqual(attempt(client, "alice", PASSWORD, "203.0.113.6"),
+                                     200 if forwarded_counts else 429)
+                finally:
+                    stop(server)
 
     def test_tls_that_cannot_serve_is_refused_at_start(self):
         with open(os.path.join(self.scratch.name, "other.pem"), "w") as f:

@@ -10,7 +10,6 @@ import sys
 import tempfile
 import unittest
 
-from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.support.ui import Select
@@ -23,6 +22,11 @@ PASSWORD = "a long password for dana"
 
 
 class SignInTest(unittest.TestCase):
+    # The page tests' own browser set-up, helpers and axe-core check.
+    setUp = page_test.PageTest.setUp
+    tearDown = page_test.PageTest.tearDown
+    el = page_test.PageTest.el
+    wait = page_test.PageTest.wait
     axe_violations = page_test.PageTest.axe_violations
     assert_accessible = page_test.PageTest.assert_accessible
 
@@ -39,24 +43,6 @@ class SignInTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.stop()
         cls.scratch.cleanup()
-
-    def setUp(self):
-        self.expected_errors = []
-        self.driver = browser.start_chromium(*page_test.SIZES["desk"])
-        self.driver.get(self.server.url + "/")
-        self.wait(lambda d: len(Select(self.el("make-file")).options) > 1)
-
-    def tearDown(self):
-        errors = [e["message"] for e in browser.console_errors(self.driver)
-                  if not any(expected in e["message"] for expected in self.expected_errors)]
-        browser.stop_chromium(self.driver)
-        self.assertEqual(errors, [], "the console had errors")
-
-    def el(self, element_id):
-        return self.driver.find_element(By.ID, element_id)
-
-    def wait(self, condition):
-        return browser.wait_for(self.driver, condition)
 
     def focused_id(self):
         return self.driver.switch_to.active_element.get_attribute("id")

@@ -337,11 +337,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
     asked.origin = view(request[http::field::origin]);
     asked.csrf = view(request["X-CSRF-Token"]);
     asked.host = view(request[http::field::host]);
-    asked.client = client_;
+    asked.client = client_address(request["X-Forwarded-For"]);
     HttpReply reply = worker_.handler(asked);
     if (accepts_problem(asked.accept)) reply = as_problem(std::move(reply));
     const bool head = request.method() == http::verb::head;
     write(std::move(reply), request.keep_alive() && !worker_.draining, request.version() < 11, head);
+  }
+
+  // The client's address: behind a proxy that ends TLS, the one the proxy
+  // put last in X-Forwarded-For (whatever a client sent before it is its
+  // own word), since every connection then comes from the proxy.
+  std::string_view client_address(beast::string_view forwarded) const {
+    if (!worker_.options.behind_tls_proxy || forwarded.empty()) return client_;
+    std::string_view last = view(forwarded);
+    last = last.substr(last.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    return last.empty() ? std::string_view(client_) : last;
   }
 
   // Why a request could not be read, as its answer; the connection ends.

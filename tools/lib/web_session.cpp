@@ -38,8 +38,12 @@ std::string session_cookies(const std::string& token, bool secure) {
          "Set-Cookie: pd_signed_in=" + (token.empty() ? "" : "1") + attributes + "\r\n";
 }
 
+// Answers holding a session's CSRF token are kept by no cache.
+constexpr const char* kNotStored = "Cache-Control: no-store\r\n";
+
 HttpReply signed_in_reply(const SignedIn& who) {
-  return HttpReply{200, json_line(Json{{"user", json_text(who.user.c_str())}, {"csrf", who.csrf}}) + "\n", nullptr};
+  return HttpReply{200, json_line(Json{{"user", json_text(who.user.c_str())}, {"csrf", who.csrf}}) + "\n", nullptr,
+                   "application/json", kNotStored};
 }
 
 // The name and password of a sign-in, or the answer that refuses it.
@@ -95,6 +99,9 @@ bool WebSessions::own_origin(const HttpRequest& r) const {
 }
 
 HttpReply WebSessions::login(const HttpRequest& r) {
+  // Another site must not sign a browser in either (to an account of its
+  // choosing, whose quotes the dealer would then save).
+  if (!r.origin.empty() && !own_origin(r)) return refused(403);
   std::string name, password, why;
   if (std::optional<HttpReply> bad = read_login(r.body, name, password)) return *bad;
   QuoteStore* s = store(why);
