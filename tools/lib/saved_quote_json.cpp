@@ -37,7 +37,7 @@ nlohmann::json figures_json(const QuoteFigures& f) {
           {"total", {{"invoice", f.total_cost}, {"list", f.total_list}}}};
 }
 
-nlohmann::json quote_heading_json(const SavedQuote& q) {
+nlohmann::ordered_json quote_heading_json(const SavedQuote& q) {
   return {{"id", q.id},           {"last_unsaved_build", q.unsaved_build},
           {"created", q.created}, {"changed", q.changed},
           {"owner", q.owner},     {"customer", q.customer},
@@ -49,7 +49,7 @@ nlohmann::json saved_quote_json(const SavedQuote& q) {
   for (const BuildAction& a : q.actions)
     steps.push_back({{"step", step_word(a.kind)}, {"code", trimmed(a.code)}, {"ref", a.ref},
                      {"typed", a.typed}, {"refused", a.refused}});
-  nlohmann::json j = quote_heading_json(q);
+  nlohmann::json j = nlohmann::json(quote_heading_json(q));
   j.update({{"model_year", q.model_year},
             {"make_file", {{"title", q.makefile_title}, {"file", q.makefile_name}}},
             {"make", q.make},

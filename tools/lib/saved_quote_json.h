@@ -14,7 +14,7 @@ const char* step_word(char kind);
 
 nlohmann::json figures_json(const QuoteFigures& f);
 // What every form of a quote begins with: its number, times and people.
-nlohmann::json quote_heading_json(const SavedQuote& q);
+nlohmann::ordered_json quote_heading_json(const SavedQuote& q);
 nlohmann::json saved_quote_json(const SavedQuote& q);
 
 }  // namespace pricedesk::tools

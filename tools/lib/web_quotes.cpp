@@ -59,7 +59,7 @@ std::string vehicle_of(const SavedQuote& q) { return q.make + " " + q.model + " 
 
 // A quote as the list shows it.
 Json listed_json(const SavedQuote& q) {
-  Json j = Json(quote_heading_json(q));
+  Json j = quote_heading_json(q);
   j["version"] = q.version;
   j["vehicle"] = vehicle_of(q);
   j["total"] = {{"invoice", q.figures.total_cost}, {"list", q.figures.total_list}};
