@@ -349,8 +349,10 @@ ApiAnswer WebQuotes::save(const std::string& text, QuoteEngine& engine, const st
     if (answer.status != 200) return answer;
   }
   Problem cannot = with_replayed(wanted, q.list_only, [&](const ReplayResult& replayed) {
-    if (!replayed.priced) {
-      answer = api_refusal(500, "", replayed.why);
+    // The steps were made from this very build: a replay that loses one
+    // would keep a quote that is not what the page showed.
+    if (!replayed.priced || !replayed.lost_steps.empty()) {
+      answer = api_refusal(500, "", replayed.priced ? replayed.lost_steps.front() : replayed.why);
       return;
     }
     SavedQuote kept = capture_build();
