@@ -295,9 +295,14 @@ ByteRound bytes_round(const Programs& p, const Book& book, const std::string& ke
     }
     s.settle(300);
     shown.push_back(frames_in(frames) - 1);
-    for (const Key& k : book.keys) {
-      round.ours.push_back(s.key(k.bytes));
+    // With PRICEDESK_BENCH_KEEP, what each key sent, to look at.
+    const bool keep = std::getenv("PRICEDESK_BENCH_KEEP") != nullptr;
+    for (size_t k = 0; k < book.keys.size(); ++k) {
+      const size_t before = s.all().size();
+      round.ours.push_back(s.key(book.keys[k].bytes));
       shown.push_back(frames_in(frames) - 1);
+      if (keep)
+        std::ofstream(book.dir + "/key-" + std::to_string(k) + ".out", std::ios::binary) << s.all().substr(before);
     }
     for (const char* k : book.quit) s.key(k, 300);
     s.end();
