@@ -16,6 +16,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,21 @@ bool write_requests(const std::string& dir, size_t count, const std::string& fil
   return true;
 }
 
+// Runs the batch once over the requests in `in`, its answers kept in
+// `answers`, and counts the answers that priced their request; the timed
+// runs throw their answers away, so this is what shows that they priced.
+size_t priced_answers(const std::string& tool, const std::string& folder, const std::string& in,
+                      const std::string& answers) {
+  std::remove(answers.c_str());
+  run({tool, "quote", folder, "--batch"}, in.c_str(), answers.c_str());
+  std::ifstream file(answers);
+  size_t priced = 0;
+  for (std::string line; std::getline(file, line);)
+    if (line.find("},\"status\":0,") != std::string::npos) ++priced;
+  std::remove(answers.c_str());
+  return priced;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,18 +136,27 @@ int main(int argc, char** argv) {
   constexpr int kScale = 16;
   const size_t scaled_count = count * kScale;
   size_t models = 0, scaled_models = 0;
+  const auto give_up = [&dir] {
+    std::filesystem::remove_all(dir);
+    return 2;
+  };
   std::filesystem::create_directory(scaled_dir);
   try {
     pricedesk::bench::write_scaled_catalogue(data, scaled_dir, kScale);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_batch: %s\n", e.what());
-    return 2;
+    return give_up();
   }
   std::vector<QuoteRequest> requests;
   if (!write_requests(scaled_dir, count, scaled_few_requests, scaled_models, requests) ||
       !write_requests(scaled_dir, scaled_count, scaled_requests, scaled_models, requests) ||
       !write_requests(data, count, requests_file, models, requests))
-    return 2;
+    return give_up();
+  for (const auto& [folder, in] : {std::pair{data, requests_file}, std::pair{scaled_dir, scaled_few_requests}})
+    if (size_t priced = priced_answers(tool, folder, in, dir + "/answers.jsonl"); priced != count) {
+      std::fprintf(stderr, "bench_batch: %zu of %zu requests priced in %s\n", priced, count, folder.c_str());
+      return give_up();
+    }
   // Rounds of both, min and median: the machine is shared and one round
   // alone carries the noise of other builds.
   std::vector<double> batch, separate, scaled_batch, scaled_few_batch;
