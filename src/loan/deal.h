@@ -190,10 +190,6 @@ std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l);
 // worked out: above the list total; empty when nothing.
 std::string deal_inputs_problem(const DealInputs& in);
 
-// Text broken between words into lines of at most width characters (a
-// word longer than that is cut).
-std::vector<std::string> wrap_words(const std::string& text, size_t width);
-
 // Money as the worksheet shows it: "-12,345.67" (without the commas where
 // grouped is false, for the narrow columns of the payment grid).
 std::string format_cents(cents_t cents, bool grouped = true);

@@ -162,21 +162,6 @@ std::string deal_inputs_problem(const DealInputs& in) {
   return format_cents(in.residual) + " is more than the list total " + format_cents(in.list_total);
 }
 
-std::vector<std::string> wrap_words(const std::string& text, size_t width) {
-  std::vector<std::string> lines;
-  size_t at = text.find_first_not_of(' ');
-  while (at != std::string::npos && at < text.size()) {
-    size_t take = std::min(width, text.size() - at);
-    if (at + take < text.size()) {
-      size_t space = text.rfind(' ', at + take);
-      if (space != std::string::npos && space > at) take = space - at;
-    }
-    lines.push_back(text.substr(at, take));
-    at = text.find_first_not_of(' ', at + take);
-  }
-  return lines;
-}
-
 std::string count_of(int32_t n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }

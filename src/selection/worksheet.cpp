@@ -11,6 +11,7 @@
 #include "selection/buildlog.h"
 #include "selection/reldisplays.h"
 #include "shell/state.h"
+#include "shell/text.h"
 #include "ui/conventions.h"
 #include "ui/lineedit.h"
 #include "ui/viewer.h"

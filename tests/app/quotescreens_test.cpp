@@ -18,6 +18,20 @@
 namespace pricedesk::test {
 namespace {
 
+// The differences box is 70 wide: a longer difference goes on at lines of
+// its own, indented by two, broken between words; a word too long for a
+// line is cut, in the first line and in the lines that go on.
+TEST(DifferenceLines, BreakBetweenWordsAndCutWhatHasNone) {
+  using Lines = std::vector<std::string>;
+  const std::string a(60, 'a'), b(20, 'b'), c(80, 'c'), d(75, 'd');
+  struct Case { const char* name; std::string difference; Lines lines; };
+  for (const Case& k : {Case{"fits", "Style price 19,500 is now 19,900", {"Style price 19,500 is now 19,900"}},
+                        Case{"broken at a blank", a + " " + b, {a, "  " + b}},
+                        Case{"a long word goes on", "word " + c, {"word", "  " + c.substr(0, 68), "  " + c.substr(68)}},
+                        Case{"no blank at all", d, {d.substr(0, 70), "  " + d.substr(70)}}})
+    EXPECT_EQ(difference_lines({k.difference}), k.lines) << k.name;
+}
+
 // Scripted keys that note row 23 (the message box's first line) each time
 // the program waits for a key.
 class WatchedKeys : public KeySource {

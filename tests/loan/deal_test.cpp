@@ -572,14 +572,6 @@ TEST(DealText, WideFiguresKeepTheColumns) {
       << schedule;
 }
 
-TEST(DealText, WrapsBetweenWords) {
-  using Lines = std::vector<std::string>;
-  EXPECT_EQ(wrap_words("No lease: the residual value", 12), (Lines{"No lease:", "the residual", "value"}));
-  EXPECT_EQ(wrap_words("  two  spaces ", 20), (Lines{"two  spaces "}));
-  EXPECT_EQ(wrap_words("abcdefghij", 4), (Lines{"abcd", "efgh", "ij"}));
-  EXPECT_EQ(wrap_words("", 4), Lines{});
-}
-
 TEST(DealText, Formats) {
   EXPECT_EQ(format_cents(0), "0.00");
   EXPECT_EQ(format_cents(5), "0.05");
