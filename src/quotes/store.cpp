@@ -184,8 +184,8 @@ Problem deal_from_record(const nlohmann::json& record, DealVisit& deal) {
     if (!value.is_string()) return "the deal input " + name + " is not text";
     const DealField* field = find_deal_field(name);
     if (!field) return "the deal inputs: not a worksheet field: " + name;
-    std::string bad = parse_deal_field(read.inputs, *field, value.get<std::string>());
-    if (!bad.empty()) return "the deal inputs: " + name + ": " + bad;
+    if (Problem bad = parse_deal_field(read.inputs, *field, value.get<std::string>()))
+      return "the deal inputs: " + name + ": " + *bad;
   }
   deal = read;
   return std::nullopt;
