@@ -148,6 +148,24 @@ TEST_F(ServeTest, AnswersWithStatusCodes) {
             (json{{"model", "Sedan"}, {"styles", {"S4", "S4-GL"}}}));
 }
 
+// The page's model and deal answers price on the server's own thread, not
+// only on the thread that opened the engine; health still counts the one
+// model the start read (and kept).
+TEST_F(ServeTest, ModelAndDealAnswersPriceOnTheServersThread) {
+  const std::string vehicle = R"("make_file":1,"make":"Acme","model":"Sedan")";
+  for (const std::string& priced :
+       {post("/v1/model", "{" + vehicle + "}"),
+        post("/v1/deal", R"({"vehicle":{)" + vehicle + R"(,"style":"S4"},"fields":{}})")}) {
+    SCOPED_TRACE(priced.substr(0, 20));
+    RunningServer server(options());
+    WireClient client(server.port());
+    ASSERT_TRUE(client.send(priced + request("GET", "/v1/health")));
+    WireAnswer answer = client.read(), health = client.read();
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(json::parse(health.body)["models_read"], 1) << health.body;
+  }
+}
+
 TEST_F(ServeTest, PipelinedRequestsAreAnsweredInOrder) {
   RunningServer server(options());
   for (int count : {3, 50}) {

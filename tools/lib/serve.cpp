@@ -206,6 +206,12 @@ struct DataServer::Impl {
     QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body);
     reply.body += '\n';
     reply.status = outcome_http_status(outcome);
+    return reply;
+  }
+
+  // An answer that priced: the models its worker has read so far go where
+  // health adds them up.
+  HttpReply counted(const WorkerPricing& w, HttpReply reply) {
     counts->reads[w.index] = w.engine.models_read() - models_at_start;
     return reply;
   }
@@ -215,9 +221,10 @@ struct DataServer::Impl {
       if (r.path != route.path) continue;
       if (r.method != route.method && !(route.method == "GET" && r.method == "HEAD"))
         return HttpReply{405, status_document(405), route.allow};
-      if (route.path == "/v1/quote") return quote(w, r.body);
-      if (route.path == "/v1/model") return json_reply(model_answer(std::string(r.body), w.engine, listing));
-      if (route.path == "/v1/deal") return json_reply(deal_answer(std::string(r.body), w.engine));
+      if (route.path == "/v1/quote") return counted(w, quote(w, r.body));
+      if (route.path == "/v1/model")
+        return counted(w, json_reply(model_answer(std::string(r.body), w.engine, listing)));
+      if (route.path == "/v1/deal") return counted(w, json_reply(deal_answer(std::string(r.body), w.engine)));
       if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
       return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
     }

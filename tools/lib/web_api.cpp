@@ -129,6 +129,7 @@ int outcome_http_status(const QuoteOutcome& o) {
 }
 
 ApiAnswer model_answer(const std::string& text, QuoteEngine& engine, const std::vector<ListedModel>& listing) {
+  QuoteEngine::InUse use(engine);  // the answer reads what it priced, on any thread
   ApiAnswer answer;
   Json body;
   if (!read_object(text, body, answer)) return answer;
@@ -173,6 +174,7 @@ bool read_deal_fields(const Json& fields, TypedDealFields& typed, ApiAnswer& ref
 }  // namespace
 
 ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
+  QuoteEngine::InUse use(engine);  // the answer reads what it priced, on any thread
   ApiAnswer answer;
   Json body;
   if (!read_object(text, body, answer)) return answer;
