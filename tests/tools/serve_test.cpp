@@ -166,6 +166,37 @@ TEST_F(ServeTest, ModelAndDealAnswersPriceOnTheServersThread) {
   }
 }
 
+// A client that asks for problem documents is told what the plain answer
+// says: its message as the detail and the field it names, for every kind of
+// error answer (a request not read, a vehicle not priced, the page's
+// answers, a status alone).
+TEST_F(ServeTest, AProblemDocumentSaysWhatThePlainErrorSays) {
+  RunningServer server(options());
+  const std::string vehicle = R"("make_file":1,"make":"Acme","model":"Sedan")";
+  const std::vector<std::string> refused = {
+      post("/v1/quote", "not json"),
+      post("/v1/quote", "{" + vehicle + R"(,"style":"ZZ"})"),
+      post("/v1/model", R"({"make_file":1,"make":"Acme","model":"Nothing"})"),
+      post("/v1/deal", R"({"vehicle":{)" + vehicle + R"(,"style":"S4"},"fields":{"apr":"lots"}})"),
+      request("GET", "/v1/quote"),
+      request("GET", "/v1/nothing-here"),
+  };
+  for (const std::string& plain : refused) {
+    SCOPED_TRACE(plain.substr(0, 60));
+    std::string asking = plain;
+    asking.replace(asking.find("Host: t\r\n"), 9, "Host: t\r\nAccept: application/problem+json\r\n");
+    WireClient client(server.port());
+    ASSERT_TRUE(client.send(plain + asking));
+    WireAnswer a = client.read(), p = client.read();
+    ASSERT_GE(a.status, 400) << a.body;
+    ASSERT_EQ(p.status, a.status);
+    const json error = json::parse(a.body)["error"], problem = json::parse(p.body);
+    EXPECT_EQ(problem["status"], a.status);
+    EXPECT_EQ(problem["detail"], error["message"]) << p.body;
+    EXPECT_EQ(problem["field"], error["field"]) << p.body;
+  }
+}
+
 TEST_F(ServeTest, PipelinedRequestsAreAnsweredInOrder) {
   RunningServer server(options());
   for (int count : {3, 50}) {

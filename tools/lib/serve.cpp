@@ -125,7 +125,18 @@ constexpr const char* kPageHeaders =
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
     "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
 
-HttpReply json_reply(const ApiAnswer& a) { return HttpReply{a.status, json_line(a.body) + "\n", nullptr}; }
+// An answer's "error" object as its reply's error; none when it has none.
+std::optional<ReplyError> reply_error(const Json& error) {
+  if (!error.is_object()) return std::nullopt;
+  const Json field = error.value("field", Json());
+  return ReplyError{field.is_string() ? field.get<std::string>() : "", error.value("message", std::string())};
+}
+
+HttpReply json_reply(const ApiAnswer& a) {
+  HttpReply reply{a.status, json_line(a.body) + "\n", nullptr};
+  if (a.body.is_object() && a.body.contains("error")) reply.error = reply_error(a.body["error"]);
+  return reply;
+}
 
 }  // namespace
 
@@ -203,8 +214,10 @@ struct DataServer::Impl {
 
   HttpReply quote(WorkerPricing& w, std::string_view body) {
     HttpReply reply;
-    QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body);
+    Json error;
+    QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body, &error);
     reply.body += '\n';
+    reply.error = reply_error(error);
     reply.status = outcome_http_status(outcome);
     return reply;
   }
