@@ -18,6 +18,7 @@
 #include "selection/optionscreen.h"
 #include "shell/state.h"
 #include "shell/text.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/lineedit.h"
 #include "ui/listcursor.h"

@@ -12,6 +12,7 @@
 #include "selection/reldisplays.h"
 #include "shell/state.h"
 #include "shell/text.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/lineedit.h"
 #include "ui/viewer.h"
