@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "app/quotescreens.h"
 #include "platform/mouse.h"
@@ -276,6 +277,69 @@ TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
     std::vector<std::string> now = others();
     std::sort(now.begin(), now.end());
     EXPECT_EQ(now, (std::vector<std::string>{"Alice Adams/alice note", "Bob Brown/bob note"}));
+    EXPECT_NE(buildlog.kept_as, alice);
+  }
+}
+
+// Keys that let another copy of the program act once, just before the first
+// key is read: while a dialog is already open.
+class MeddlingKeys : public KeySource {
+ public:
+  MeddlingKeys(KeySource& keys, std::function<void()> meddle) : keys_(keys), meddle_(std::move(meddle)) {}
+  int next_key() override {
+    if (meddle_) std::exchange(meddle_, nullptr)();
+    return keys_.next_key();
+  }
+  bool key_waiting() override { return keys_.key_waiting(); }
+  void flush() override { keys_.flush(); }
+
+ private:
+  KeySource& keys_;
+  std::function<void()> meddle_;
+};
+
+// The quote is changed or deleted elsewhere while the save dialog is open:
+// the save is refused, says which, and the build can still be kept as a
+// new quote; the other's quote is not touched.
+TEST_F(QuoteScreensTest, AQuoteChangedOrDeletedWhileItsDialogIsOpenIsNotOverwritten) {
+  struct Case {
+    const char* what;
+    bool deleted;
+    const char* said;
+    std::vector<std::string> kept;  // the customers of the quotes afterwards
+  };
+  for (const Case& c : {Case{"changed", false, "was changed by someone else since you opened it",
+                             {"Alice Adams", "Bob Brown"}},
+                        Case{"deleted", true, "was deleted since you opened it", {"Alice Adams"}}}) {
+    SCOPED_TRACE(c.what);
+    quotes_ui = QuotesUi{};
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    buildlog.kept_as = 0;
+    type("Alice Adams");
+    keys({key::Enter});
+    type("alice note");
+    keys({key::Enter, ' '});
+    save_quote_dialog();
+    ASSERT_EQ(stored().size(), 1u);
+    const int64_t alice = stored()[0].id;
+    MeddlingKeys meddling(watched_, [&] {
+      if (c.deleted)
+        ASSERT_EQ(quote_store()->remove(alice), std::nullopt);
+      else
+        save_for_bob_elsewhere("quotes.db", alice);
+    });
+    keyboard_set_source(&meddling);
+    watched_.rows.clear();
+    keys({key::Enter, key::Enter, ' ', Flush, 'y', ' '});  // keep both fields; then as a new quote
+    save_quote_dialog();
+    keyboard_set_source(&watched_);
+    EXPECT_EQ(keys_left(), 0u);
+    EXPECT_TRUE(watched_.saw(c.said));
+    EXPECT_TRUE(watched_.saw("Quote saved for Alice Adams"));
+    std::vector<std::string> now;
+    for (const SavedQuote& q : stored()) now.push_back(q.customer);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, c.kept);
     EXPECT_NE(buildlog.kept_as, alice);
   }
 }
