@@ -68,19 +68,27 @@ std::vector<std::string_view> column_names(bool with_printout) {
   return names;
 }
 
-// "id, unsaved_build, ...": what a query lists, in each_column's order.
-std::string listed_columns(bool with_printout) {
+std::string columns_sql(bool with_printout) {
   std::string sql = "id";
   for (std::string_view c : column_names(with_printout)) (sql += ", ") += c;
   return sql;
 }
 
+// "id, unsaved_build, ...": what a query lists, in each_column's order.
+const std::string& listed_columns(bool with_printout) {
+  static const std::string with = columns_sql(true), without = columns_sql(false);
+  return with_printout ? with : without;
+}
+
 // The new row: its number from new_id_sql (?1), the rest as bind_quote
 // binds them.
 std::string insert_quote_sql(const SqlSession& db) {
-  std::string values;
-  int at = 1;
-  for (size_t k = 0; k < column_names(true).size(); ++k) values += ", ?" + std::to_string(++at);
+  static const std::string values = [] {
+    std::string v;
+    const size_t count = column_names(true).size();
+    for (size_t at = 2; at <= count + 1; ++at) v += ", ?" + std::to_string(at);
+    return v;
+  }();
   return "INSERT INTO quotes (" + listed_columns(true) + ") VALUES (" + db.new_id_sql() + values +
          ") RETURNING id";
 }
@@ -100,6 +108,11 @@ std::string update_quote_sql() {
     sql += std::string(c) + " = " + param + ", ";
   }
   return sql + "version = version + 1 WHERE id = ?1" + condition + " RETURNING id";
+}
+
+const std::string& update_quote() {
+  static const std::string sql = update_quote_sql();
+  return sql;
 }
 
 // 128 random bits in hex: a quote's identity.
@@ -272,7 +285,7 @@ Problem QuoteStore::open(const std::string& where, std::unique_ptr<QuoteStore>& 
 // read as: a quote another copy changed or deleted since is not touched.
 Problem QuoteStore::store_row(SavedQuote& q) {
   if (q.id != 0) {
-    auto up = db_->prepare(update_quote_sql().c_str());
+    auto up = db_->prepare(update_quote().c_str());
     bind_quote(*up, q);
     int64_t rows = run(*up);
     if (rows < 0) return db_->error();
