@@ -83,6 +83,21 @@ class QuoteScreensTest : public QuotesTest {
     save_quote_dialog();
     ASSERT_EQ(stored().size(), 2u);
   }
+  // A fresh store holding the build saved for Alice, and nothing else: her
+  // quote's number.
+  int64_t save_alone_for_alice() {
+    quotes_ui = QuotesUi{};
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    buildlog.kept_as = 0;
+    type("Alice Adams");
+    keys({key::Enter});
+    type("alice note");
+    keys({key::Enter, ' '});
+    save_quote_dialog();
+    const std::vector<SavedQuote> kept = stored();
+    EXPECT_EQ(kept.size(), 1u);
+    return kept.empty() ? 0 : kept[0].id;
+  }
   WatchedKeys watched_{keys_};
 };
 
@@ -246,16 +261,8 @@ TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    quotes_ui = QuotesUi{};
-    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
-    buildlog.kept_as = 0;
-    type("Alice Adams");
-    keys({key::Enter});
-    type("alice note");
-    keys({key::Enter, ' '});
-    save_quote_dialog();
-    ASSERT_EQ(stored().size(), 1u);
-    const int64_t alice = stored()[0].id;
+    const int64_t alice = save_alone_for_alice();
+    ASSERT_NE(alice, 0);
     ASSERT_NO_FATAL_FAILURE(c.meddle(alice));
     std::string why;
     auto others = [&] {
@@ -312,16 +319,8 @@ TEST_F(QuoteScreensTest, AQuoteChangedOrDeletedWhileItsDialogIsOpenIsNotOverwrit
                              {"Alice Adams", "Bob Brown"}},
                         Case{"deleted", true, "was deleted since you opened it", {"Alice Adams"}}}) {
     SCOPED_TRACE(c.what);
-    quotes_ui = QuotesUi{};
-    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
-    buildlog.kept_as = 0;
-    type("Alice Adams");
-    keys({key::Enter});
-    type("alice note");
-    keys({key::Enter, ' '});
-    save_quote_dialog();
-    ASSERT_EQ(stored().size(), 1u);
-    const int64_t alice = stored()[0].id;
+    const int64_t alice = save_alone_for_alice();
+    ASSERT_NE(alice, 0);
     MeddlingKeys meddling(watched_, [&] {
       if (c.deleted)
         ASSERT_EQ(quote_store()->remove(alice), std::nullopt);
