@@ -287,11 +287,11 @@ ApiAnswer WebQuotes::list(std::string_view query) {
   if (query_value(query, "limit", limit_text) &&
       (!positive_number(limit_text, limit) || limit > static_cast<int64_t>(kMaxPage)))
     return api_refusal(400, "limit", "limit must be a number from 1 to " + std::to_string(kMaxPage));
-  std::string why;
   // One more than the page tells whether another page follows.
-  std::vector<SavedQuote> page =
-      store_.list_page(cursor.empty() ? nullptr : &after, static_cast<size_t>(limit) + 1, filter, why);
-  if (!why.empty()) return api_refusal(500, "", why);
+  std::vector<SavedQuote> page;
+  if (Problem cannot = store_.list_page(cursor.empty() ? nullptr : &after, static_cast<size_t>(limit) + 1,
+                                        filter, page))
+    return api_refusal(500, "", *cannot);
   const bool more = page.size() > static_cast<size_t>(limit);
   if (more) page.pop_back();
   Json quotes = Json::array();
@@ -312,10 +312,7 @@ Problem WebQuotes::with_replayed(const SavedQuote& q, bool list_only,
 }
 
 ApiAnswer WebQuotes::stored(int64_t id, SavedQuote& q) {
-  std::string why;
-  std::optional<SavedQuote> found = store_.get(id, why);
-  if (!found) return store_refusal(why, id);
-  q = std::move(*found);
+  if (Problem cannot = store_.get(id, q)) return store_refusal(*cannot, id);
   return {200, nullptr};
 }
 
@@ -336,8 +333,9 @@ ApiAnswer WebQuotes::save(const std::string& text, QuoteEngine& engine, const st
     wanted = requested_build(q, o, engine.engine());
     if (r.with_deal) {
       DealVisit deal{true, false, {}};
-      std::string field, why;
-      if (!priced_deal_inputs(r.deal, deal.inputs, field, why)) return api_refusal(400, "deal.fields." + field, why);
+      std::string field;
+      if (Problem why = priced_deal_inputs(r.deal, deal.inputs, field))
+        return api_refusal(400, "deal.fields." + field, *why);
       deal.price_typed = std::any_of(r.deal.begin(), r.deal.end(), [](const auto& f) { return f.first == "price"; });
       wanted.deal = deal;
     }
