@@ -116,15 +116,16 @@ function quoteRow(q) {
     return b;
   };
   return element('tr', {dataset: {quote: String(q.id)}},
-    element('td', {}, shownTime(q.changed)),
-    element('td', {dataset: {field: 'customer'}}, who),
-    element('td', {}, q.note),
-    element('td', {}, q.vehicle),
-    element('td', {className: 'num inv', dataset: {quoteFigure: 'total.invoice'}}, dollars(q.total.invoice)),
-    element('td', {className: 'num', dataset: {quoteFigure: 'total.list'}}, dollars(q.total.list)),
-    element('td', {className: 'row-actions'},
+    element('td', {dataset: {label: 'Changed'}}, shownTime(q.changed)),
+    element('td', {dataset: {label: 'Customer'}}, who),
+    element('td', {dataset: {label: 'Note'}}, q.note),
+    element('td', {dataset: {label: 'Vehicle'}}, q.vehicle),
+    element('td', {className: 'num inv', dataset: {label: 'Invoice', quoteFigure: 'total.invoice'}},
+      dollars(q.total.invoice)),
+    element('td', {className: 'num', dataset: {label: 'List', quoteFigure: 'total.list'}}, dollars(q.total.list)),
+    element('td', {}, element('div', {className: 'row-actions'},
       action('Open', reopenQuote), action('Reprice', repriceQuote, {disabled: q.last_unsaved_build}),
-      action('Print', printQuote), action('Delete', askDelete, {className: 'deselect'})));
+      action('Print', printQuote), action('Delete', askDelete, {className: 'deselect'}))));
 }
 
 function renderQuotes() {
@@ -140,7 +141,7 @@ function moveInList(event) {
   if (!row || event.target.tagName !== 'BUTTON') return;
   const index = [...cell.querySelectorAll('button')].indexOf(event.target);
   const next = event.key === 'ArrowDown' ? row.nextElementSibling : row.previousElementSibling;
-  const target = next && next.querySelectorAll('td.row-actions button')[index];
+  const target = next && next.querySelectorAll('.row-actions button')[index];
   if (!target) return;
   event.preventDefault();
   target.focus();
