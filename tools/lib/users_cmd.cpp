@@ -110,8 +110,16 @@ int run_users(const Args& args, FILE* out, FILE* err) {
   if (Problem bad = parse_users_request(args, r)) return usage_error(err, "users", *bad);
   if (r.action == "add")
     if (Problem bad = bad_user_name(r.name)) return usage_error(err, "users", *bad);
+  const std::string where = store_where(r);
+  // Only adding makes a store where there is none.
+  std::error_code ec;
+  if (r.action != "add" && !names_postgresql(where) && !std::filesystem::exists(where, ec)) {
+    if (r.action == "list") return 0;
+    std::fprintf(err, "pricedesk-data users: no user %s\n", r.name.c_str());
+    return 1;
+  }
   std::string why;
-  std::unique_ptr<QuoteStore> store = QuoteStore::open(store_where(r), why);
+  std::unique_ptr<QuoteStore> store = QuoteStore::open(where, why);
   if (!store) {
     std::fprintf(err, "pricedesk-data users: %s\n", why.c_str());
     return 2;
