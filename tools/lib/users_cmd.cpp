@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -43,23 +44,33 @@ Problem parse_users_request(const Args& args, UsersRequest& r) {
   return std::nullopt;
 }
 
+// The terminal as it was before echo went off, for a signal that ends the
+// program while a password is typed to put back.
+termios echoing{};
+
+void restore_echo_and_end(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &echoing);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 // One line of standard input, without its line end; echo off while a
 // terminal types it.
 std::optional<std::string> read_secret_line(const char* prompt, FILE* err) {
-  const bool terminal = ::isatty(STDIN_FILENO) == 1;
-  termios was{};
+  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &echoing) == 0;
   if (terminal) {
     std::fputs(prompt, err);
     std::fflush(err);
-    ::tcgetattr(STDIN_FILENO, &was);
-    termios quiet = was;
+    termios quiet = echoing;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, restore_echo_and_end);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));
   if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &was);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &echoing);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, SIG_DFL);
     std::fputc('\n', err);
   }
   if (!got) return std::nullopt;
