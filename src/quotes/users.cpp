@@ -222,6 +222,10 @@ int64_t login_wait(SqlSession& db, const std::vector<std::string>& keys, int64_t
 }
 
 Problem note_login_failure(SqlSession& db, const std::vector<std::string>& keys, int64_t now) {
+  // Counts quiet for a day are dropped, so names and addresses tried once
+  // do not pile up for ever.
+  if (Problem cannot = run(db, "DELETE FROM login_failures WHERE last_failed < ?1", {}, {now - kLoginFailuresKept}))
+    return cannot;
   for (const std::string& key : keys)
     if (Problem cannot = run(db,
                              "INSERT INTO login_failures (who, failures, last_failed) VALUES (?1, 1, ?2)"

@@ -151,6 +151,11 @@ TEST_P(UsersTest, FailedSignInsMakeEachFurtherTryWaitLonger) {
   EXPECT_EQ(login_wait(db(), name, kNoon), 0);
   EXPECT_EQ(login_wait(db(), {name[0], address[0]}, kNoon), kMaxLoginWait);
   EXPECT_EQ(login_wait(db(), {"user:bob"}, kNoon), 0);
+  // A day later the count is gone: the next failure is the first again.
+  ASSERT_EQ(note_login_failure(db(), {"user:bob"}, kNoon + kLoginFailuresKept + 1), std::nullopt);
+  EXPECT_EQ(login_wait(db(), address, kNoon), 0);
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(note_login_failure(db(), address, kNoon + kLoginFailuresKept + 1), std::nullopt);
+  EXPECT_EQ(login_wait(db(), address, kNoon + kLoginFailuresKept + 1), 0);
 }
 
 // A store set up before users existed gains their tables and keeps the rest.
