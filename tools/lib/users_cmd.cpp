@@ -89,13 +89,6 @@ Problem read_new_password(std::string& password, FILE* err) {
   return weak_password(password);
 }
 
-std::string store_where(const UsersRequest& r) {
-  std::string where = r.store.empty() ? quotes_path(r.dir) : r.store;
-  if (names_postgresql(where)) return where;
-  std::error_code ec;
-  return std::filesystem::absolute(where, ec).string();
-}
-
 int run_users_action(SqlSession& db, const UsersRequest& r, FILE* out, FILE* err) {
   Problem failed;
   if (r.action == "list") {
@@ -116,12 +109,19 @@ int run_users_action(SqlSession& db, const UsersRequest& r, FILE* out, FILE* err
 
 }  // namespace
 
+std::string quote_store_location(const std::string& store, const std::string& dir) {
+  const std::string where = store.empty() ? quotes_path(dir) : store;
+  if (names_postgresql(where)) return where;
+  std::error_code ec;
+  return std::filesystem::absolute(where, ec).string();
+}
+
 int run_users(const Args& args, FILE* out, FILE* err) {
   UsersRequest r;
   if (Problem bad = parse_users_request(args, r)) return usage_error(err, "users", *bad);
   if (r.action == "add")
     if (Problem bad = bad_user_name(r.name)) return usage_error(err, "users", *bad);
-  const std::string where = store_where(r);
+  const std::string where = quote_store_location(r.store, r.dir);
   // Only adding makes a store where there is none.
   std::error_code ec;
   if (r.action != "add" && !names_postgresql(where) && !std::filesystem::exists(where, ec)) {
