@@ -11,9 +11,11 @@ namespace pricedesk::tools {
 namespace {
 
 HttpReply error_reply(int status, const char* field, const std::string& message) {
-  return HttpReply{status,
-                   json_line(Json{{"error", {{"field", field ? Json(field) : Json()}, {"message", message}}}}) + "\n",
-                   nullptr};
+  HttpReply reply{status,
+                  json_line(Json{{"error", {{"field", field ? Json(field) : Json()}, {"message", message}}}}) + "\n",
+                  nullptr};
+  reply.error = ReplyError{field ? field : "", message};
+  return reply;
 }
 
 HttpReply refused(int status) { return HttpReply{status, status_document(status), nullptr}; }
