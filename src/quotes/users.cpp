@@ -210,18 +210,23 @@ Problem close_session(SqlSession& db, const std::string& token) {
 
 std::string csrf_of_token(const std::string& token) { return labelled_hash("csrf", token); }
 
-int64_t login_wait(SqlSession& db, const std::vector<std::string>& keys, int64_t now) {
+std::optional<int64_t> login_wait(SqlSession& db, const std::vector<std::string>& keys, int64_t now) {
   int64_t wait = 0;
   for (const std::string& key : keys) {
     auto st = db.prepare("SELECT failures, last_failed FROM login_failures WHERE who = ?1");
     st->bind(1, key);
-    if (st->step() != SqlStatement::kRow) continue;
-    wait = std::max(wait, st->int_at(1) + wait_after(st->int_at(0)) - now);
+    const SqlStatement::Step step = st->step();
+    if (step == SqlStatement::kError) return std::nullopt;
+    if (step == SqlStatement::kRow) wait = std::max(wait, st->int_at(1) + wait_after(st->int_at(0)) - now);
   }
   return wait;
 }
 
 Problem note_login_failure(SqlSession& db, const std::vector<std::string>& keys, int64_t now) {
+  // Counts quiet for a day are dropped, so names and addresses tried once
+  // do not pile up for ever.
+  if (Problem cannot = run(db, "DELETE FROM login_failures WHERE last_failed < ?1", {}, {now - kLoginFailuresKept}))
+    return cannot;
   for (const std::string& key : keys)
     if (Problem cannot = run(db,
                              "INSERT INTO login_failures (who, failures, last_failed) VALUES (?1, 1, ?2)"

@@ -66,9 +66,12 @@ std::string csrf_of_token(const std::string& token);
 // Failed sign-ins in a row before each further one has to wait.
 constexpr int64_t kFreeLoginFailures = 5;
 constexpr int64_t kMaxLoginWait = 15 * 60;
+// A count whose last failure is older than this is forgotten at the next failure.
+constexpr int64_t kLoginFailuresKept = 24 * 3600;
 // Seconds still to wait before another try under any of keys (a user name,
-// a client address); 0: it may be tried now.
-int64_t login_wait(SqlSession& db, const std::vector<std::string>& keys, int64_t now);
+// a client address); 0 or less: it may be tried now; nullopt when the
+// store cannot say, and no try may be made.
+std::optional<int64_t> login_wait(SqlSession& db, const std::vector<std::string>& keys, int64_t now);
 Problem note_login_failure(SqlSession& db, const std::vector<std::string>& keys, int64_t now);
 Problem clear_login_failures(SqlSession& db, const std::vector<std::string>& keys);
 

@@ -151,6 +151,24 @@ TEST_P(UsersTest, FailedSignInsMakeEachFurtherTryWaitLonger) {
   EXPECT_EQ(login_wait(db(), name, kNoon), 0);
   EXPECT_EQ(login_wait(db(), {name[0], address[0]}, kNoon), kMaxLoginWait);
   EXPECT_EQ(login_wait(db(), {"user:bob"}, kNoon), 0);
+  // A day later the count is gone: the next failure is the first again.
+  ASSERT_EQ(note_login_failure(db(), {"user:bob"}, kNoon + kLoginFailuresKept + 1), std::nullopt);
+  EXPECT_EQ(login_wait(db(), address, kNoon), 0);
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(note_login_failure(db(), address, kNoon + kLoginFailuresKept + 1), std::nullopt);
+  EXPECT_EQ(login_wait(db(), address, kNoon + kLoginFailuresKept + 1), 0);
+}
+
+// A store that cannot count failures lets nobody try, rather than every guess.
+TEST_P(UsersTest, FailuresThatCannotBeReadOrCountedStopEveryTry) {
+  const char* drop = "DROP TABLE login_failures";
+  if (GetParam() == Engine::sqlite) {
+    auto& sqlite = static_cast<SqliteSession&>(db());
+    ASSERT_EQ(sqlite.database().exec(drop), SQLITE_OK) << sqlite.error();
+  } else {
+    ASSERT_TRUE(PostgresServer::shared().run_sql(where_, drop));
+  }
+  EXPECT_EQ(login_wait(db(), {"user:alice"}, kNoon), std::nullopt);
+  EXPECT_NE(note_login_failure(db(), {"user:alice"}, kNoon), std::nullopt);
 }
 
 // A store set up before users existed gains their tables and keeps the rest.

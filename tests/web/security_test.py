@@ -239,6 +239,8 @@ class SessionsTest(unittest.TestCase):
                             ({"name": 7, "password": PASSWORD}, "name")):
             status, _, raw = self.client.request("POST", "/v1/login", body)
             self.assertEqual((status, json.loads(raw)["error"]["field"]), (400, field))
+            status, _, raw = self.client.request("POST", "/v1/login", body, {"Accept": "application/problem+json"})
+            self.assertEqual((status, json.loads(raw)["field"]), (400, field))
 
     def test_guessing_passwords_is_slowed(self):
         def tries(name, password, count):

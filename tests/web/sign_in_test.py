@@ -4,12 +4,16 @@ reload and ended by signing out, the cookie out of the script's reach, and
 axe-core clean with the dialog open.  Prices stay open throughout.
 
 usage: sign_in_test.py TOOL DATA WEB ARTEFACTS"""
+import functools
+import http.server
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
+from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.support.ui import Select
@@ -122,6 +126,44 @@ class SignInTest(unittest.TestCase):
             "const done = arguments[arguments.length - 1];"
             "window.pricedeskSession.fetch('/v1/logout', {method: 'POST'}).then(r => done(r.status));")
         self.assertEqual(status, 200)
+
+    def test_another_site_cannot_make_the_signed_in_browser_change_anything(self):
+        self.driver.execute_script(
+            "window.pricedeskSession.require().then(s => document.title = 'signed in');")
+        self.wait(lambda d: self.el("sign-in-dialog").get_attribute("open") is not None)
+        ActionChains(self.driver).send_keys("dana", Keys.TAB, PASSWORD, Keys.ENTER).perform()
+        self.wait(lambda d: d.title == "signed in")
+        # A page of another origin posts to the server by script and by a
+        # form, as a forged request would.
+        target = self.server.url + "/v1/logout"
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "forge.html"), "w") as f:
+                f.write(f"""<!doctype html><title>forging</title>
+<form id="f" method="POST" action="{target}" enctype="text/plain"><input name="x" value="y"></form>
+<script>
+fetch("{target}", {{method: "POST", credentials: "include", mode: "no-cors", body: "{{}}"}})
+  .catch(() => null).then(() => {{ document.title = "sent"; document.getElementById("f").submit(); }});
+</script>""")
+            handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+            handler.log_message = lambda *args: None
+            foreign = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+            threading.Thread(target=foreign.serve_forever, daemon=True).start()
+            try:
+                # The forged requests are refused, and the answer shown asks for an icon.
+                self.expected_errors += ["/v1/logout", "/favicon.ico"]
+                # Another site: the SameSite cookie stays home (401).  The same
+                # site on another port: the cookie goes, the Origin and the
+                # missing CSRF token do not pass (403).
+                for host, refusal in (("localhost", "sign in first"), ("127.0.0.1", "not from this page")):
+                    with self.subTest(host=host):
+                        self.driver.get(f"http://{host}:{foreign.server_port}/forge.html")
+                        self.wait(lambda d: "/v1/logout" in d.current_url)
+                        self.assertIn(refusal, self.driver.find_element(By.TAG_NAME, "body").text)
+            finally:
+                foreign.shutdown()
+                foreign.server_close()
+        self.driver.get(self.server.url + "/")
+        self.wait(lambda d: self.el("account-user").text == "Signed in as dana")
 
     def test_prices_need_nobody_signed_in(self):
         Select(self.el("make-file")).select_by_index(1)

@@ -129,17 +129,6 @@ constexpr const char* kPageHeaders =
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
     "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
 
-// The store as --store names it, or as the quotes command finds it; a
-// file's path made absolute, since the data folder becomes the current one.
-std::string store_location(const ServeOptions& o) {
-  const std::string where = o.store.empty() ? quotes_path(o.dir) : o.store;
-  if (names_postgresql(where) || where.empty() || where.front() == '/') return where;
-  char* here = getcwd(nullptr, 0);
-  std::string absolute = here ? std::string(here) + "/" + where : where;
-  std::free(here);
-  return absolute;
-}
-
 // An answer's "error" object as its reply's error; none when it has none.
 std::optional<ReplyError> reply_error(const Json& error) {
   if (!error.is_object()) return std::nullopt;
@@ -204,7 +193,8 @@ struct DataServer::Impl {
   bool open(std::string& why) {
     // Read before the data folder becomes the current one, which a relative --web is not in.
     const std::string web_dir = options.web_dir.empty() ? find_web_dir() : options.web_dir;
-    store = store_location(options);
+    // Made absolute here: the data folder becomes the current one below.
+    store = quote_store_location(options.store, options.dir);
     if (!web_dir.empty() && !web.load(web_dir, why)) return false;
     Problem problem = enter_data_dir(options.dir);
     if (!problem) {

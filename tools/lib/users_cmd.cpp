@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -43,23 +44,33 @@ Problem parse_users_request(const Args& args, UsersRequest& r) {
   return std::nullopt;
 }
 
+// The terminal as it was before echo went off, for a signal that ends the
+// program while a password is typed to put back.
+termios echoing{};
+
+void restore_echo_and_end(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &echoing);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 // One line of standard input, without its line end; echo off while a
 // terminal types it.
 std::optional<std::string> read_secret_line(const char* prompt, FILE* err) {
-  const bool terminal = ::isatty(STDIN_FILENO) == 1;
-  termios was{};
+  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &echoing) == 0;
   if (terminal) {
     std::fputs(prompt, err);
     std::fflush(err);
-    ::tcgetattr(STDIN_FILENO, &was);
-    termios quiet = was;
+    termios quiet = echoing;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, restore_echo_and_end);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));
   if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &was);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &echoing);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, SIG_DFL);
     std::fputc('\n', err);
   }
   if (!got) return std::nullopt;
@@ -76,13 +87,6 @@ Problem read_new_password(std::string& password, FILE* err) {
   }
   password = std::move(*first);
   return weak_password(password);
-}
-
-std::string store_where(const UsersRequest& r) {
-  std::string where = r.store.empty() ? quotes_path(r.dir) : r.store;
-  if (names_postgresql(where)) return where;
-  std::error_code ec;
-  return std::filesystem::absolute(where, ec).string();
 }
 
 int run_users_action(SqlSession& db, const UsersRequest& r, FILE* out, FILE* err) {
@@ -105,13 +109,28 @@ int run_users_action(SqlSession& db, const UsersRequest& r, FILE* out, FILE* err
 
 }  // namespace
 
+std::string quote_store_location(const std::string& store, const std::string& dir) {
+  const std::string where = store.empty() ? quotes_path(dir) : store;
+  if (names_postgresql(where)) return where;
+  std::error_code ec;
+  return std::filesystem::absolute(where, ec).string();
+}
+
 int run_users(const Args& args, FILE* out, FILE* err) {
   UsersRequest r;
   if (Problem bad = parse_users_request(args, r)) return usage_error(err, "users", *bad);
   if (r.action == "add")
     if (Problem bad = bad_user_name(r.name)) return usage_error(err, "users", *bad);
+  const std::string where = quote_store_location(r.store, r.dir);
+  // Only adding makes a store where there is none.
+  std::error_code ec;
+  if (r.action != "add" && !names_postgresql(where) && !std::filesystem::exists(where, ec)) {
+    if (r.action == "list") return 0;
+    std::fprintf(err, "pricedesk-data users: no user %s\n", r.name.c_str());
+    return 1;
+  }
   std::string why;
-  std::unique_ptr<QuoteStore> store = QuoteStore::open(store_where(r), why);
+  std::unique_ptr<QuoteStore> store = QuoteStore::open(where, why);
   if (!store) {
     std::fprintf(err, "pricedesk-data users: %s\n", why.c_str());
     return 2;

@@ -11,9 +11,11 @@ namespace pricedesk::tools {
 namespace {
 
 HttpReply error_reply(int status, const char* field, const std::string& message) {
-  return HttpReply{status,
-                   json_line(Json{{"error", {{"field", field ? Json(field) : Json()}, {"message", message}}}}) + "\n",
-                   nullptr};
+  HttpReply reply{status,
+                  json_line(Json{{"error", {{"field", field ? Json(field) : Json()}, {"message", message}}}}) + "\n",
+                  nullptr};
+  reply.error = ReplyError{field ? field : "", message};
+  return reply;
 }
 
 HttpReply refused(int status) { return HttpReply{status, status_document(status), nullptr}; }
@@ -109,14 +111,20 @@ HttpReply WebSessions::login(const HttpRequest& r) {
   SqlSession& db = s->session();
   const std::vector<std::string> keys{"user:" + name, "address:" + std::string(r.client)};
   const int64_t now = clock();
-  if (const int64_t wait = login_wait(db, keys, now); wait > 0) {
+  // Where the failures cannot be read or counted, nobody is let try: a
+  // store that will not count would let a guesser go unslowed.
+  const std::optional<int64_t> wait = login_wait(db, keys, now);
+  if (!wait) return error_reply(503, nullptr, "sign-in is off: " + db.error());
+  if (*wait > 0) {
     HttpReply slowed = refused(429);
-    slowed.extra_headers = "Retry-After: " + std::to_string(wait) + "\r\n";
+    slowed.extra_headers = "Retry-After: " + std::to_string(*wait) + "\r\n";
     return slowed;
   }
   if (!password_matches(db, name, password, why)) {
+    if (why.empty()) {
+      if (Problem cannot = note_login_failure(db, keys, now)) why = *cannot;
+    }
     if (!why.empty()) return error_reply(503, nullptr, "sign-in is off: " + why);
-    note_login_failure(db, keys, now);
     return error_reply(401, nullptr, "wrong user name or password");
   }
   clear_login_failures(db, keys);
