@@ -2,8 +2,10 @@
 // of every data file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,12 +42,6 @@ struct DataLine {
   // The line of a string as fgetl would have given it.
   static DataLine of(const char* s);
 };
-// fgetl without the copy: the line's bytes are a view of the file's where
-// they can be (valid while fp is open and until the next line is read),
-// else they are put together in scratch (n bytes).  False where fgetl
-// returns nullptr.
-bool fgetl(DosFile* fp, int16_t n, char* scratch, DataLine& line);
-
 // Where the line fgetl returned last came from, for data diagnostics.
 // The name is a copy: a report may come after the file has been closed,
 // when `file` must no longer be followed.
@@ -56,6 +52,56 @@ struct LastLine {
   long pos = 0;  // byte position where that line starts
 };
 inline thread_local LastLine fgetl_last;  // each thread reads lines of its own
+
+// The lines of one data file as fgetl(str, n, fp) would give them one after
+// the other, read in place where they can be: a line's bytes are a view of
+// the file's (valid while it is open and until the next line is read), or
+// put together in a buffer of the reader's own.  The usual line costs the
+// search for its newline and no more; fgetl_last follows as with fgetl.
+class DataLines {
+ public:
+  static constexpr int16_t kLongest = 128;  // the largest n
+  DataLines(DosFile* fp, int16_t n)
+      : fp_(fp), room_(n > 0 ? static_cast<size_t>(std::min(n, kLongest) - 1) : 0), last_(fgetl_last) {}
+  // False where fgetl returns nullptr.  Inline, and written for the usual
+  // line alone: every data line of a model comes this way, twice.
+  [[gnu::always_inline]] bool next(DataLine& line) {
+    if (!fp_ || !fp_->reading || fp_->ctrlz) return false;
+    DosFile& file = *fp_;
+    const char* bytes = file.bytes.data();
+    const size_t size = file.bytes.size(), at = static_cast<size_t>(file.pos);
+    if (at >= size || room_ == 0) return next_unusual(line);
+    const char* from = bytes + at;
+    const char* nl = static_cast<const char*>(std::memchr(from, '\n', std::min(size - at, room_)));
+    if (!nl) return next_unusual(line);
+    const size_t end = static_cast<size_t>(nl - bytes);
+    if (at < file.plain_from || end > file.plain_until) return next_unusual(line);
+    const size_t length = end - at - (end > at && nl[-1] == '\r' ? 1 : 0);
+    file.pos = static_cast<long>(end + 1);
+    start_ = static_cast<long>(at);
+    if (last_.file != fp_ || last_.serial != file.serial) name_the_file();
+    last_.pos = start_;
+    line.text = std::string_view(from, length);
+    line.stop = from + length;
+    line.lead = length == 0 ? '\n' : *from;
+    // A scrambled line, or the end marker.
+    if (static_cast<unsigned char>(line.lead) >= 128 || line.lead == '*') return finish(line, DosLine{line.text, true});
+    return true;
+  }
+  // Where the line last given starts (a raw byte offset).
+  long start() const { return start_; }
+
+ private:
+  void name_the_file();
+  bool next_unusual(DataLine& line);
+  bool finish(DataLine& line, const DosLine& read);
+
+  DosFile* fp_;
+  size_t room_;
+  LastLine& last_;
+  long start_ = 0;
+  char scratch_[kLongest];
+};
 
 // Opens the display, chooses the attributes, reads the configuration file
 // and, when it holds no owner name, runs the owner-name dialog.
