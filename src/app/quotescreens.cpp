@@ -15,10 +15,10 @@
 #include "quotes/replay.h"
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
-#include "shell/conventions.h"
-#include "shell/lineedit.h"
-#include "shell/listcursor.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/lineedit.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 

@@ -10,8 +10,8 @@
 #include "selection/explain.h"
 #include "selection/repairs.h"
 #include "selection/whatif.h"
-#include "shell/conventions.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 
