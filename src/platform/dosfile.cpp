@@ -203,12 +203,13 @@ bool read_bounded(int fd, off_t size_hint, FileBytes& out) {
 
 char* FileBytes::resize_for_overwrite(size_t n) {
   if (n > room_) {
-    auto larger = std::make_unique_for_overwrite<char[]>(n);
+    auto larger = std::make_unique_for_overwrite<char[]>(n + kPadding);
     if (size_ > 0) std::memcpy(larger.get(), block_.get(), size_);
     block_ = std::move(larger);
     room_ = n;
   }
   size_ = n;
+  std::memset(block_.get() + n, 0, kPadding);
   return block_.get();
 }
 

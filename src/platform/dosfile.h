@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/problem.h"
 
@@ -40,6 +43,9 @@ struct ByteSearch {
 // first would cost as much as one reading of it.
 class FileBytes {
  public:
+  // Bytes past the end that may be read (they are zero): a search may take
+  // the bytes sixteen at a time up to the end.
+  static constexpr size_t kPadding = 16;
   const char* data() const { return block_ ? block_.get() : ""; }
   size_t size() const { return size_; }
   char operator[](size_t i) const { return block_[i]; }
@@ -52,6 +58,25 @@ class FileBytes {
   std::unique_ptr<char[]> block_;
   size_t size_ = 0, room_ = 0;
 };
+
+// The first newline among the limit bytes at p, or nullptr.  The bytes are
+// taken sixteen at a time, up to 15 past the limit: p + limit must leave
+// FileBytes::kPadding bytes that may be read.
+inline const char* find_newline(const char* p, size_t limit) {
+#ifdef __SSE2__
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (size_t i = 0; i < limit; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, nl)))) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(found));
+      return at < limit ? p + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(p, '\n', limit));
+#endif
+}
 
 // Tells apart two files that are opened one after the other at the same
 // address (from any thread).

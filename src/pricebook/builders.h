@@ -57,15 +57,18 @@ inline uint64_t field_code_word(const Field& f) {
 }
 // What find_field_code answers for a code its index does not hold.
 int16_t find_unindexed_code(const PriceBookState& bk, uint64_t word);
-// findopt(bk, id, 0) for the code of a field, read in place.  Inline: the
-// second pass looks up every code a relation or price change names.
-[[gnu::always_inline]] inline int16_t find_field_code(const PriceBookState& bk, const Field& f) {
-  uint64_t word = field_code_word(f);
+// findopt(bk, id, 0) for a code as field_code_word gives it, and for the
+// code of a field, read in place.  Inline: the second pass looks up every
+// code a relation or price change names.
+[[gnu::always_inline]] inline int16_t find_code_word(const PriceBookState& bk, uint64_t word) {
   if ((word & 0xFF) != ' ' && bk.base && bk.codes) {
     int16_t found = bk.codes->find_word(*bk.base, word);
     if (found >= 0) return found;
   }
   return find_unindexed_code(bk, word);
+}
+[[gnu::always_inline]] inline int16_t find_field_code(const PriceBookState& bk, const Field& f) {
+  return find_code_word(bk, field_code_word(f));
 }
 // The first record of bk.base whose code starts with id, or -1 (reported
 // with debug on unless expected is set).

@@ -293,9 +293,10 @@ void relation_line(SecondPass& p, char code, FieldReader& fields, std::string_vi
   check_section(p, code, line);
   char stored = code == 'U' ? 'u' : code;
   for (;;) {
-    Field target = fields.next();
-    if (field_blank(target)) break;
-    int16_t found = find_field_code(p.bk, target);
+    // A blank field ends the list: its code is blank.
+    uint64_t word = field_code_word(fields.next());
+    if ((word & 0xFF) == ' ') break;
+    int16_t found = find_code_word(p.bk, word);
     if (found >= 0) add_relation(p, stored, found);
   }
 }

@@ -37,6 +37,10 @@ struct DataLine {
   std::string_view text;
   const char* stop = nullptr;  // the end of whole()
   char lead = 0;
+  // Sixteen bytes past text may be read (the rest of the file's bytes, their
+  // padding, or a reader's buffer with room for them), so that a search may
+  // take them sixteen at a time.
+  bool padded = false;
   std::string_view whole() const { return {text.data(), static_cast<size_t>(stop - text.data())}; }
   // The line of a string as fgetl would have given it.
   static DataLine of(const char* s);
@@ -61,28 +65,26 @@ class DataLines {
  public:
   static constexpr int16_t kLongest = 128;  // the largest n
   DataLines(DosFile* fp, int16_t n)
-      : fp_(fp), room_(n > 0 ? static_cast<size_t>(std::min(n, kLongest) - 1) : 0), last_(fgetl_last) {}
+      : fp_(fp), room_(n > 0 ? static_cast<size_t>(std::min(n, kLongest) - 1) : 0), last_(fgetl_last) {
+    if (fp_) take_stretch();
+  }
   // False where fgetl returns nullptr.  Inline, and written for the usual
   // line alone: every data line of a model comes this way, twice.
   [[gnu::always_inline]] bool next(DataLine& line) {
-    if (!fp_ || !fp_->reading || fp_->ctrlz) return false;
-    DosFile& file = *fp_;
-    const char* bytes = file.bytes.data();
-    const size_t size = file.bytes.size(), at = static_cast<size_t>(file.pos);
-    if (at >= size || room_ == 0) return next_unusual(line);
-    const char* from = bytes + at;
-    const char* nl = static_cast<const char*>(std::memchr(from, '\n', std::min(size - at, room_)));
-    if (!nl) return next_unusual(line);
-    const size_t end = static_cast<size_t>(nl - bytes);
-    if (at < file.plain_from || end > file.plain_until) return next_unusual(line);
-    const size_t length = end - at - (end > at && nl[-1] == '\r' ? 1 : 0);
-    file.pos = static_cast<long>(end + 1);
+    const size_t at = static_cast<size_t>(fp_ ? fp_->pos : 0);
+    // A line within the plain stretch, its newline within room bytes.
+    const char* from = bytes_ + at;
+    const char* nl = at < until_ && at >= from_ ? find_newline(from, std::min(until_ - at, room_)) : nullptr;
+    if (!nl || ctrlz_) return next_unusual(line);
+    const size_t length = static_cast<size_t>(nl - from) - (nl > from && nl[-1] == '\r' ? 1 : 0);
+    fp_->pos = static_cast<long>(nl - bytes_ + 1);
     start_ = static_cast<long>(at);
-    if (last_.file != fp_ || last_.serial != file.serial) name_the_file();
+    if (last_.file != fp_ || last_.serial != fp_->serial) name_the_file();
     last_.pos = start_;
     line.text = std::string_view(from, length);
     line.stop = from + length;
     line.lead = length == 0 ? '\n' : *from;
+    line.padded = true;
     // A scrambled line, or the end marker.
     if (static_cast<unsigned char>(line.lead) >= 128 || line.lead == '*') return finish(line, DosLine{line.text, true});
     return true;
@@ -91,6 +93,8 @@ class DataLines {
   long start() const { return start_; }
 
  private:
+  // The plain stretch the reading position is in (none: an empty one).
+  void take_stretch();
   void name_the_file();
   bool next_unusual(DataLine& line);
   bool finish(DataLine& line, const DosLine& read);
@@ -98,8 +102,11 @@ class DataLines {
   DosFile* fp_;
   size_t room_;
   LastLine& last_;
+  const char* bytes_ = "";
+  size_t from_ = 0, until_ = 0;
+  bool ctrlz_ = true;  // not reading: every line goes the long way
   long start_ = 0;
-  char scratch_[kLongest];
+  char scratch_[kLongest + FileBytes::kPadding];
 };
 
 // Builds cfg.conffile from its built-in stem and the year suffix.

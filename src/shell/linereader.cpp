@@ -46,6 +46,18 @@ DataLine DataLine::of(const char* s) {
   return line_of(s, newline ? n - 1 : n, newline);
 }
 
+void DataLines::take_stretch() {
+  DosFile& file = *fp_;
+  ctrlz_ = !file.reading || file.ctrlz || room_ == 0;
+  if (ctrlz_ || file.pos < 0) return;
+  size_t at = static_cast<size_t>(file.pos);
+  if (at < file.bytes.size() && (at < file.plain_from || at >= file.plain_until))
+    dosfile_lines::find_plain_stretch(file, at);
+  bytes_ = file.bytes.data();
+  from_ = file.plain_from;
+  until_ = file.plain_until;
+}
+
 void DataLines::name_the_file() {
   last_.name = fp_->name;
   last_.serial = fp_->serial;
@@ -53,9 +65,12 @@ void DataLines::name_the_file() {
 }
 
 bool DataLines::next_unusual(DataLine& line) {
+  if (!fp_) return false;
   start_ = fp_->pos;
   DosLine read;
-  if (!dos_getline(fp_, room_, scratch_, read)) return false;
+  bool got = dos_getline(fp_, room_, scratch_, read);
+  take_stretch();
+  if (!got) return false;
   remember_line(fp_, start_);
   return finish(line, read);
 }
@@ -75,6 +90,7 @@ bool DataLines::finish(DataLine& line, const DosLine& read) {
     line.stop = read.text.data() + read.text.size();
     line.lead = read.text.empty() ? (read.newline ? '\n' : 0) : read.text[0];
   }
+  line.padded = true;  // the file's bytes, or scratch_
   return !(line.lead == '*' && is_eof_marker(line.whole()));
 }
 
