@@ -44,10 +44,13 @@ inline uint64_t field_code_word(const Field& f) {
   const size_t n = std::min<size_t>(static_cast<size_t>(end - p), 7);
   constexpr uint64_t kSpaces = 0x0020202020202020ull;  // seven, then the zero
   if (f.stop && f.stop - p >= 8) {
-    // The code's bytes up to a blank, at most n of them, in one word.
-    const size_t k = std::min<size_t>(first_byte_in_word(load_word(p), ' '), n);
-    const uint64_t kept = k == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * k);
-    return (load_word(p) & kept) | (kSpaces & ~kept);
+    // The code's bytes up to a blank, at most n of them, in one word: the
+    // blanks' bytes become zero, the lowest zero byte is flagged exactly,
+    // and the bytes below it are kept.
+    const uint64_t w = load_word(p), x = w ^ 0x2020202020202020ull;
+    const uint64_t blanks = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+    const uint64_t keep = (((blanks & (0 - blanks)) >> 7) - 1) & ((uint64_t{1} << (8 * n)) - 1);
+    return (w & keep) | (kSpaces & ~keep);
   }
   char id[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', 0};
   for (size_t i = 0; i < n && p[i] != ' '; ++i) id[i] = p[i];

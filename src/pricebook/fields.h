@@ -31,18 +31,12 @@ struct Field {
   const char* stop = nullptr;
 };
 
-// Eight bytes at p as one word, the first in the low byte, and the place of
-// the first byte c among them (8 when none): a code is taken a word at a
-// time where its line has eight bytes left.
+// Eight bytes at p as one word, the first in the low byte: a code is taken
+// a word at a time where its line has eight bytes left.
 inline uint64_t load_word(const char* p) {
   uint64_t w;
   std::memcpy(&w, p, sizeof w);
   return w;
-}
-inline unsigned first_byte_in_word(uint64_t w, char c) {
-  const uint64_t x = w ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-  const uint64_t found = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-  return found ? static_cast<unsigned>(__builtin_ctzll(found)) / 8 : 8;
 }
 
 // Walks the fields of one line.  The line's ";" are found sixteen bytes at
