@@ -202,7 +202,7 @@ bool read_bounded(int fd, off_t size_hint, FileBytes& out) {
 }
 
 char* FileBytes::resize_for_overwrite(size_t n) {
-  if (n > room_) {
+  if (n > room_ || !block_) {
     auto larger = std::make_unique_for_overwrite<char[]>(n + kPadding);
     if (size_ > 0) std::memcpy(larger.get(), block_.get(), size_);
     block_ = std::move(larger);
