@@ -11,6 +11,7 @@
 #include "selection/repairs.h"
 #include "selection/whatif.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 
 namespace pricedesk {
