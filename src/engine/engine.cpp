@@ -24,14 +24,14 @@ void forget_line() { fgetl_last = LastLine{}; }
 
 Problem read_catalogue_files() {
   ConfigScan scan;
-  bool read = load_config(scan);
+  bool read = load_config(active_config(), scan);
   forget_line();
   if (!read) return std::string("cannot open ") + active_config().conffile;
   return read_universal_texts();
 }
 
 Problem read_universal_texts() {
-  bool univ = load_univfile();
+  bool univ = load_univfile(active_book(), active_catalogue(), active_config());
   forget_line();
   if (!univ) return std::string("cannot load ") + active_catalogue().optionfile;
   if (!alloc_pricebooks()) return "out of memory";
@@ -51,8 +51,8 @@ void release_catalogue_files() {
 
 int read_make_file_entry(int k) {
   CatalogueState& c = active_catalogue();
-  build_makefile_name(static_cast<int16_t>(k), c.makefile, sizeof c.makefile);
-  int n = makeinit();
+  build_makefile_name(active_config(), static_cast<int16_t>(k), c.makefile, sizeof c.makefile);
+  int n = makeinit(c, active_config());
   forget_line();
   return n;
 }
@@ -129,7 +129,7 @@ bool PricingEngine::read_model(int make, int model) {
   Use use(*this);
   catalogue_.makexr = static_cast<int16_t>(make);
   clear_stores();
-  bool loaded = pricedesk::load_model(static_cast<int16_t>(model));
+  bool loaded = pricedesk::load_model(book_, catalogue_, config_, static_cast<int16_t>(model));
   forget_line();
   option_codes_built_ = false;
   return loaded;

@@ -187,12 +187,13 @@ Problem open_quote_model(const SavedQuote& q) {
   if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
   active_catalogue().detmake_opt = static_cast<int16_t>(entry);
   active_catalogue().mmmsgnum = active_catalogue().detmake_opt;
-  build_makefile_name(active_catalogue().detmake_opt, active_catalogue().makefile, sizeof active_catalogue().makefile);
+  build_makefile_name(active_config(), active_catalogue().detmake_opt, active_catalogue().makefile,
+                      sizeof active_catalogue().makefile);
   if (active_catalogue().makesfp) {
     dos_close(active_catalogue().makesfp);
     active_catalogue().makesfp = nullptr;
   }
-  makeinit();
+  makeinit(active_catalogue(), active_config());
   if (!active_catalogue().makesfp) return std::string("cannot open the make file ") + active_catalogue().makefile;
   int make = find_make_named(q.make);
   int model = make < 0 ? -1 : find_model_named(make, q.model);
@@ -202,7 +203,7 @@ Problem open_quote_model(const SavedQuote& q) {
   bool loaded;
   {
     QuietNotices quiet;
-    loaded = load_model(static_cast<int16_t>(model));
+    loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(model));
   }
   if (!loaded) return "no information for the model " + q.model;
   return std::nullopt;

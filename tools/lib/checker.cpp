@@ -158,7 +158,7 @@ void check_shown_style_codes(CheckRun& run, const modellist& m) {
 void check_model(CheckRun& run, int j) {
   const modellist m = active_catalogue().models[j];
   size_t figures = run.figures.size();
-  bool loaded = load_model(static_cast<int16_t>(j));
+  bool loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(j));
   forget_last_line();
   run.collect();
   run.name_figures(figures, dos_resolve(model_file(m).c_str()));
