@@ -20,6 +20,7 @@
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
 #include "selection/stylelist.h"
@@ -63,7 +64,7 @@ bool load_largest(SavedQuote& where, uintmax_t& bytes) {
       }
     }
   }
-  return bytes > 0 && !open_quote_model(where);
+  return bytes > 0 && !open_quote_model(screen_engine(), where);
 }
 
 // Forty steps over the options, as a salesperson would take them.
@@ -111,12 +112,12 @@ int main() {
               q.model.c_str(), bytes, q.actions.size());
 
   const int64_t id = q.id;
-  bench::Spread load = bench::micros_spread([&] { open_quote_model(q); }, 200);
+  bench::Spread load = bench::micros_spread([&] { open_quote_model(screen_engine(), q); }, 200);
   bench::Spread reopen = bench::micros_spread(
       [&] {
         std::optional<SavedQuote> back = store->get(id, why);
-        open_quote_model(*back);
-        ReplayResult r = replay_build(*back);
+        open_quote_model(screen_engine(), *back);
+        ReplayResult r = replay_build(screen_engine(), *back);
         if (!quote_differences(*back, r).empty()) std::abort();
       },
       200);

@@ -15,6 +15,7 @@
 #include "quotes/replay.h"
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
+#include "selection/screenengine.h"
 #include "shell/conventions.h"
 #include "shell/lineedit.h"
 #include "shell/listcursor.h"
@@ -130,10 +131,10 @@ void reopen(const SavedQuote& listed) {
     return;
   }
   if (begin_pricing_run() > 0) {
-    if (Problem cannot = open_quote_model(*q)) {
+    if (Problem cannot = open_quote_model(screen_engine(), *q)) {
       dispmsgf("%.68s", shown_safely(*cannot).c_str());
     } else {
-      ReplayResult r = replay_build(*q);
+      ReplayResult r = replay_build(screen_engine(), *q);
       std::vector<std::string> diffs = quote_differences(*q, r);
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {

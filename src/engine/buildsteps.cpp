@@ -11,17 +11,15 @@ namespace pricedesk {
 
 namespace {
 
-bool chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
-
 // Ins, Del and Enter: what optsel makes of the step, and whether it took.
 ActionOutcome select_step(int16_t xr, char kind) {
   option& rec = active_book().base->options[xr];
   if (rec.stat == status::kCaption || rec.stat == status::kNote) return ActionOutcome::not_a_step;
-  char act = kind == 'T' ? (chosen(rec.stat) ? 'D' : 'A') : kind;
+  char act = kind == 'T' ? (is_chosen(rec.stat) ? 'D' : 'A') : kind;
   const char before = rec.stat;
   active_book().base->seloptxr = xr;
   optsel(act, xr);
-  bool took = act == 'A' ? rec.stat != before && chosen(rec.stat) : chosen(before);
+  bool took = act == 'A' ? rec.stat != before && is_chosen(rec.stat) : is_chosen(before);
   priceopt();
   return took ? ActionOutcome::done : ActionOutcome::refused;
 }
@@ -29,9 +27,13 @@ ActionOutcome select_step(int16_t xr, char kind) {
 }  // namespace
 
 int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to) {
+  return find_action_record(working_book(), a, from, to);
+}
+
+int16_t find_action_record(const bigbuf& b, const BuildAction& a, int16_t from, int16_t to) {
   int16_t first = -1;
   for (int16_t i = from < 0 ? int16_t{0} : from; i < to && i < kMaxRecords; ++i) {
-    const option& rec = active_book().base->options[i];
+    const option& rec = b.options[i];
     if (std::strncmp(rec.id, a.code, sizeof rec.id) != 0) continue;
     if (rec.ref == a.ref) return i;
     if (first < 0) first = i;
@@ -40,9 +42,13 @@ int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to) {
 }
 
 BuildAction make_action(char kind, int16_t xr, const char* typed) {
+  return make_action(working_book(), kind, xr, typed);
+}
+
+BuildAction make_action(const bigbuf& b, char kind, int16_t xr, const char* typed) {
   BuildAction a;
   a.kind = kind;
-  const option& rec = active_book().base->options[xr];
+  const option& rec = b.options[xr];
   std::snprintf(a.code, sizeof a.code, "%.7s", rec.id);
   a.ref = rec.ref;
   std::snprintf(a.typed, sizeof a.typed, "%s", typed ? typed : "");
@@ -111,12 +117,6 @@ class StepNotices : public NoticeSink {
   NoticeSink* before_ = notice_sink();
   ScopedNoticeSink routed_{this};
 };
-
-bool is_chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
-
-bool is_select(const BuildAction& a, char stat) {
-  return a.kind == 'A' || (a.kind == 'T' && !is_chosen(stat));
-}
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/optionprices.h"
+#include "pricebook/pricebook.h"
 
 namespace pricedesk {
 
@@ -26,15 +28,43 @@ struct BuildAction {
   bool refused = false;
 };
 
+// A record the dealer has in the build: selected, or the destination
+// charge chosen.
+inline bool is_chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
+// Whether step a asks for record of status `stat` to be selected: Ins, or
+// Enter on a record not chosen yet.
+inline bool is_select(const BuildAction& a, char stat) {
+  return a.kind == 'A' || (a.kind == 'T' && !is_chosen(stat));
+}
+// A step that forces a status by hand ('e' 'i' 's'; the letter is the
+// status it gives).
+inline bool is_force(char kind) { return kind == 'e' || kind == 'i' || kind == 's'; }
+// A step that leaves its record set by hand: a forced status, or an
+// option's typed list price (both mark the record kByHand, and the
+// recomputation leaves such a record as the dealer set it).
+inline bool sets_by_hand(char kind) { return is_force(kind) || kind == 'P'; }
+// A relation that requires another record or one of a class (N n 1 2).
+inline bool is_requirement(char relation) {
+  return relation == 'N' || relation == 'n' || relation == '1' || relation == '2';
+}
+// Record xr's relations in b.
+inline std::span<const iedata> relations(const bigbuf& b, int16_t xr) {
+  return table_entries(b.ie, b.options[xr].iexr, b.options[xr].iecnt);
+}
+
 // not_a_step: a select or deselect on a line that is no option (a caption
 // or a note): the key does nothing there, and the log keeps no step of it.
 enum class ActionOutcome { done, refused, no_record, not_a_step };
 
 // The record a step names: the one with its code and number, else the
-// first with its code among records [from, to); -1 when none.
+// first with its code among records [from, to) of b (of the working price
+// book without it); -1 when none.
+int16_t find_action_record(const bigbuf& b, const BuildAction& a, int16_t from, int16_t to);
 int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to);
 
-// A step made for record xr, with its code and number.
+// A step made for record xr of b, with its code and number.
+BuildAction make_action(const bigbuf& b, char kind, int16_t xr, const char* typed = "");
+// The same on the working price book.
 BuildAction make_action(char kind, int16_t xr, const char* typed = "");
 
 // Carries out step a on record xr of the working price book as its key

@@ -57,45 +57,57 @@ int read_make_file_entry(int k) {
   return n;
 }
 
+PricingEngine::PricingEngine()
+    : own_(std::make_unique<OwnState>()),
+      book_(&own_->book),
+      catalogue_(&own_->catalogue),
+      config_(&own_->config) {}
+
+PricingEngine::PricingEngine(PriceBookState& book, CatalogueState& catalogue, Config& config)
+    : book_(&book), catalogue_(&catalogue), config_(&config) {}
+
 PricingEngine::~PricingEngine() { close(); }
 
 PricingEngine::PricingEngine(const PricingEngine& other)
-    : catalogue_(other.catalogue_),
-      config_(other.config_),
+    : own_(std::make_unique<OwnState>(OwnState{{}, *other.catalogue_, *other.config_})),
+      book_(&own_->book),
+      catalogue_(&own_->catalogue),
+      config_(&own_->config),
       option_codes_(other.option_codes_),
       option_codes_built_(other.option_codes_built_),
       open_(other.open_) {
-  catalogue_.makesfp = nullptr;
-  const PriceBookState& from = other.book_;
-  if (from.base) book_.base_block = std::make_unique<bigbuf>(*from.base);
-  if (from.base2) book_.base2_block = std::make_unique<bigbuf>(*from.base2);
+  catalogue_->makesfp = nullptr;
+  const PriceBookState& from = *other.book_;
+  PriceBookState& to = *book_;
+  if (from.base) to.base_block = std::make_unique<bigbuf>(*from.base);
+  if (from.base2) to.base2_block = std::make_unique<bigbuf>(*from.base2);
   if (from.stringpt) {
-    book_.text_block = std::make_unique<char[]>(kTextAreaSize);
-    std::copy_n(from.stringpt, kTextAreaSize, book_.text_block.get());
+    to.text_block = std::make_unique<char[]>(kTextAreaSize);
+    std::copy_n(from.stringpt, kTextAreaSize, to.text_block.get());
   }
-  book_.base = book_.base_block.get();
-  book_.base2 = book_.base2_block.get();
-  book_.stringpt = book_.text_block.get();
-  book_.stringxr = from.stringxr;
-  book_.univ_block = from.univ_block;
-  book_.univdata = from.univdata;
-  std::copy(std::begin(from.univpt), std::end(from.univpt), book_.univpt);
-  book_.univdataflg = from.univdataflg;
-  std::copy(std::begin(from.infoxrtbl), std::end(from.infoxrtbl), book_.infoxrtbl);
-  std::copy(std::begin(from.infopos), std::end(from.infopos), book_.infopos);
-  std::copy(std::begin(from.recordpos), std::end(from.recordpos), book_.recordpos);
-  book_.stylefpt = from.stylefpt;
-  book_.fullpos = from.fullpos;
-  book_.ie_refused = from.ie_refused;
+  to.base = to.base_block.get();
+  to.base2 = to.base2_block.get();
+  to.stringpt = to.text_block.get();
+  to.stringxr = from.stringxr;
+  to.univ_block = from.univ_block;
+  to.univdata = from.univdata;
+  std::copy(std::begin(from.univpt), std::end(from.univpt), to.univpt);
+  to.univdataflg = from.univdataflg;
+  std::copy(std::begin(from.infoxrtbl), std::end(from.infoxrtbl), to.infoxrtbl);
+  std::copy(std::begin(from.infopos), std::end(from.infopos), to.infopos);
+  std::copy(std::begin(from.recordpos), std::end(from.recordpos), to.recordpos);
+  to.stylefpt = from.stylefpt;
+  to.fullpos = from.fullpos;
+  to.ie_refused = from.ie_refused;
 }
 
 PricingEngine::Use::Use(PricingEngine& engine)
     : book_before_(active_book_state),
       catalogue_before_(active_catalogue_state),
       config_before_(active_config_state) {
-  active_book_state = &engine.book_;
-  active_catalogue_state = &engine.catalogue_;
-  active_config_state = &engine.config_;
+  active_book_state = engine.book_;
+  active_catalogue_state = engine.catalogue_;
+  active_config_state = engine.config_;
 }
 
 PricingEngine::Use::~Use() {
@@ -127,7 +139,7 @@ int PricingEngine::read_make_file(int k) {
 
 bool PricingEngine::read_model(int make, int model) {
   Use use(*this);
-  catalogue_.makexr = static_cast<int16_t>(make);
+  catalogue_->makexr = static_cast<int16_t>(make);
   clear_stores();
   bool loaded = pricedesk::load_model(static_cast<int16_t>(model));
   forget_line();
@@ -136,39 +148,39 @@ bool PricingEngine::read_model(int make, int model) {
 }
 
 void PricingEngine::clear_stores() {
-  *book_.base = bigbuf{};
-  std::fill_n(book_.stringpt, kTextAreaSize, '\0');
-  book_.stringxr = 0;
-  std::fill(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), int16_t{0});
+  *book_->base = bigbuf{};
+  std::fill_n(book_->stringpt, kTextAreaSize, '\0');
+  book_->stringxr = 0;
+  std::fill(std::begin(book_->infoxrtbl), std::end(book_->infoxrtbl), int16_t{0});
 }
 
 void PricingEngine::keep_model(LoadedModel& m) {
   m.option_codes = option_codes();
-  m.loaded = *book_.base2;
-  const size_t used = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(book_.stringxr, 0)), 0,
+  m.loaded = *book_->base2;
+  const size_t used = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(book_->stringxr, 0)), 0,
                                          kTextAreaSize);
-  m.text.assign(book_.stringpt, used);
-  m.stringxr = book_.stringxr;
-  std::copy(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), m.info);
+  m.text.assign(book_->stringpt, used);
+  m.stringxr = book_->stringxr;
+  std::copy(std::begin(book_->infoxrtbl), std::end(book_->infoxrtbl), m.info);
 }
 
 void PricingEngine::use_model(const LoadedModel& m, int make, int model) {
-  *book_.base2 = m.loaded;
-  std::copy(m.text.begin(), m.text.end(), book_.stringpt);
-  std::fill(book_.stringpt + m.text.size(), book_.stringpt + kTextAreaSize, '\0');
-  book_.stringxr = m.stringxr;
-  std::copy(std::begin(m.info), std::end(m.info), book_.infoxrtbl);
+  *book_->base2 = m.loaded;
+  std::copy(m.text.begin(), m.text.end(), book_->stringpt);
+  std::fill(book_->stringpt + m.text.size(), book_->stringpt + kTextAreaSize, '\0');
+  book_->stringxr = m.stringxr;
+  std::copy(std::begin(m.info), std::end(m.info), book_->infoxrtbl);
   // As a reading would leave them: the vehicle's make and model are named
   // from these.
-  catalogue_.makexr = static_cast<int16_t>(make);
-  catalogue_.modelxr = static_cast<int16_t>(model);
+  catalogue_->makexr = static_cast<int16_t>(make);
+  catalogue_->modelxr = static_cast<int16_t>(model);
   option_codes_ = m.option_codes;
   option_codes_built_ = true;
 }
 
 const CodeIndex& PricingEngine::option_codes() {
   if (!option_codes_built_) {
-    const bigbuf& b = *book_.base2;
+    const bigbuf& b = *book_->base2;
     option_codes_.build(b, b.stylecnt, records_in_use(b));
     option_codes_built_ = true;
   }
@@ -204,23 +216,29 @@ StepOutcome PricingEngine::type_price(int16_t xr, char kind, const std::optional
   return o;
 }
 
+StepOutcome PricingEngine::take_named(const BuildAction& a) {
+  const bigbuf& b = *book_->base;
+  const bool on_style = a.kind == 'L';
+  const int16_t xr =
+      find_action_record(b, a, on_style ? int16_t{0} : b.stylecnt, on_style ? b.stylecnt : records_in_use(b));
+  if (xr >= 0) return take(xr, a);
+  StepOutcome none;
+  none.kind = StepOutcome::NoRecord;
+  return none;
+}
+
 PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::vector<BuildAction>& steps) {
   Use use(*this);
-  choose_style(style);
+  refresh_working_pricebook();
   BuildResult r;
-  const bigbuf& b = *book_.base;
-  const int16_t first = b.stylecnt, count = records_in_use(b);
-  for (const BuildAction& a : steps) {
-    const int16_t xr = find_action_record(a, a.kind == 'L' ? int16_t{0} : first, a.kind == 'L' ? first : count);
-    if (xr < 0) {
-      StepOutcome none;
-      none.kind = StepOutcome::NoRecord;
-      r.steps.push_back(none);
-      continue;
-    }
-    r.steps.push_back(take_step(xr, a));
-  }
-  for (int16_t i = 0; i < count; ++i) r.statuses += b.options[i].stat;
+  // The style list's typed prices are taken before its Enter chooses the
+  // style, as on the screen.
+  size_t k = 0;
+  for (; k < steps.size() && steps[k].kind == 'L'; ++k) r.steps.push_back(take_named(steps[k]));
+  select_style_headless(style);
+  for (; k < steps.size(); ++k) r.steps.push_back(take_named(steps[k]));
+  const bigbuf& b = *book_->base;
+  for (int16_t i = 0; i < records_in_use(b); ++i) r.statuses += b.options[i].stat;
   r.options_invoice = b.optcost;
   r.options_list = b.optlist;
   r.list_total = summary_list_total(b.selstyxr);
@@ -240,7 +258,7 @@ int16_t stored_among(const bigbuf& b, int from, int to, const char* id) {
 }  // namespace
 
 CodeMatch PricingEngine::match_style(const std::string& code) {
-  const bigbuf& b = *book_.base2;
+  const bigbuf& b = *book_->base2;
   char id[8];
   bldid(code.c_str(), id);
   CodeMatch m;
@@ -250,7 +268,7 @@ CodeMatch PricingEngine::match_style(const std::string& code) {
 }
 
 CodeMatch PricingEngine::match_option(const std::string& code) {
-  const bigbuf& b = *book_.base2;
+  const bigbuf& b = *book_->base2;
   char id[8];
   bldid(code.c_str(), id);
   CodeMatch m;
@@ -261,7 +279,7 @@ CodeMatch PricingEngine::match_option(const std::string& code) {
 
 long PricingEngine::list_total() {
   Use use(*this);
-  return summary_list_total(book_.base->selstyxr);
+  return summary_list_total(book_->base->selstyxr);
 }
 
 void PricingEngine::write_printout(FILE* out, int16_t form, bool show_all) {

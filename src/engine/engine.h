@@ -36,7 +36,12 @@ int read_make_file_entry(int k);
 
 class PricingEngine {
  public:
-  PricingEngine() = default;
+  // An engine with state of its own, empty until opened.
+  PricingEngine();
+  // An engine on state kept elsewhere, which outlives it: the screens' one
+  // engine works on the price books, lists and configuration the screens
+  // have always kept.  Closing it gives back what was opened on that state.
+  PricingEngine(PriceBookState& book, CatalogueState& catalogue, Config& config);
   ~PricingEngine();
   // A what-if: the same configuration and catalogue lists, the same model
   // and the same build,
@@ -107,6 +112,17 @@ class PricingEngine {
   // the caller to ask; with it, the step taken.
   StepOutcome type_price(int16_t xr, char kind, const std::optional<std::string>& typed);
 
+  // Step a on the record it names (its code and number, as
+  // find_action_record finds it: among the styles for a style's typed
+  // price 'L', else among the options); NoRecord when none does.
+  StepOutcome take_named(const BuildAction& a);
+
+  // The build of `other`, an engine on the same model (a copy of this one,
+  // or this one a copy of it): the working price book only, for starting
+  // what-if after what-if from one build without a copy of the whole
+  // engine each time.
+  void copy_build_from(const PricingEngine& other) { *book_->base = *other.book_->base; }
+
   // What a build came to: each step's outcome, every record's status
   // letter in record order, and the summary's figures.
   struct BuildResult {
@@ -115,9 +131,9 @@ class PricingEngine {
     int32_t options_invoice = 0, options_list = 0;
     long list_total = 0;
   };
-  // A fresh build of style `style`: chosen as the style list chooses it,
-  // then each step taken in order on the record it names (its code and
-  // number, as find_action_record finds it; NoRecord when none does).  For
+  // A fresh build of style `style`: the style's typed prices ('L' steps,
+  // which come first) taken, the style chosen as the style list chooses it,
+  // then each other step taken in order as take_named takes it.  For
   // trying what-ifs: on a copy, the build copied from stays as it is.
   BuildResult try_build(int16_t style, const std::vector<BuildAction>& steps);
 
@@ -131,10 +147,11 @@ class PricingEngine {
   long list_total();
   void write_printout(FILE* out, int16_t form, bool show_all);
 
-  PriceBookState& book() { return book_; }
-  CatalogueState& catalogue() { return catalogue_; }
-  const bigbuf& build() const { return *book_.base; }
-  const bigbuf& as_loaded() const { return *book_.base2; }
+  PriceBookState& book() { return *book_; }
+  CatalogueState& catalogue() { return *catalogue_; }
+  Config& config() { return *config_; }
+  const bigbuf& build() const { return *book_->base; }
+  const bigbuf& as_loaded() const { return *book_->base2; }
 
  private:
   // The index of the options' codes of the model in the price books, built
@@ -142,9 +159,17 @@ class PricingEngine {
   // selection is never indexed) and kept with the model.
   const CodeIndex& option_codes();
 
-  PriceBookState book_;
-  CatalogueState catalogue_;
-  Config config_;
+  // The state an engine of its own holds; none for one on state kept
+  // elsewhere.
+  struct OwnState {
+    PriceBookState book;
+    CatalogueState catalogue;
+    Config config;
+  };
+  std::unique_ptr<OwnState> own_;
+  PriceBookState* book_;
+  CatalogueState* catalogue_;
+  Config* config_;
   CodeIndex option_codes_;
   bool option_codes_built_ = false;
   bool open_ = false;

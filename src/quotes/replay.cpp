@@ -12,8 +12,8 @@
 
 #include "engine/buildsteps.h"
 #include "engine/catalogue.h"
+#include "engine/engine.h"
 #include "engine/lookup.h"
-#include "engine/makefile.h"
 #include "engine/makefile.h"
 #include "engine/modelload.h"
 #include "engine/summary.h"
@@ -30,17 +30,6 @@ namespace {
 
 std::string field(const char* s, size_t n) { return trimmed(std::string(s, strnlen(s, n))); }
 
-// A replay has no user: what the readers and the rules have to say while it
-// runs comes here instead of the boxes.  The sink set before is put back
-// after.
-class QuietNotices : public NoticeSink {
- public:
-  void take(const Notice&) override {}
-
- private:
-  ScopedNoticeSink routed_{this};
-};
-
 // A file's modification date, UTC, YYYY-MM-DD; empty when unknown.
 std::string file_date(const std::string& path) {
   struct stat st;
@@ -55,10 +44,6 @@ std::string step_name(const std::string& code, int16_t ref) {
   return trimmed(code) + " (#" + std::to_string(ref) + ")";
 }
 std::string step_name(const BuildAction& a) { return step_name(a.code, a.ref); }
-
-bool selects(const BuildAction& a, char stat) {
-  return a.kind == 'A' || (a.kind == 'T' && stat != status::kSelected && stat != status::kDestination);
-}
 
 // Step a on record xr, with what turned it down if anything did, worded as
 // the engine words every refusal.  The step is taken either way: the
@@ -182,23 +167,19 @@ SavedQuote capture_build() {
   return q;
 }
 
-Problem open_quote_model(const SavedQuote& q) {
+Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
+  PricingEngine::Use use(engine);
+  CatalogueState& c = engine.catalogue();
   int entry = find_makefile_entry(q.makefile_name, q.makefile_title);
   if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
-  active_catalogue().detmake_opt = static_cast<int16_t>(entry);
-  active_catalogue().mmmsgnum = active_catalogue().detmake_opt;
-  build_makefile_name(active_catalogue().detmake_opt, active_catalogue().makefile, sizeof active_catalogue().makefile);
-  if (active_catalogue().makesfp) {
-    dos_close(active_catalogue().makesfp);
-    active_catalogue().makesfp = nullptr;
-  }
-  makeinit();
-  if (!active_catalogue().makesfp) return std::string("cannot open the make file ") + active_catalogue().makefile;
+  c.detmake_opt = static_cast<int16_t>(entry);
+  c.mmmsgnum = c.detmake_opt;
+  engine.read_make_file(entry);
+  if (!c.makesfp) return std::string("cannot open the make file ") + c.makefile;
   int make = find_make_named(q.make);
   int model = make < 0 ? -1 : find_model_named(make, q.model);
-  if (model < 0)
-    return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + active_catalogue().makefile;
-  active_catalogue().makexr = static_cast<int16_t>(make);
+  if (model < 0) return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + c.makefile;
+  c.makexr = static_cast<int16_t>(make);
   bool loaded;
   {
     QuietNotices quiet;
@@ -208,7 +189,8 @@ Problem open_quote_model(const SavedQuote& q) {
   return std::nullopt;
 }
 
-ReplayResult replay_build(const SavedQuote& q) {
+ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
+  PricingEngine::Use use(engine);
   ReplayResult r;
   QuietNotices quiet;
   refresh_working_pricebook();
@@ -247,7 +229,7 @@ ReplayResult replay_build(const SavedQuote& q) {
       r.lost_steps.push_back(step_name(a) + ": no option carries this code");
       continue;
     }
-    if (a.refused && selects(a, working_book().options[xr].stat)) {
+    if (a.refused && is_select(a, working_book().options[xr].stat)) {
       // A refused select stays refused: kept as the note it is and never
       // taken, so a change in the data cannot slip the option in unseen.
       if (put_back_if_taken_now(xr, a))

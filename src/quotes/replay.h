@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/buildsteps.h"
+#include "engine/engine.h"
 #include "quotes/store.h"
 
 namespace pricedesk {
@@ -20,11 +21,11 @@ QuoteFigures current_figures();
 DataFingerprint model_fingerprint();
 
 
-// With the universal texts loaded and the price books allocated: opens the
-// quote's make file (its entry found by file name, else by title), finds
-// its make and model by name and loads the model.  Why not, when
-// any of them is gone or cannot be read.
-Problem open_quote_model(const SavedQuote& q);
+// On an engine with the universal texts loaded and the price books
+// allocated: opens the quote's make file (its entry found by file name,
+// else by title), finds its make and model by name and loads the model.
+// Why not, when any of them is gone or cannot be read.
+Problem open_quote_model(PricingEngine& engine, const SavedQuote& q);
 
 // A step the rules turned down: the record's code and why, as the rules
 // said it ("Option not selected", "requirement: Option #12 is required.
@@ -50,12 +51,12 @@ struct ReplayResult {
   std::optional<DealVisit> deal;
 };
 
-// On the loaded model: the working price book from the model as loaded,
+// On the engine's loaded model: the working price book from the model as loaded,
 // the style's price steps, the style chosen, then each option step.  The
 // build's log afterwards holds the steps that still apply.  Nothing is
 // drawn and nothing waits: what the rules say goes to a notice sink of the
 // replay's own, which tells the refused steps by it.
-ReplayResult replay_build(const SavedQuote& q);
+ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q);
 
 // Each difference between the saved quote and its replay, one line each
 // ("Total list: 31245 -> 31890", "Deal loan payment: 386.66 -> 395.10");

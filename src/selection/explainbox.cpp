@@ -9,6 +9,7 @@
 #include "selection/buildlog.h"
 #include "selection/explain.h"
 #include "selection/repairs.h"
+#include "selection/screenengine.h"
 #include "selection/whatif.h"
 #include "shell/conventions.h"
 #include "shell/state.h"
@@ -83,7 +84,7 @@ void make_repair(const Repair& r) {
   std::vector<BuildAction> steps = repaired_steps(buildlog.actions, r, b);
   bigbuf rebuilt;
   {
-    WhatIfBuilds room(*book.base2, b.selstyxr, steps);
+    WhatIfBuilds room(screen_engine(), b.selstyxr, steps);
     rebuilt = room.build();
   }
   working_book() = rebuilt;
@@ -93,9 +94,9 @@ void make_repair(const Repair& r) {
 
 // Which styles of the model offer the record, for one no change here gives.
 std::string offered_by(int16_t entry) {
-  const bigbuf& loaded = *book.base2;
+  const bigbuf& loaded = screen_engine().as_loaded();
   std::string styles;
-  for (int16_t s : styles_offering(loaded, entry))
+  for (int16_t s : styles_offering(screen_engine(), entry))
     styles += (styles.empty() ? "" : ", ") + record_code(loaded.options[s]);
   return styles.empty() ? "No style of this model offers it." : "Styles that offer it: " + styles + ".";
 }
@@ -105,10 +106,10 @@ std::string offered_by(int16_t entry) {
 bool explain_box(int16_t entry) {
   const bigbuf& b = working_book();
   const option& rec = b.options[entry];
-  const Reason why = reason_of(b, *book.base2, buildlog.actions, entry);
+  const Reason why = reason_of(b, screen_engine().as_loaded(), buildlog.actions, entry);
   RepairAnswer answer;
   {
-    WhatIfBuilds room(*book.base2, b.selstyxr, buildlog.actions);
+    WhatIfBuilds room(screen_engine(), b.selstyxr, buildlog.actions);
     answer = find_repairs(room, entry);
   }
   const uint8_t atr = static_cast<uint8_t>(colours.msgatr);

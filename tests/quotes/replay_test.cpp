@@ -12,6 +12,7 @@
 #include "support/quotes_fixture.h"
 #include "loan/deal.h"
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
 #include "selection/stylelist.h"
@@ -84,7 +85,7 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
       auto back = store->get(q.id, why);
       ASSERT_TRUE(back) << why;
       std::string what = m.name + " round " + std::to_string(round);
-      ReplayResult r = replay_build(*back);
+      ReplayResult r = replay_build(screen_engine(), *back);
       ASSERT_TRUE(r.priced) << what << ": " << r.why;
       EXPECT_TRUE(quote_differences(*back, r).empty()) << what << ": " << quote_differences(*back, r)[0];
       expect_same_book(*snapshot, *book.base, what);
@@ -111,8 +112,8 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     if (data_changed) {
       ASSERT_NO_FATAL_FAILURE(let_rack_through());
     }
-    ASSERT_EQ(open_quote_model(q), std::nullopt);
-    ReplayResult r = replay_build(q);
+    ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
+    ReplayResult r = replay_build(screen_engine(), q);
     ASSERT_TRUE(r.priced) << r.why;
     std::string all;
     for (const std::string& d : quote_differences(q, r)) all += d + "\n";
@@ -132,7 +133,7 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     EXPECT_TRUE(r.lost_steps.empty());
     SavedQuote again = q;
     again.actions = buildlog.actions;
-    ReplayResult second = replay_build(again);
+    ReplayResult second = replay_build(screen_engine(), again);
     EXPECT_TRUE(second.lost_steps.empty());
     EXPECT_EQ(second.orderable_now, r.orderable_now);
     EXPECT_EQ(second.figures, r.figures);
@@ -163,9 +164,9 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   ASSERT_NE(at, std::string::npos) << c.from;
   write_file("styles/KASARDENS", style.replace(at, std::string(c.from).size(), c.to));
   std::string why;
-  ASSERT_EQ(open_quote_model(q), std::nullopt);
+  ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
   const std::string screen = screen_dump();
-  std::vector<std::string> diffs = quote_differences(q, replay_build(q));
+  std::vector<std::string> diffs = quote_differences(q, replay_build(screen_engine(), q));
   EXPECT_EQ(screen_dump(), screen) << c.what;
   EXPECT_EQ(notice_sink(), nullptr) << "the program's boxes are back after a replay";
   std::string all;
@@ -231,8 +232,8 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   std::optional<SavedQuote> back = store->get(q.id, why);
   ASSERT_TRUE(back) << why;
 
-  ASSERT_EQ(open_quote_model(*back), std::nullopt);
-  ReplayResult r = replay_build(*back);
+  ASSERT_EQ(open_quote_model(screen_engine(), *back), std::nullopt);
+  ReplayResult r = replay_build(screen_engine(), *back);
   EXPECT_TRUE(quote_differences(*back, r).empty()) << c.what << ": " << quote_differences(*back, r)[0];
   ASSERT_EQ(r.deal.has_value(), c.opened) << c.what;
   EXPECT_EQ(buildlog.deal.opened, c.opened) << c.what;
@@ -284,8 +285,8 @@ TEST_P(DealRepriceTest, ARaisedPriceMovesThePaymentsThatFollowIt) {
   std::string style = read_file("styles/KASARDENS");
   style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");
   write_file("styles/KASARDENS", style);
-  ASSERT_EQ(open_quote_model(q), std::nullopt);
-  ReplayResult r = replay_build(q);
+  ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
+  ReplayResult r = replay_build(screen_engine(), q);
   std::string all;
   for (const std::string& d : quote_differences(q, r)) all += d + "\n";
   for (const std::string& d : c.differences) EXPECT_NE(all.find(d), std::string::npos) << c.what << "\n" << all;

@@ -14,6 +14,7 @@
 
 #include "pricebook/pricebook.h"
 #include "selection/repairs.h"
+#include "selection/screenengine.h"
 #include "support/harness.h"
 #include "support/loadmodel.h"
 
@@ -171,6 +172,7 @@ class RepairsExhaustive : public ProgramTest, public testing::WithParamInterface
 
 TEST_P(RepairsExhaustive, AreExactlyTheMinimalOnesBestFirst) {
   ASSERT_TRUE(load_style_file(std::string(PRICEDESK_FIXTURES) + "/rules/repairs.sty"));
+  keep_as_loaded();
   auto loaded = std::make_unique<bigbuf>(*book.base);
   std::vector<BuildAction> steps;
   for (auto [kind, code] : GetParam().steps) {
@@ -178,7 +180,7 @@ TEST_P(RepairsExhaustive, AreExactlyTheMinimalOnesBestFirst) {
     ASSERT_GE(xr, 0) << code;
     steps.push_back(step_on(*loaded, kind, xr, kind == 'P' ? "650" : ""));
   }
-  WhatIfBuilds room(*loaded, GetParam().style, steps);
+  WhatIfBuilds room(screen_engine(), GetParam().style, steps);
   for (int16_t target = loaded->stylecnt; target < loaded->optcnt; ++target) {
     SCOPED_TRACE(loaded->options[target].id);
     RepairAnswer got = find_repairs(room, target);

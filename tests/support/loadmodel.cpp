@@ -23,6 +23,8 @@ bool load_style_file(const std::string& path) {
   return true;
 }
 
+void keep_as_loaded() { *book.base2 = *book.base; }
+
 void choose_style(int16_t k) { select_style_headless(k); }
 
 int16_t record_index(const char* code) {

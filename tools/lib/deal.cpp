@@ -262,7 +262,7 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
     return 2;
   }
   int refused = 0;
-  int status = with_priced(q, err, "deal", [&](const QuoteOutcome& o) {
+  int status = with_priced(q, err, "deal", [&](const QuoteOutcome& o, PricingEngine&) {
     report_outcome(o, err, "deal");
     if (!o.priced()) return;
     start_from_priced(in);

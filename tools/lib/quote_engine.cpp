@@ -141,7 +141,7 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
     for (int i = 0; i < end; ++i) before[static_cast<size_t>(i)] = b.options[i].stat;
     std::optional<Refusal> refusal =
         xr < 0 ? Refusal{unmatched_code("no option carries this code", b, match, code), "", 0}
-               : select_option(xr);
+               : select_option(engine_, xr);
     if (refusal) {
       o.notices.push_back({QuoteNotice::Refused, code, refusal->reason,
                            xr < 0 ? '\0' : before[static_cast<size_t>(xr)], refusal->required,
@@ -234,7 +234,7 @@ void report_outcome(const QuoteOutcome& o, FILE* err, const char* command) {
 }
 
 int with_priced(const QuoteRequest& q, FILE* err, const char* command,
-                const std::function<void(const QuoteOutcome&)>& use) {
+                const std::function<void(const QuoteOutcome&, PricingEngine&)>& use) {
   if (Problem why = enter_data_dir(q.dir)) {
     std::fprintf(err, "pricedesk-data %s: %s\n", command, why->c_str());
     return 2;
@@ -244,7 +244,7 @@ int with_priced(const QuoteRequest& q, FILE* err, const char* command,
   switches.List = q.list_only ? 1 : 0;
   QuoteEngine engine;
   QuoteOutcome o = engine.price(q);
-  use(o);
+  use(o, engine.engine());
   engine.close();
   stop_headless();
   return o.status;

@@ -133,10 +133,10 @@ class QuoteEngine {
 void report_outcome(const QuoteOutcome& o, FILE* err, const char* command);
 
 // The one way the commands price a vehicle: enters q.dir, prices q headless
-// with an engine of its own and hands the outcome to use while the working
-// price book still holds the vehicle.  Returns the outcome's exit status
+// with an engine of its own and hands the outcome and the engine to use
+// while the engine's build still holds the vehicle.  Returns the outcome's exit status
 // (2 when the folder cannot be entered).
 int with_priced(const QuoteRequest& q, FILE* err, const char* command,
-                const std::function<void(const QuoteOutcome&)>& use);
+                const std::function<void(const QuoteOutcome&, PricingEngine&)>& use);
 
 }  // namespace pricedesk::tools

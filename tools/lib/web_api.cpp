@@ -65,8 +65,8 @@ const ListedModel* listed(const std::vector<ListedModel>& listing, const QuoteRe
   return nullptr;
 }
 
-Json style_entry(const QuoteRequest& q, const QuoteOutcome& o) {
-  Json doc = quote_document(q, o);
+Json style_entry(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o) {
+  Json doc = quote_document(engine, q, o);
   return Json{{"code", q.style},
               {"description", doc["vehicle"]["style"]["description"]},
               {"invoice", doc["summary"]["style"]["invoice"]},
@@ -146,7 +146,7 @@ ApiAnswer model_answer(const std::string& text, QuoteEngine& engine, const std::
     q.style = code;
     QuoteOutcome o = engine.price(q);
     if (!o.priced()) return refused(outcome_http_status(o), o.field, o.error);
-    styles.push_back(style_entry(q, o));
+    styles.push_back(style_entry(engine.engine(), q, o));
   }
   answer.body = Json{{"make_file", q.make_file}, {"make", model->make}, {"model", model->model},
                      {"list_only", q.list_only}, {"styles", std::move(styles)}};
