@@ -6,8 +6,9 @@
 
 #include "shell/config.h"
 #include "shell/state.h"
-#include "shell/title.h"
 #include "support.h"
+#include "ui/startup.h"
+#include "ui/title.h"
 
 using namespace pricedesk;
 

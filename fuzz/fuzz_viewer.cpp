@@ -1,8 +1,8 @@
 // The text viewer over any file: its line index, paging and printing with
 // keys drawn from the input.
 #include "platform/dosfile.h"
-#include "shell/viewer.h"
 #include "support.h"
+#include "ui/viewer.h"
 
 using namespace pricedesk;
 

@@ -13,11 +13,12 @@
 #include "pricebook/pricebook.h"
 #include "selection/reldisplays.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/hints.h"
 #include "shell/state.h"
-#include "shell/title.h"
-#include "shell/viewer.h"
+#include "ui/conventions.h"
+#include "ui/hints.h"
+#include "ui/startup.h"
+#include "ui/title.h"
+#include "ui/viewer.h"
 
 namespace pricedesk {
 
@@ -164,6 +165,7 @@ void run_menu_loop() {
 int run_program(int argc, char** argv) {
   char stack_mark = 0;
   record_stack_base(&stack_mark);
+  set_message_display(show_message_box);
   set_requirement_display(show_requirement_box);
   read_switches(argc, argv);
   read_environment();

@@ -16,10 +16,10 @@
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
 #include "selection/screenengine.h"
-#include "shell/conventions.h"
-#include "shell/lineedit.h"
-#include "shell/listcursor.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/lineedit.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 

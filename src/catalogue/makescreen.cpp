@@ -10,9 +10,9 @@
 #include "platform/mouse.h"
 #include "selection/state.h"
 #include "selection/stylelist.h"
-#include "shell/conventions.h"
-#include "shell/listcursor.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 

@@ -5,9 +5,9 @@
 #include "engine/makefile.h"
 #include "engine/univfile.h"
 #include "pricebook/pricebook.h"
-#include "shell/conventions.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 

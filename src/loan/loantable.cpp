@@ -8,9 +8,9 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/lineedit.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/lineedit.h"
 
 namespace pricedesk {
 

@@ -2,9 +2,9 @@
 
 #include "engine/infotext.h"
 #include "pricebook/pricebook.h"
-#include "shell/conventions.h"
 #include "shell/state.h"
-#include "shell/viewer.h"
+#include "ui/conventions.h"
+#include "ui/viewer.h"
 
 namespace pricedesk {
 

@@ -1,7 +1,7 @@
 #include "output/printout.h"
 
 #include "platform/printer.h"
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 

@@ -1,6 +1,6 @@
 // The keyboard as the program sees it: DOS-style key reads (an extended key
 // comes as a zero followed by its scan code), a key-waiting test and a flush
-// of keys typed ahead; typed lines are the line editor's (shell/lineedit.h).
+// of keys typed ahead; typed lines are the line editor's (ui/lineedit.h).
 // Keys come from a source: the terminal backend in the program, a script in
 // tests.
 #pragma once

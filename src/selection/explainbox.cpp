@@ -11,8 +11,8 @@
 #include "selection/repairs.h"
 #include "selection/screenengine.h"
 #include "selection/whatif.h"
-#include "shell/conventions.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 

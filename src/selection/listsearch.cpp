@@ -4,9 +4,9 @@
 
 #include "selection/optionscreen.h"
 #include "selection/state.h"
-#include "shell/conventions.h"
-#include "shell/prompt.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/prompt.h"
 
 namespace pricedesk {
 

@@ -20,10 +20,10 @@
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "selection/worksheet.h"
-#include "shell/conventions.h"
-#include "shell/hints.h"
-#include "shell/listcursor.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/hints.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 

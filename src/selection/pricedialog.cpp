@@ -6,7 +6,7 @@
 #include "engine/optionrules.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "shell/lineedit.h"
+#include "ui/lineedit.h"
 
 namespace pricedesk {
 

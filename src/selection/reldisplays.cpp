@@ -7,8 +7,8 @@
 #include "pricebook/pricebook.h"
 #include "selection/state.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 

@@ -13,9 +13,9 @@
 #include "selection/optionprices.h"
 #include "selection/optionscreen.h"
 #include "selection/state.h"
-#include "shell/conventions.h"
-#include "shell/listcursor.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 

@@ -10,10 +10,10 @@
 #include "platform/screen.h"
 #include "selection/buildlog.h"
 #include "selection/reldisplays.h"
-#include "shell/conventions.h"
-#include "shell/lineedit.h"
 #include "shell/state.h"
-#include "shell/viewer.h"
+#include "ui/conventions.h"
+#include "ui/lineedit.h"
+#include "ui/viewer.h"
 
 namespace pricedesk {
 

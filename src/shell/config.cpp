@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/screen.h"
 #include "shell/notices.h"
 #include "shell/state.h"
-#include "shell/title.h"
 
 namespace pricedesk {
 
@@ -21,10 +19,6 @@ constexpr size_t kMakeNameChars = sizeof(makeentry::filename) - 4;
 constexpr size_t kMessageChars = sizeof(msgbuf::mmsg) - 1;
 constexpr int kMakeSlots = sizeof(Config::makelst) / sizeof(makeentry);
 constexpr int kMessageSlots = sizeof(Config::mmmsg) / sizeof(msgbuf);
-
-bool colour_mode(int mode) {
-  return mode == 3 || mode == 4 || mode == 13 || mode == 14 || mode == 16;
-}
 
 // Copies the field that starts at src into dst (at most max characters,
 // the rest of the field skipped).  A field ends at ';', at the newline or at
@@ -122,18 +116,6 @@ long leading_number(const char* text) {
   return read_leading_number(text, LeadingBlanks::SpaceAndTab, NumberOverflow::Hold);
 }
 
-void read_colour_scheme() {
-  unsigned v[13] = {};
-  std::sscanf(colscr, "%x %x %x %x %x %x %x %x %x %x %x %x %x ", &v[0], &v[1], &v[2], &v[3],
-              &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12]);
-  uint16_t* fields[13] = {&colours.logoatr,    &colours.fileatr,   &colours.backatr,
-                          &colours.selectboxatr, &colours.selectatr, &colours.msgatr,
-                          &colours.sumfixatr,  &colours.sumvaratr, &colours.optfixatr,
-                          &colours.optselatr,  &colours.optincatr, &colours.optspecatr,
-                          &colours.dataatr};
-  for (int i = 0; i < 13; ++i) *fields[i] = static_cast<uint16_t>(v[i]);
-}
-
 namespace {
 // What the configuration set, before "+" and "-" can change it.
 void keep_config_year() { std::memcpy(active_config().confyear, active_config().autoyear, sizeof active_config().confyear); }
@@ -199,18 +181,6 @@ bool back_to_config_year(const char* missing) {
   notice.file = missing;
   notify(notice);
   return true;
-}
-
-void init() {
-  disp_open();
-  if (switches.fscreen == 0) disp_usebios();
-  int mode = (switches.fscreen == 0 || switches.mono == 1) ? 7 : disp_getmode();
-  if (colour_mode(mode)) read_colour_scheme();
-  disp_hidecursor();
-
-  ConfigScan scan;
-  if (!load_config(scan)) disp_printf("IO error %s \n", active_config().conffile);
-  if (scan.nouser) blduserid();
 }
 
 }  // namespace pricedesk

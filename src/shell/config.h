@@ -1,5 +1,4 @@
-// The configuration file reader, the colour scheme and the one line reader
-// of every data file.
+// The configuration file reader and the one line reader of every data file.
 #pragma once
 
 #include <cstddef>
@@ -34,16 +33,6 @@ struct LastLine {
   long pos = 0;  // byte position where that line starts
 };
 inline thread_local LastLine fgetl_last;  // each thread reads lines of its own
-
-// Opens the display, chooses the attributes, reads the configuration file
-// and, when it holds no owner name, runs the owner-name dialog.
-void init();
-
-// The built-in colour scheme: thirteen hexadecimal attributes in the order
-// of the Colours fields.
-inline constexpr char colscr[] = "71 70 07 17 47 4A 50 4F 30 17 1F 01 13";
-// Reads colscr into the thirteen attributes.
-void read_colour_scheme();
 
 // Builds conffile from its built-in stem and the year suffix.
 void build_conffile_name();

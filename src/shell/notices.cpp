@@ -1,7 +1,6 @@
 #include "shell/notices.h"
 
 #include "shell/config.h"
-#include "shell/conventions.h"
 
 namespace pricedesk {
 
@@ -12,9 +11,11 @@ struct NoticeState {
   NoticeSink* sink = nullptr;
 };
 thread_local NoticeState notices;
+NoticeDisplay message_display = nullptr;
 NoticeDisplay requirement_display = nullptr;
 }  // namespace
 
+void set_message_display(NoticeDisplay display) { message_display = display; }
 void set_requirement_display(NoticeDisplay display) { requirement_display = display; }
 
 void set_notice_sink(NoticeSink* s) { notices.sink = s; }
@@ -23,7 +24,7 @@ NoticeSink* notice_sink() { return notices.sink; }
 int16_t show_notice(const Notice& n) {
   if (n.show) return n.show();
   if (n.kind == NoticeKind::RequirementFailed && requirement_display) return requirement_display(n);
-  return dispmsg(n.line1, n.line2);
+  return message_display ? message_display(n) : 13;
 }
 
 int16_t notify(const Notice& n) {

@@ -85,10 +85,14 @@ class QuietNotices : public NoticeSink {
   ScopedNoticeSink routed_{this};
 };
 
-// The display the default sink opens for a RequirementFailed notice (the
-// options screen's requirement box, set by the program at start); without
-// one, the message box.
+// The displays the default sink opens, both set by the program at start:
+// the message box (the screens' dispmsg) for every notice, and for a
+// RequirementFailed notice the options screen's requirement box (without
+// one, the message box).  The notices sit below every screen, so the
+// screens hand their boxes in; with no message box set, a notice the
+// default sink takes is shown nowhere and taken as Enter.
 using NoticeDisplay = int16_t (*)(const Notice& notice);
+void set_message_display(NoticeDisplay display);
 void set_requirement_display(NoticeDisplay display);
 
 // Hands the notice to the sink.  Returns the key that dismissed the box,

@@ -6,10 +6,11 @@
 #include "platform/mouse.h"
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/hints.h"
 #include "shell/state.h"
-#include "shell/watching_keys.h"
+#include "ui/conventions.h"
+#include "ui/hints.h"
+#include "ui/startup.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk {
 namespace {

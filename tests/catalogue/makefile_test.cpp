@@ -9,8 +9,8 @@
 #include "pricebook/pricebook.h"
 #include "pricebook/stylefile.h"
 #include "shell/state.h"
-#include "shell/watching_keys.h"
 #include "support/harness.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk::test {
 namespace {

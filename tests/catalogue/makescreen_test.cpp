@@ -11,8 +11,9 @@
 #include "catalogue/state.h"
 #include "platform/mouse.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/startup.h"
 
 namespace pricedesk::test {
 namespace {

@@ -10,8 +10,8 @@
 #include "catalogue/catalogue_scenario.h"
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
-#include "shell/conventions.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
 
 namespace pricedesk::test {
 namespace {

@@ -5,8 +5,8 @@
 #include "pricebook/collecting_test.h"
 #include "pricebook/pricebook.h"
 #include "shell/state.h"
-#include "shell/watching_keys.h"
 #include "support/harness.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "loan/loantable.h"
 #include "shell/state.h"
-#include "shell/watching_keys.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk {
 namespace {

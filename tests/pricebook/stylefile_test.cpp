@@ -7,7 +7,7 @@
 #include "book_fixture.h"
 #include "pricebook/builders.h"
 #include "pricebook/stylefile.h"
-#include "shell/watching_keys.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk::test {
 namespace {

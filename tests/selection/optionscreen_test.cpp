@@ -10,9 +10,9 @@
 #include "pricebook/pricebook.h"
 #include "selection/optionscreen.h"
 #include "selection/state.h"
-#include "shell/hints.h"
 #include "shell/state.h"
 #include "support/loadmodel.h"
+#include "ui/hints.h"
 
 namespace pricedesk {
 namespace {

@@ -5,8 +5,9 @@
 
 #include "shell/config.h"
 #include "shell/state.h"
-#include "shell/title.h"
 #include "support/harness.h"
+#include "ui/startup.h"
+#include "ui/title.h"
 
 namespace pricedesk {
 namespace {

@@ -12,10 +12,10 @@
 #include "selection/reldisplays.h"
 #include "selection/state.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/hints.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/hints.h"
 
 namespace pricedesk::test {
 
@@ -36,6 +36,7 @@ void reset_program_state() {
   book = PriceBookState{};
   fgetl_last = LastLine{};
   set_notice_sink(nullptr);
+  set_message_display(show_message_box);
   set_requirement_display(show_requirement_box);
   record_stack_base(nullptr);
   terminal_close();

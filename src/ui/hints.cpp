@@ -1,4 +1,4 @@
-#include "shell/hints.h"
+#include "ui/hints.h"
 
 #include <exception>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,10 +6,10 @@
 
 #include "platform/mouse.h"
 #include "platform/printer.h"
-#include "shell/hints.h"
-#include "shell/listcursor.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/hints.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 
@@ -76,6 +76,8 @@ int16_t dispmsg(const char* line1, const char* line2) {
   disp_setattr(saveatr);
   return k;
 }
+
+int16_t show_message_box(const Notice& notice) { return dispmsg(notice.line1, notice.line2); }
 
 int16_t menu_keys(int16_t& current, int16_t count,
                   const std::function<void(int16_t entry, bool highlighted)>& redraw,

@@ -1,4 +1,4 @@
-#include "shell/title.h"
+#include "ui/title.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/lineedit.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/lineedit.h"
 
 namespace pricedesk {
 

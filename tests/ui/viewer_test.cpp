@@ -8,9 +8,9 @@
 #include "platform/mouse.h"
 #include "shell/config.h"
 #include "shell/state.h"
-#include "shell/viewer.h"
+#include "ui/viewer.h"
 #include "shell/scramble.h"
-#include "shell/watching_keys.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk {
 namespace {

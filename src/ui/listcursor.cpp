@@ -1,8 +1,8 @@
-#include "shell/listcursor.h"
+#include "ui/listcursor.h"
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 

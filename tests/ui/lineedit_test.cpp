@@ -1,6 +1,6 @@
 // The one line editor of every prompt: what it takes, how it echoes, where
 // it stops and what Enter and Esc do.
-#include "shell/lineedit.h"
+#include "ui/lineedit.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/screen.h"
-#include "shell/conventions.h"
-#include "shell/lineedit.h"
+#include "ui/conventions.h"
+#include "ui/lineedit.h"
 
 namespace pricedesk {
 

@@ -1,12 +1,12 @@
 // The list cursor every list moves by: what an input asks and where that
 // puts the highlight, for a list that stops at its ends and one that wraps.
-#include "shell/listcursor.h"
+#include "ui/listcursor.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 namespace {

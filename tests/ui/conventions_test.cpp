@@ -1,11 +1,11 @@
 // Key codes, the message box, the error report, highlights and choice lines.
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 #include "platform/mouse.h"
-#include "shell/hints.h"
 #include "shell/state.h"
-#include "shell/watching_keys.h"
 #include "support/harness.h"
+#include "ui/hints.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk {
 namespace {

@@ -11,8 +11,9 @@
 
 #include "shell/config.h"
 #include "shell/state.h"
-#include "shell/title.h"
-#include "shell/watching_keys.h"
+#include "ui/startup.h"
+#include "ui/title.h"
+#include "ui/watching_keys.h"
 
 namespace pricedesk {
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/lineedit.h"
+#include "ui/lineedit.h"
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "shell/conventions.h"
+#include "ui/conventions.h"
 
 namespace pricedesk {
 

@@ -40,6 +40,9 @@ int16_t entry_by_letter(int16_t k, int16_t current, int16_t count,
 // Message box on rows 23-24; either line may be null.  Returns the key that
 // dismissed it.  The current attribute afterwards is that of cell 23,3 before.
 int16_t dispmsg(const char* line1, const char* line2);
+// A notice's two lines in the message box: the display the program gives
+// the notices seam (set_message_display).
+int16_t show_message_box(const Notice& notice);
 // Draws an internal error box "ERROR num=ref func=func" on rows 20-24.
 void kvlogerr(int16_t ref, const char* func);
 // The attribute with foreground and background exchanged (blink and

@@ -1,13 +1,13 @@
-#include "shell/viewer.h"
+#include "ui/viewer.h"
 
 #include <cstring>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/config.h"
-#include "shell/conventions.h"
-#include "shell/listcursor.h"
 #include "shell/state.h"
+#include "ui/conventions.h"
+#include "ui/listcursor.h"
 
 namespace pricedesk {
 
