@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   TellFirstNotice notices;
   set_notice_sink(&notices);
   disp_open();
-  load_univfile();
+  load_univfile(active_book(), active_catalogue(), active_config());
 
   if (counting) {
     int rc = count_calls(argv[2], argv[3]);

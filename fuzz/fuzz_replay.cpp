@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::copy_data_file(model);
   static fuzz::QuietNotices quiet;  // the loads' reports; the replay takes its own
   set_notice_sink(&quiet);
-  load_univfile();
+  load_univfile(active_book(), active_catalogue(), active_config());
   if (!test::load_style_file(model)) return 0;
   std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "%s", model);
   swap_pricebooks();

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The screens run until they return or the script runs out; a screen
   // left that way gives back what it holds (files, print jobs) as it goes.
   fuzz::run_screen([] {
-    load_univfile();
+    load_univfile(active_book(), active_catalogue(), active_config());
     if (!test::load_style_file("model.sty")) return;
     std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "model.sty");
     swap_pricebooks();

@@ -239,7 +239,7 @@ bool model_list_input(int16_t k) {
 }  // namespace
 
 int16_t procmodel(int16_t modelxr) {
-  if (!load_model(modelxr)) return 0;
+  if (!load_model(book, catalogue, config, modelxr)) return 0;
   selection.listed_make = catalogue.makexr;
   selection.listed_model = modelxr;
   do {
@@ -258,7 +258,7 @@ int16_t detmake() {
     draw_makefile_menu(n);
     if (!choose_makefile(n)) return -1;
   }
-  build_makefile_name(catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
+  build_makefile_name(config, catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
   catalogue.mmmsgnum = catalogue.detmake_opt;
   return catalogue.detmake_opt;
 }

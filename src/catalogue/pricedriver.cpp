@@ -16,7 +16,7 @@ namespace {
 // Reads the make file just chosen and draws the screen with its first make
 // highlighted.
 void open_make_screen() {
-  makeinit();
+  makeinit(catalogue, config);
   catalogue.makexr = 0;
   bldmakescr();
   dispmake();
@@ -53,7 +53,7 @@ void release_run() {
 }  // namespace
 
 int16_t begin_pricing_run() {
-  if (!book.univdataflg && !load_univfile()) return -1;
+  if (!book.univdataflg && !load_univfile(book, catalogue, config)) return -1;
   if (alloc_pricebooks()) return 1;
   notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
   return 0;

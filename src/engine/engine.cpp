@@ -22,41 +22,6 @@ void forget_line() { fgetl_last = LastLine{}; }
 
 }  // namespace
 
-Problem read_catalogue_files() {
-  ConfigScan scan;
-  bool read = load_config(scan);
-  forget_line();
-  if (!read) return std::string("cannot open ") + active_config().conffile;
-  return read_universal_texts();
-}
-
-Problem read_universal_texts() {
-  bool univ = load_univfile();
-  forget_line();
-  if (!univ) return std::string("cannot load ") + active_catalogue().optionfile;
-  if (!alloc_pricebooks()) return "out of memory";
-  return std::nullopt;
-}
-
-void release_catalogue_files() {
-  CatalogueState& c = active_catalogue();
-  if (c.makesfp) {
-    dos_close(c.makesfp);
-    c.makesfp = nullptr;
-  }
-  forget_line();
-  release_pricebooks();
-  release_univdata();
-}
-
-int read_make_file_entry(int k) {
-  CatalogueState& c = active_catalogue();
-  build_makefile_name(static_cast<int16_t>(k), c.makefile, sizeof c.makefile);
-  int n = makeinit();
-  forget_line();
-  return n;
-}
-
 PricingEngine::PricingEngine()
     : own_(std::make_unique<OwnState>()),
       book_(&own_->book),
@@ -118,30 +83,50 @@ PricingEngine::Use::~Use() {
 
 Problem PricingEngine::open() {
   close();
-  Use use(*this);
-  Problem why = read_catalogue_files();
-  if (why) release_catalogue_files();
-  open_ = !why;
+  ConfigScan scan;
+  bool read = load_config(*config_, scan);
+  forget_line();
+  if (!read) return std::string("cannot open ") + config_->conffile;
+  return open_configured();
+}
+
+Problem PricingEngine::open_configured() {
+  bool univ = load_univfile(*book_, *catalogue_, *config_);
+  forget_line();
+  Problem why;
+  if (!univ)
+    why = std::string("cannot load ") + catalogue_->optionfile;
+  else if (!alloc_pricebooks(*book_))
+    why = "out of memory";
+  open_ = true;
+  if (why) close();
   return why;
 }
 
 void PricingEngine::close() {
   if (!open_) return;
-  Use use(*this);
-  release_catalogue_files();
+  if (catalogue_->makesfp) {
+    dos_close(catalogue_->makesfp);
+    catalogue_->makesfp = nullptr;
+  }
+  forget_line();
+  release_pricebooks(*book_);
+  release_univdata(*book_);
   open_ = false;
 }
 
 int PricingEngine::read_make_file(int k) {
-  Use use(*this);
-  return read_make_file_entry(k);
+  build_makefile_name(*config_, static_cast<int16_t>(k), catalogue_->makefile, sizeof catalogue_->makefile);
+  int n = makeinit(*catalogue_, *config_);
+  forget_line();
+  return n;
 }
 
 bool PricingEngine::read_model(int make, int model) {
   Use use(*this);
   catalogue_->makexr = static_cast<int16_t>(make);
   clear_stores();
-  bool loaded = pricedesk::load_model(static_cast<int16_t>(model));
+  bool loaded = pricedesk::load_model(*book_, *catalogue_, *config_, static_cast<int16_t>(model));
   forget_line();
   option_codes_built_ = false;
   return loaded;

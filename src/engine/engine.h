@@ -24,16 +24,6 @@
 
 namespace pricedesk {
 
-// The steps of opening, on the engine in use: the configuration, the
-// universal option file and the price books of the current directory (why
-// not, when one fails), or with the configuration read the last two only;
-// giving them back with the open make file; reading make-file entry k's
-// lists (makeinit's result).
-Problem read_catalogue_files();
-Problem read_universal_texts();
-void release_catalogue_files();
-int read_make_file_entry(int k);
-
 class PricingEngine {
  public:
   // An engine with state of its own, empty until opened.
@@ -69,6 +59,9 @@ class PricingEngine {
   // Reads the configuration and the universal option file of the current
   // directory and allocates the price books.  Why not, when that fails.
   Problem open();
+  // The same with the configuration already read (by a caller that reports
+  // on it line by line): the universal option file and the price books.
+  Problem open_configured();
   // Gives back the price books, the universal texts and the open make file.
   void close();
   bool is_open() const { return open_; }

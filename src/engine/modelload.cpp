@@ -10,28 +10,27 @@
 
 namespace pricedesk {
 
-void build_stylefile_name(const modellist& model, char* out, size_t size) {
-  std::snprintf(out, size, "%.16s%.12sS", active_config().stylefilepfx, model.lstname);
+void build_stylefile_name(const Config& cfg, const modellist& model, char* out, size_t size) {
+  std::snprintf(out, size, "%.16s%.12sS", cfg.stylefilepfx, model.lstname);
 }
 
-bool load_model(int16_t modelxr) {
-  if (modelxr < 0 || modelxr >= kMaxModels || !active_book().base || !active_book().base2) return false;
-  const modellist& model = active_catalogue().models[modelxr];
+bool load_model(PriceBookState& bk, CatalogueState& cat, const Config& cfg, int16_t modelxr) {
+  if (modelxr < 0 || modelxr >= kMaxModels || !bk.base || !bk.base2) return false;
+  const modellist& model = cat.models[modelxr];
   DosFileOwner own;
   if (model.pricefp == 0) {
-    build_stylefile_name(model, active_catalogue().stylefile, sizeof active_catalogue().stylefile);
-    own.reset(dos_open(active_catalogue().stylefile, "r"));
+    build_stylefile_name(cfg, model, cat.stylefile, sizeof cat.stylefile);
+    own.reset(dos_open(cat.stylefile, "r"));
   }
-  DosFile* fp = model.pricefp == 0 ? own.get() : active_catalogue().makesfp;
+  DosFile* fp = model.pricefp == 0 ? own.get() : cat.makesfp;
   if (!fp) {
-    notice_box(NoticeKind::FileUnreadable, "NO INFORMATION FOR THIS MODEL",
-               model.pricefp == 0 ? active_catalogue().stylefile : "");
+    notice_box(NoticeKind::FileUnreadable, "NO INFORMATION FOR THIS MODEL", model.pricefp == 0 ? cat.stylefile : "");
     return false;
   }
-  active_catalogue().modelxr = modelxr;
-  pass1(fp, ModelData{model.pricefp, model.aprox == '*'});
-  pass2(fp);
-  swap_pricebooks();
+  cat.modelxr = modelxr;
+  pass1(bk, fp, ModelData{model.pricefp, model.aprox == '*'});
+  pass2(bk, fp);
+  swap_pricebooks(bk);
   return true;
 }
 

@@ -14,69 +14,69 @@ namespace pricedesk {
 
 namespace {
 
-constexpr int kUnivLineSize = 80;  // in a buffer of 100
+constexpr int kUnivLineSize = 80;
 constexpr size_t kUnivTextSize = 44;
 constexpr int16_t kLastLoadable = 253;
 
 // "option" and the year suffix's first three characters: option.93.
-void build_optionfile_name() {
-  char* name = active_catalogue().optionfile;
+void build_optionfile_name(CatalogueState& cat, const Config& cfg) {
+  char* name = cat.optionfile;
   if (char* dot = std::strchr(name, '.')) *dot = 0;
-  char base[sizeof active_catalogue().optionfile];
+  char base[sizeof cat.optionfile];
   std::snprintf(base, sizeof base, "%s", name);
   // Room is left for the suffix: the name and ".93" fit the 12 characters.
-  std::snprintf(name, sizeof active_catalogue().optionfile, "%.8s%.3s", base, active_config().autoyear);
+  std::snprintf(name, sizeof cat.optionfile, "%.8s%.3s", base, cfg.autoyear);
 }
 
 // Stores one "#n;text" line; x is the fill position of the block.
-void load_univ_line(const char* line, int& x) {
-  int64_t n = data_number_held(line + 1);
+void load_univ_line(PriceBookState& bk, const DataLine& line, int& x) {
+  int64_t n = line_number_held(line, line.text.data() + 1);
   if (n < 1 || n > kLastLoadable) return;
-  const char* semi = std::strchr(line, ';');
-  const char* end = line_end(line);
-  const char* text = semi && semi < end ? semi + 1 : end;
+  const char* end = line.text.data() + line.text.size();
+  const char* semi = static_cast<const char*>(std::memchr(line.text.data(), ';', line.text.size()));
+  const char* text = semi ? semi + 1 : end;
   size_t length = static_cast<size_t>(end - text);
   if (x + static_cast<int>(length) + 1 > kUnivDataSize) {
-    if (switches.debug) debugline("Universal text block full (4000), text left out:", line);
+    if (switches.debug) debugline("Universal text block full (4000), text left out:", line.text);
     return;
   }
-  if (switches.debug && active_book().univpt[n])
-    debugline("is a duplicate.  Hit any key to continue", line, true);
-  char* at = active_book().univdata + x;
+  if (switches.debug && bk.univpt[n]) debugline("is a duplicate.  Hit any key to continue", line.text, true);
+  char* at = bk.univdata + x;
   size_t stored = length < kUnivTextSize ? length : kUnivTextSize;
   std::memcpy(at, text, stored);
   at[stored] = 0;
-  active_book().univpt[n] = at;
+  bk.univpt[n] = at;
   // Each text takes its full length in the block, though only 44 are kept.
   x += static_cast<int>(length) + 1;
 }
 
 }  // namespace
 
-bool load_univfile() {
-  build_optionfile_name();
+bool load_univfile(PriceBookState& bk, CatalogueState& cat, Config& cfg) {
+  build_optionfile_name(cat, cfg);
   // Owned: with debug on, a report's box waits for a key while it is open.
-  DosFileOwner fp(dos_open(active_catalogue().optionfile, "r"));
-  if (!fp && back_to_config_year(active_catalogue().optionfile)) {
-    build_optionfile_name();
-    fp.reset(dos_open(active_catalogue().optionfile, "r"));
+  DosFileOwner fp(dos_open(cat.optionfile, "r"));
+  if (!fp && back_to_config_year(cfg, cat.optionfile)) {
+    build_optionfile_name(cat, cfg);
+    fp.reset(dos_open(cat.optionfile, "r"));
   }
   // The message box alone tells of it: standard output belongs to the
   // full-screen terminal while the program runs.
   if (!fp) {
-    notice_box(NoticeKind::FileUnreadable, "IO error on option.YR file.", active_catalogue().optionfile);
+    notice_box(NoticeKind::FileUnreadable, "IO error on option.YR file.", cat.optionfile);
     return false;
   }
-  if (!alloc_univdata()) {
+  if (!alloc_univdata(bk)) {
     fp.reset();
     notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
     return false;
   }
-  char line[100];
+  char scratch[kUnivLineSize];
+  DataLine line;
   int x = 0;
-  while (fgetl(line, kUnivLineSize, fp.get()))
-    if (line[0] == '#') load_univ_line(line, x);
-  active_book().univdataflg = 1;
+  while (fgetl(fp.get(), kUnivLineSize, scratch, line))
+    if (line.lead == '#') load_univ_line(bk, line, x);
+  bk.univdataflg = 1;
   fp.reset();
   if (switches.debug) {
     char report[64];

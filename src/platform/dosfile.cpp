@@ -234,7 +234,7 @@ size_t append_dropping_cr(DosFile& file, size_t at, size_t count, char* to) {
 // Served from the bytes read at open, a stretch at a time: the stretch ends
 // at the newline, a Ctrl-Z or where the buffer would be full, and carriage
 // returns inside it are dropped without taking room.
-char* take_any_line(char* buffer, size_t room, DosFile& file) {
+size_t take_any_line(char* buffer, size_t room, DosFile& file) {
   const std::string& bytes = file.bytes;
   size_t at = static_cast<size_t>(file.pos), len = 0;
   while (len < room && at < bytes.size()) {
@@ -259,9 +259,8 @@ char* take_any_line(char* buffer, size_t room, DosFile& file) {
     }
   }
   file.pos = static_cast<long>(at);
-  if (len == 0) return nullptr;
-  buffer[len] = 0;
-  return buffer;
+  if (len > 0) buffer[len] = 0;
+  return len;
 }
 
 }  // namespace dosfile_lines

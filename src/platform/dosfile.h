@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/problem.h"
 
@@ -51,6 +52,8 @@ struct DosFile {
   // The next carriage return and Ctrl-Z, so that a line is searched for
   // them only when the last search did not already reach past it.
   ByteSearch next_cr, next_ctrlz;
+  // The next zero byte, which ends a line's text as it ends a string.
+  ByteSearch next_nul;
   uint64_t serial = new_file_serial();
 };
 
@@ -84,9 +87,10 @@ inline size_t next_byte(const std::string& bytes, char c, size_t from, ByteSearc
 
 // The usual line: its newline within room bytes, and before it no Ctrl-Z
 // and no carriage return but one right before the newline.  Such a line is
-// copied in one piece and the reading position moved past it; false (and
+// given as a view of the file's bytes (its text without the newline and the
+// carriage return) and the reading position moved past it; false (and
 // nothing done) for any other line.
-inline bool take_plain_line(DosFile& file, size_t room, char* buffer) {
+inline bool view_plain_line(DosFile& file, size_t room, std::string_view& text) {
   const std::string& bytes = file.bytes;
   size_t at = static_cast<size_t>(file.pos);
   if (at >= bytes.size()) return false;
@@ -96,16 +100,14 @@ inline bool take_plain_line(DosFile& file, size_t room, char* buffer) {
   if (next_byte(bytes, kCtrlZ, at, file.next_ctrlz) < end) return false;
   size_t cr = next_byte(bytes, '\r', at, file.next_cr);
   if (cr + 1 < end) return false;
-  size_t text = (cr + 1 == end ? cr : end) - at;
-  std::memcpy(buffer, bytes.data() + at, text);
-  buffer[text] = '\n';
-  buffer[text + 1] = 0;
+  text = std::string_view(bytes.data() + at, (cr + 1 == end ? cr : end) - at);
   file.pos = static_cast<long>(end + 1);
   return true;
 }
 
-// Any other line.
-char* take_any_line(char* buffer, size_t room, DosFile& file);
+// Any other line, put together in buffer (room bytes and a terminating
+// zero): its length, 0 when nothing could be read.
+size_t take_any_line(char* buffer, size_t room, DosFile& file);
 
 }  // namespace dosfile_lines
 
@@ -114,8 +116,49 @@ char* take_any_line(char* buffer, size_t room, DosFile& file);
 inline char* dos_gets(char* buffer, int n, DosFile* file) {
   if (!file || !file->reading || n <= 0 || file->ctrlz) return nullptr;
   size_t room = static_cast<size_t>(n - 1);
-  if (dosfile_lines::take_plain_line(*file, room, buffer)) return buffer;
-  return dosfile_lines::take_any_line(buffer, room, *file);
+  std::string_view text;
+  if (dosfile_lines::view_plain_line(*file, room, text)) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\n';
+    buffer[text.size() + 1] = 0;
+    return buffer;
+  }
+  return dosfile_lines::take_any_line(buffer, room, *file) ? buffer : nullptr;
+}
+
+// One line of a file as dos_gets reads it, without copying it where that
+// can be helped: text is what dos_gets would put in its buffer up to the
+// newline or the first zero byte, whichever comes first, and newline says
+// whether it was the newline.  The text of the usual line is a view of the
+// file's bytes, valid while the file is open; any other line is put together
+// in scratch (room + 1 bytes).  False when nothing could be read.
+struct DosLine {
+  std::string_view text;
+  bool newline = false;
+};
+inline bool dos_getline(DosFile* file, size_t room, char* scratch, DosLine& line) {
+  if (!file || !file->reading || file->ctrlz) return false;
+  const size_t at = static_cast<size_t>(file->pos);
+  if (dosfile_lines::view_plain_line(*file, room, line.text)) {
+    line.newline = true;
+    // A zero byte ends the text; a file without one is searched once.
+    size_t nul = dosfile_lines::next_byte(file->bytes, 0, at, file->next_nul);
+    if (nul < at + line.text.size()) {
+      line.text = line.text.substr(0, nul - at);
+      line.newline = false;
+    }
+    return true;
+  }
+  size_t n = dosfile_lines::take_any_line(scratch, room, *file);
+  if (n == 0) return false;
+  line.newline = scratch[n - 1] == '\n';
+  if (line.newline) --n;
+  if (const void* nul = std::memchr(scratch, 0, n)) {
+    n = static_cast<size_t>(static_cast<const char*>(nul) - scratch);
+    line.newline = false;
+  }
+  line.text = std::string_view(scratch, n);
+  return true;
 }
 // Byte position of the next read.
 inline long dos_tell(DosFile* file) {

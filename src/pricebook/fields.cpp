@@ -1,5 +1,6 @@
 #include "pricebook/fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -16,13 +17,6 @@ constexpr size_t kMessageWidth = 76;
 
 const char* line_end(const char* line) { return strchrnul(line, '\n'); }
 
-int64_t data_number(const char* s) {
-  return read_leading_number(s, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Wrap);
-}
-int64_t data_number_held(const char* s) {
-  return read_leading_number(s, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Hold);
-}
-
 size_t field_copy(const Field& f, char* out, size_t limit) {
   size_t n = 0;
   while (n < f.n && n < limit && f.p[n]) {
@@ -33,16 +27,15 @@ size_t field_copy(const Field& f, char* out, size_t limit) {
   return n;
 }
 
-int16_t debugline(const char* message, const char* line, bool line_first) {
+int16_t debugline(const char* message, std::string_view line, bool line_first) {
   char shown[kMessageWidth + 1];
-  size_t n = static_cast<size_t>(line_end(line) - line);
-  if (n > kMessageWidth) n = kMessageWidth;
-  std::memcpy(shown, line, n);
+  size_t n = std::min(line.size(), kMessageWidth);
+  std::memcpy(shown, line.data(), n);
   shown[n] = 0;
   return line_first ? data_problem(shown, message) : data_problem(message, shown);
 }
 
-bool table_full(int count, int capacity, const char* message, const char* line) {
+bool table_full(int count, int capacity, const char* message, std::string_view line) {
   if (count < capacity) return false;
   if (switches.debug) debugline(message, line);
   return true;

@@ -1,10 +1,14 @@
 // Reading the fields of a data line: ";"-separated fields, numbers in the
 // manner of atoi/atol, status and code letters.  Shared by the style file
-// reader, the line builders and the catalogue's file readers.
+// reader, the line builders and the catalogue's file readers.  A line is
+// read in place (shell/config.h's DataLine): its fields are views of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "shell/config.h"
 
 namespace pricedesk {
 
@@ -13,22 +17,28 @@ const char* line_end(const char* line);
 
 // One field of a line: [p, p + n), ended says whether a ";" closed it.  A
 // field a FieldReader gives holds no zero byte and no newline: the line
-// ends at the first of them.
+// ends at the first of them.  A number read from the field may run on over
+// white space up to stop, the end of the line as a string (nullptr: its
+// terminating zero), as atoi would on the line fgetl gave.
 struct Field {
   const char* p = "";
   size_t n = 0;
   bool ended = false;
+  const char* stop = nullptr;
 };
 
 // Walks the fields of one line.
 class FieldReader {
  public:
-  explicit FieldReader(const char* line) : at_(line), end_(line_end(line)) {}
+  explicit FieldReader(const DataLine& line)
+      : at_(line.text.data()), end_(line.text.data() + line.text.size()), stop_(line.stop) {}
+  // From `from` on, a place within line.text.
+  FieldReader(const DataLine& line, const char* from) : FieldReader(line) { at_ = from; }
   // Inline: the readers split every data line into its fields.
   Field next() {
     const char* e = at_;
     while (e < end_ && *e != ';') ++e;
-    Field f{at_, static_cast<size_t>(e - at_), e < end_};
+    Field f{at_, static_cast<size_t>(e - at_), e < end_, stop_};
     at_ = f.ended ? e + 1 : e;
     return f;
   }
@@ -37,19 +47,32 @@ class FieldReader {
  private:
   const char* at_;
   const char* end_;
+  const char* stop_;
 };
 
 // atoi/atol without their undefined overflow: leading white space, an
 // optional sign, digits up to the first other character; no digits gives
 // 0.  The value wraps instead of overflowing, so that casting it to the
 // width of a field gives what a narrower atoi would have given.
-int64_t data_number(const char* s);
+inline int64_t data_number(const char* s, const char* stop = nullptr) {
+  return read_leading_number(s, stop, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Wrap);
+}
 // The number as written, for range checks (a universal number, say): like
 // data_number, but a number beyond 64 bits is held at the limit instead of
 // wrapping round to a small one.
-int64_t data_number_held(const char* s);
+inline int64_t data_number_held(const char* s, const char* stop = nullptr) {
+  return read_leading_number(s, stop, LeadingBlanks::AnyWhiteSpace, NumberOverflow::Hold);
+}
 inline int16_t data_int16(const char* s) { return static_cast<int16_t>(data_number(s)); }
 inline int32_t data_int32(const char* s) { return static_cast<int32_t>(data_number(s)); }
+// The number a field starts with, read in place.
+inline int16_t field_int16(const Field& f) { return static_cast<int16_t>(data_number(f.p, f.stop)); }
+inline int32_t field_int32(const Field& f) { return static_cast<int32_t>(data_number(f.p, f.stop)); }
+// The number that starts at `at` of line.
+inline int64_t line_number_held(const DataLine& line, const char* at) { return data_number_held(at, line.stop); }
+inline int16_t line_int16(const DataLine& line, const char* at) {
+  return static_cast<int16_t>(data_number(at, line.stop));
+}
 
 // The first character of the field that is not a space, looking at no more
 // than its first `look` characters; a space when there is none.
@@ -71,9 +94,12 @@ size_t field_copy(const Field& f, char* out, size_t limit);
 // A debug diagnostic about one data line: the line is shown without its
 // newline and cut to what the message box can show, on the box's second
 // line, or on its first when line_first is set.
-int16_t debugline(const char* message, const char* line, bool line_first = false);
+int16_t debugline(const char* message, std::string_view line, bool line_first = false);
+inline int16_t debugline(const char* message, const char* line, bool line_first = false) {
+  return debugline(message, std::string_view(line, static_cast<size_t>(line_end(line) - line)), line_first);
+}
 // True when a table already holds `capacity` entries: the line is not
 // taken, and with the debug switch the message tells so.
-bool table_full(int count, int capacity, const char* message, const char* line);
+bool table_full(int count, int capacity, const char* message, std::string_view line);
 
 }  // namespace pricedesk

@@ -11,49 +11,49 @@
 
 namespace pricedesk {
 
-bool alloc_pricebooks() {
-  release_pricebooks();
-  active_book().base_block.reset(new (std::nothrow) bigbuf{});
-  active_book().base2_block.reset(new (std::nothrow) bigbuf{});
-  active_book().text_block.reset(new (std::nothrow) char[kTextAreaSize]());
-  if (!active_book().base_block || !active_book().base2_block || !active_book().text_block) {
-    release_pricebooks();
+bool alloc_pricebooks(PriceBookState& bk) {
+  release_pricebooks(bk);
+  bk.base_block.reset(new (std::nothrow) bigbuf{});
+  bk.base2_block.reset(new (std::nothrow) bigbuf{});
+  bk.text_block.reset(new (std::nothrow) char[kTextAreaSize]());
+  if (!bk.base_block || !bk.base2_block || !bk.text_block) {
+    release_pricebooks(bk);
     return false;
   }
-  active_book().base = active_book().base_block.get();
-  active_book().base2 = active_book().base2_block.get();
-  active_book().stringpt = active_book().text_block.get();
-  active_book().stringxr = kTextAreaFirst;
+  bk.base = bk.base_block.get();
+  bk.base2 = bk.base2_block.get();
+  bk.stringpt = bk.text_block.get();
+  bk.stringxr = kTextAreaFirst;
   return true;
 }
 
-void release_pricebooks() {
-  active_book().base = active_book().base2 = nullptr;
-  active_book().stringpt = nullptr;
-  active_book().base_block.reset();
-  active_book().base2_block.reset();
-  active_book().text_block.reset();
+void release_pricebooks(PriceBookState& bk) {
+  bk.base = bk.base2 = nullptr;
+  bk.stringpt = nullptr;
+  bk.base_block.reset();
+  bk.base2_block.reset();
+  bk.text_block.reset();
 }
 
-void swap_pricebooks() { std::swap(active_book().base, active_book().base2); }
+void swap_pricebooks(PriceBookState& bk) { std::swap(bk.base, bk.base2); }
 
-void refresh_working_pricebook() {
-  if (active_book().base && active_book().base2) *active_book().base = *active_book().base2;
+void refresh_working_pricebook(PriceBookState& bk) {
+  if (bk.base && bk.base2) *bk.base = *bk.base2;
 }
 
-bool alloc_univdata() {
-  release_univdata();
-  active_book().univ_block.reset(new (std::nothrow) char[kUnivDataSize]());
-  if (!active_book().univ_block) return false;
-  active_book().univdata = active_book().univ_block.get();
+bool alloc_univdata(PriceBookState& bk) {
+  release_univdata(bk);
+  bk.univ_block.reset(new (std::nothrow) char[kUnivDataSize]());
+  if (!bk.univ_block) return false;
+  bk.univdata = bk.univ_block.get();
   return true;
 }
 
-void release_univdata() {
-  active_book().univdata = nullptr;
-  active_book().univ_block.reset();
-  std::memset(active_book().univpt, 0, sizeof active_book().univpt);
-  active_book().univdataflg = 0;
+void release_univdata(PriceBookState& bk) {
+  bk.univdata = nullptr;
+  bk.univ_block.reset();
+  std::memset(bk.univpt, 0, sizeof bk.univpt);
+  bk.univdataflg = 0;
 }
 
 int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit) {
@@ -65,16 +65,16 @@ int64_t invoice_at_ratio(int32_t list, int16_t ratio, RatioUnit unit) {
 namespace {
 
 // Whether the text area has room for n more bytes and their zero.
-bool text_area_has_room(size_t n) {
-  if (active_book().stringxr < kTextAreaFirst) active_book().stringxr = kTextAreaFirst;
-  return static_cast<size_t>(active_book().stringxr) + n + 1 <= static_cast<size_t>(kTextAreaSize);
+bool text_area_has_room(PriceBookState& bk, size_t n) {
+  if (bk.stringxr < kTextAreaFirst) bk.stringxr = kTextAreaFirst;
+  return static_cast<size_t>(bk.stringxr) + n + 1 <= static_cast<size_t>(kTextAreaSize);
 }
 
-int16_t append_text(const char* text, size_t n) {
-  size_t at = static_cast<size_t>(active_book().stringxr);
-  std::memcpy(active_book().stringpt + at, text, n);
-  active_book().stringpt[at + n] = 0;
-  active_book().stringxr = static_cast<int16_t>(at + n + 1);
+int16_t append_text(PriceBookState& bk, const char* text, size_t n) {
+  size_t at = static_cast<size_t>(bk.stringxr);
+  std::memcpy(bk.stringpt + at, text, n);
+  bk.stringpt[at + n] = 0;
+  bk.stringxr = static_cast<int16_t>(at + n + 1);
   return static_cast<int16_t>(at);
 }
 
@@ -85,16 +85,16 @@ int16_t text_left_out(const char* text) {
 
 }  // namespace
 
-int16_t addtext(const char* text, size_t limit) {
-  if (!active_book().stringpt) return kEmptyText;
+int16_t addtext(PriceBookState& bk, const char* text, size_t limit) {
+  if (!bk.stringpt) return kEmptyText;
   size_t n = strnlen(text, limit);
-  return text_area_has_room(n) ? append_text(text, n) : text_left_out(text);
+  return text_area_has_room(bk, n) ? append_text(bk, text, n) : text_left_out(text);
 }
 
-int16_t addtext(const char* text, size_t length, size_t limit) {
-  if (!active_book().stringpt) return kEmptyText;
+int16_t addtext(PriceBookState& bk, const char* text, size_t length, size_t limit) {
+  if (!bk.stringpt) return kEmptyText;
   size_t n = std::min(length, limit);
-  if (text_area_has_room(n)) return append_text(text, n);
+  if (text_area_has_room(bk, n)) return append_text(bk, text, n);
   return text_left_out(std::string(text, length).c_str());
 }
 
@@ -113,29 +113,29 @@ void CodeIndex::build(const bigbuf& b, int from, int to) {
   }
 }
 
-const char* datapt(int16_t xr) {
+const char* datapt(const PriceBookState& bk, int16_t xr) {
   if (xr > 254) {
-    if (!active_book().stringpt || xr >= kTextAreaSize) return nullptr;
-    return active_book().stringpt + xr;
+    if (!bk.stringpt || xr >= kTextAreaSize) return nullptr;
+    return bk.stringpt + xr;
   }
   if (switches.debug) {
     if (xr == 0) {
       data_problem("Universal option 0 requested.", nullptr);
-    } else if (xr > 0 && !active_book().univpt[xr]) {
+    } else if (xr > 0 && !bk.univpt[xr]) {
       char text[64];
       snprintf(text, sizeof text, "Error for %d on info data.\n", xr);
       data_problem(text, nullptr);
     }
   }
-  if (xr > 0) return active_book().univpt[xr];
+  if (xr > 0) return bk.univpt[xr];
   return nullptr;
 }
 
-const char* datatext(int16_t xr) {
-  const char* text = datapt(xr);
+const char* datatext(const PriceBookState& bk, int16_t xr) {
+  const char* text = datapt(bk, xr);
   return text ? text : "";
 }
 
-const char* model_heading() { return active_book().stringpt ? active_book().stringpt + kHeadingAt : ""; }
+const char* model_heading(const PriceBookState& bk) { return bk.stringpt ? bk.stringpt + kHeadingAt : ""; }
 
 }  // namespace pricedesk

@@ -193,8 +193,9 @@ struct CodeIndex {
   void build(const bigbuf& b);
   void build(const bigbuf& b, int from, int to);
   // -1 when none.  Inline: the second pass asks for every code it reads.
-  int16_t find(const bigbuf& b, const char* id) const {
-    uint64_t word = code_word(id);
+  int16_t find(const bigbuf& b, const char* id) const { return find_word(b, code_word(id)); }
+  // The same for a code as one word: its seven characters, the eighth byte 0.
+  int16_t find_word(const bigbuf& b, uint64_t word) const {
     for (int at = code_slot(word); slot[at] != 0; at = (at + 1) & (kSlots - 1))
       if (code_word(b.options[slot[at] - 1].id) == word) return static_cast<int16_t>(slot[at] - 1);
     return -1;
@@ -261,31 +262,42 @@ inline bigbuf& working_book() { return *active_book().base; }
 
 // Allocates the two price books and the model text area, zero-filled.
 // Returns false (and allocates nothing) when memory cannot be had.
-bool alloc_pricebooks();
+bool alloc_pricebooks(PriceBookState& bk);
 // Frees both price books and the text area; the pointers become nullptr.
-void release_pricebooks();
+void release_pricebooks(PriceBookState& bk);
 // Exchanges base and base2.
-void swap_pricebooks();
+void swap_pricebooks(PriceBookState& bk);
 // Copies the whole loaded price book over the working one.
-void refresh_working_pricebook();
+void refresh_working_pricebook(PriceBookState& bk);
 // Allocates / releases the universal text block and empties univpt.
-bool alloc_univdata();
-void release_univdata();
+bool alloc_univdata(PriceBookState& bk);
+void release_univdata(PriceBookState& bk);
 
 // Appends the first `limit` characters of text (less when it is shorter) to
 // the model text area and returns its description index; kEmptyText when
 // the area has no room for it.
-int16_t addtext(const char* text, size_t limit);
+int16_t addtext(PriceBookState& bk, const char* text, size_t limit);
 // The same for a text of `length` bytes that holds no zero and need not end
 // in one (a field of a data line, read in place); a report of a full area
 // shows all of it.
-int16_t addtext(const char* text, size_t length, size_t limit);
+int16_t addtext(PriceBookState& bk, const char* text, size_t length, size_t limit);
 
 // Resolves a description index to its text, or nullptr.
-const char* datapt(int16_t xr);
+const char* datapt(const PriceBookState& bk, int16_t xr);
 // datapt, with nullptr turned into "".
-const char* datatext(int16_t xr);
+const char* datatext(const PriceBookState& bk, int16_t xr);
 // The model's heading line, or an empty text before a model is read.
-const char* model_heading();
+const char* model_heading(const PriceBookState& bk);
+
+// The same on the price books of the engine in use, for the code that does
+// not pass its state yet.
+inline bool alloc_pricebooks() { return alloc_pricebooks(active_book()); }
+inline void release_pricebooks() { release_pricebooks(active_book()); }
+inline void swap_pricebooks() { swap_pricebooks(active_book()); }
+inline void refresh_working_pricebook() { refresh_working_pricebook(active_book()); }
+inline bool alloc_univdata() { return alloc_univdata(active_book()); }
+inline void release_univdata() { release_univdata(active_book()); }
+inline const char* datatext(int16_t xr) { return datatext(active_book(), xr); }
+inline const char* model_heading() { return model_heading(active_book()); }
 
 }  // namespace pricedesk

@@ -16,16 +16,16 @@ struct ModelData {
   bool approximate = false;  // invoice prices shown marked approximate
 };
 
-// Both read one model's data from fp.  pass1 reads from byte position
-// model.start and fills book.base's records, texts, information table and
-// figures; pass2 reads on from where the first pass left its mark and adds
-// the relations and price changes.  Both return 0.
-int16_t pass1(DosFile* fp, ModelData model);
-int16_t pass2(DosFile* fp);
+// Both read one model's data from fp into bk.  pass1 reads from byte
+// position model.start and fills bk.base's records, texts, information
+// table and figures; pass2 reads on from where the first pass left its mark
+// and adds the relations and price changes.  Both return 0.
+int16_t pass1(PriceBookState& bk, DosFile* fp, ModelData model);
+int16_t pass2(PriceBookState& bk, DosFile* fp);
 
 // Follows the universal reference u (an entry of the second pass's working
 // relation table work) for the record owner being compacted: the target's
-// "i" and "e" relations are appended to the owner's run in book.base->ie.
-int16_t adduref(iedata* work, iedata* u, int16_t owner);
+// "i" and "e" relations are appended to the owner's run in bk.base->ie.
+int16_t adduref(PriceBookState& bk, iedata* work, iedata* u, int16_t owner);
 
 }  // namespace pricedesk

@@ -183,7 +183,7 @@ Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
   bool loaded;
   {
     QuietNotices quiet;
-    loaded = load_model(static_cast<int16_t>(model));
+    loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(model));
   }
   if (!loaded) return "no information for the model " + q.model;
   return std::nullopt;

@@ -38,22 +38,22 @@ const char* after_first_separator(const char* line) {
   return p ? p + 1 : nullptr;
 }
 
-void take_prefix(const char* line) {
+void take_prefix(Config& cfg, const char* line) {
   const char* field = after_first_separator(line);
-  if (field) take_field(field, active_config().stylefilepfx, kPrefixChars);
+  if (field) take_field(field, cfg.stylefilepfx, kPrefixChars);
 }
 
-void take_year(const char* line) {
+void take_year(Config& cfg, const char* line) {
   const char* field = after_first_separator(line);
   long year = field ? leading_number(field) : 0;
   if (year == 0) year = 90;
   // Only a two-digit year makes a usable file-name suffix.
   if (year < 0 || year > 99) return;
-  std::snprintf(active_config().autoyear, sizeof active_config().autoyear, ".%2d", static_cast<int>(year));
+  std::snprintf(cfg.autoyear, sizeof cfg.autoyear, ".%2d", static_cast<int>(year));
 }
 
-void take_make(const char* line) {
-  if (active_config().makefilecnt >= kMakeSlots) return;
+void take_make(Config& cfg, const char* line) {
+  if (cfg.makefilecnt >= kMakeSlots) return;
   const char* field = after_first_separator(line);
   if (!field) return;
   makeentry entry{};
@@ -61,20 +61,20 @@ void take_make(const char* line) {
   if (!name) return;
   take_field(name, entry.filename, kMakeNameChars);
   if (!entry.filename[0]) return;
-  active_config().makelst[active_config().makefilecnt++] = entry;
+  cfg.makelst[cfg.makefilecnt++] = entry;
 }
 
-void take_message(const char* line) {
-  if (active_config().mmmsgcnt >= kMessageSlots) return;
+void take_message(Config& cfg, const char* line) {
+  if (cfg.mmmsgcnt >= kMessageSlots) return;
   const char* text = std::strlen(line) >= 3 ? line + 3 : "";
-  msgbuf& slot = active_config().mmmsg[active_config().mmmsgcnt++];
+  msgbuf& slot = cfg.mmmsg[cfg.mmmsgcnt++];
   std::snprintf(slot.mmsg, sizeof slot.mmsg, "%.*s", static_cast<int>(kMessageChars), text);
 }
 
 // The owner line: "U; k;" and the owner text, each character combined with
 // the low four bits of the key character k.  Returns false when the line
 // holds no name.
-bool take_owner(const char* line) {
+bool take_owner(Config& cfg, const char* line) {
   const char* first = std::strchr(line, ';');
   const char* second = first ? std::strchr(first + 1, ';') : nullptr;
   if (!second || std::strlen(line) < 4) return false;
@@ -83,34 +83,16 @@ bool take_owner(const char* line) {
   size_t len = std::strcspn(text, "\n");
   if (len == 0) return false;
   // Room for the closing blank and the terminator.
-  size_t max = sizeof active_config().userid - 2;
+  size_t max = sizeof cfg.userid - 2;
   if (len > max) len = max;
   for (size_t i = 0; i < len; ++i)
-    active_config().userid[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key);
-  active_config().userid[len] = ' ';
-  active_config().userid[len + 1] = 0;
+    cfg.userid[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key);
+  cfg.userid[len] = ' ';
+  cfg.userid[len + 1] = 0;
   return true;
 }
 
 }  // namespace
-
-int64_t read_leading_number(const char* text, LeadingBlanks blanks, NumberOverflow overflow) {
-  constexpr uint64_t kHeld = INT64_MAX;
-  const bool any_white = blanks == LeadingBlanks::AnyWhiteSpace;
-  const char* p = text;
-  while (*p == ' ' || *p == '\t' || (any_white && *p >= '\n' && *p <= '\r')) ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  uint64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    uint64_t digit = static_cast<uint64_t>(*p - '0');
-    if (overflow == NumberOverflow::Hold && value > (kHeld - digit) / 10)
-      return negative ? -INT64_MAX : INT64_MAX;
-    value = value * 10 + digit;
-  }
-  if (negative) value = 0 - value;
-  return static_cast<int64_t>(value);
-}
 
 long leading_number(const char* text) {
   return read_leading_number(text, LeadingBlanks::SpaceAndTab, NumberOverflow::Hold);
@@ -118,62 +100,62 @@ long leading_number(const char* text) {
 
 namespace {
 // What the configuration set, before "+" and "-" can change it.
-void keep_config_year() { std::memcpy(active_config().confyear, active_config().autoyear, sizeof active_config().confyear); }
+void keep_config_year(Config& cfg) { std::memcpy(cfg.confyear, cfg.autoyear, sizeof cfg.confyear); }
 }  // namespace
 
-void build_conffile_name() {
-  char* dot = std::strchr(active_config().conffile, '.');
+void build_conffile_name(Config& cfg) {
+  char* dot = std::strchr(cfg.conffile, '.');
   if (dot) *dot = 0;
   // Copied by hand: both names live in config, and strncat between members
   // of one object draws an overlap warning.
-  size_t len = std::strlen(active_config().conffile);
-  size_t room = sizeof active_config().conffile - len - 1;
+  size_t len = std::strlen(cfg.conffile);
+  size_t room = sizeof cfg.conffile - len - 1;
   size_t n = room < 3 ? room : 3;
-  for (size_t i = 0; i < n && active_config().autoyear[i]; ++i, ++len) active_config().conffile[len] = active_config().autoyear[i];
-  active_config().conffile[len] = 0;
+  for (size_t i = 0; i < n && cfg.autoyear[i]; ++i, ++len) cfg.conffile[len] = cfg.autoyear[i];
+  cfg.conffile[len] = 0;
 }
 
-ConfigScan read_config(DosFile* fp) {
+ConfigScan read_config(Config& cfg, DosFile* fp) {
   ConfigScan scan;
-  active_config().makefilecnt = 0;
-  active_config().mmmsgcnt = 0;
+  cfg.makefilecnt = 0;
+  cfg.mmmsgcnt = 0;
   char line[81];
   while (fgetl(line, kConfigLineLimit, fp)) {
     switch (line[0]) {
-      case 'L': take_prefix(line); break;
-      case 'Y': take_year(line); break;
-      case 'M': take_make(line); break;
-      case 'm': take_message(line); break;
+      case 'L': take_prefix(cfg, line); break;
+      case 'Y': take_year(cfg, line); break;
+      case 'M': take_make(cfg, line); break;
+      case 'm': take_message(cfg, line); break;
       case 'U':
-        if (take_owner(line)) scan.nouser = false;
+        if (take_owner(cfg, line)) scan.nouser = false;
         break;
       // 'X' marks where the owner line goes; the owner write finds it itself.
       default: break;  // colour lines and comments
     }
   }
-  keep_config_year();
+  keep_config_year(cfg);
   return scan;
 }
 
-bool load_config(ConfigScan& scan) {
-  build_conffile_name();
-  active_config().makefilecnt = 0;
-  DosFile* fp = dos_open(active_config().conffile, "r");
+bool load_config(Config& cfg, ConfigScan& scan) {
+  build_conffile_name(cfg);
+  cfg.makefilecnt = 0;
+  DosFile* fp = dos_open(cfg.conffile, "r");
   if (fp) {
-    scan = read_config(fp);
+    scan = read_config(cfg, fp);
     dos_close(fp);
   }
-  if (!fp) keep_config_year();
+  if (!fp) keep_config_year(cfg);
   return fp != nullptr;
 }
 
-bool back_to_config_year(const char* missing) {
-  if (std::atoi(active_config().autoyear + 1) == std::atoi(active_config().confyear + 1)) return false;
-  std::memcpy(active_config().autoyear, active_config().confyear, sizeof active_config().autoyear);
+bool back_to_config_year(Config& cfg, const char* missing) {
+  if (std::atoi(cfg.autoyear + 1) == std::atoi(cfg.confyear + 1)) return false;
+  std::memcpy(cfg.autoyear, cfg.confyear, sizeof cfg.autoyear);
   char line1[80], line2[80];
   std::snprintf(line1, sizeof line1, "IO error on %.40s file.", missing);
   std::snprintf(line2, sizeof line2, "The year is 19%d again.  Hit any key to continue.",
-                std::atoi(active_config().autoyear + 1));
+                std::atoi(cfg.autoyear + 1));
   Notice notice;
   notice.kind = NoticeKind::FileUnreadable;
   notice.line1 = line1;

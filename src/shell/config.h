@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dosfile.h"
+#include "shell/state.h"
 
 namespace pricedesk {
 
@@ -23,6 +25,26 @@ void scramble_bytes(char* bytes, size_t n);
 // at most n-1 bytes, scrambled lines unscrambled, "*eof" ends the data.
 char* fgetl(char* str, int16_t n, DosFile* fp);
 
+// One data line as fgetl would leave it in its buffer, read in place where
+// it can be.  A reader looks at the string fgetl gives: lead is its first
+// character (0 for an empty one), text the part of it before a newline, and
+// whole() all of it less a final newline.  The two differ only for a
+// scrambled line whose bytes unscramble to a newline: what ends a field
+// there does not end a number read through white space.
+struct DataLine {
+  std::string_view text;
+  const char* stop = nullptr;  // the end of whole()
+  char lead = 0;
+  std::string_view whole() const { return {text.data(), static_cast<size_t>(stop - text.data())}; }
+  // The line of a string as fgetl would have given it.
+  static DataLine of(const char* s);
+};
+// fgetl without the copy: the line's bytes are a view of the file's where
+// they can be (valid while fp is open and until the next line is read),
+// else they are put together in scratch (n bytes).  False where fgetl
+// returns nullptr.
+bool fgetl(DosFile* fp, int16_t n, char* scratch, DataLine& line);
+
 // Where the line fgetl returned last came from, for data diagnostics.
 // The name is a copy: a report may come after the file has been closed,
 // when `file` must no longer be followed.
@@ -34,33 +56,55 @@ struct LastLine {
 };
 inline thread_local LastLine fgetl_last;  // each thread reads lines of its own
 
-// Builds conffile from its built-in stem and the year suffix.
-void build_conffile_name();
+// Builds cfg.conffile from its built-in stem and the year suffix.
+void build_conffile_name(Config& cfg);
 
 // What reading the configuration file found besides the values it stores.
 struct ConfigScan {
   bool nouser = true;  // no owner line was taken
 };
-// Reads an open configuration file into config (the file stays open).
-ConfigScan read_config(DosFile* fp);
-// Builds conffile and reads that file into config.  False when it cannot
-// be opened; config then lists no make files.  Either way the year then in
+// Reads an open configuration file into cfg (the file stays open).
+ConfigScan read_config(Config& cfg, DosFile* fp);
+// Builds conffile and reads that file into cfg.  False when it cannot
+// be opened; cfg then lists no make files.  Either way the year then in
 // force is kept as the configuration's year.
-bool load_config(ConfigScan& scan);
+bool load_config(Config& cfg, ConfigScan& scan);
 
 // A file that carries the year could not be opened.  When the year in force
 // is not the configuration's (changed on the model list), it goes back to
 // it and a message names the missing file: true, and the caller tries
 // again.  False, and nothing shown, when the year is the configuration's.
-bool back_to_config_year(const char* missing);
+bool back_to_config_year(Config& cfg, const char* missing);
 
 // The decimal number at the start of text: leading blanks, an optional
 // sign, digits up to the first other character; 0 when there is none.
 // Which characters are blanks and what a number beyond 64 bits becomes
 // differ between the readers of the configuration and of the data lines.
+// The number ends at end at the latest (nullptr: at the terminating zero).
+// Inline: the data lines' readers parse every figure of a file with it.
 enum class LeadingBlanks { SpaceAndTab, AnyWhiteSpace };
 enum class NumberOverflow { Wrap, Hold };  // Hold: stays at +-INT64_MAX
-int64_t read_leading_number(const char* text, LeadingBlanks blanks, NumberOverflow overflow);
+inline int64_t read_leading_number(const char* text, const char* end, LeadingBlanks blanks,
+                                   NumberOverflow overflow) {
+  constexpr uint64_t kHeld = INT64_MAX;
+  const bool any_white = blanks == LeadingBlanks::AnyWhiteSpace;
+  const char* p = text;
+  while (p != end && (*p == ' ' || *p == '\t' || (any_white && *p >= '\n' && *p <= '\r'))) ++p;
+  bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  uint64_t value = 0;
+  for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+    uint64_t digit = static_cast<uint64_t>(*p - '0');
+    if (overflow == NumberOverflow::Hold && value > (kHeld - digit) / 10)
+      return negative ? -INT64_MAX : INT64_MAX;
+    value = value * 10 + digit;
+  }
+  if (negative) value = 0 - value;
+  return static_cast<int64_t>(value);
+}
+inline int64_t read_leading_number(const char* text, LeadingBlanks blanks, NumberOverflow overflow) {
+  return read_leading_number(text, nullptr, blanks, overflow);
+}
 
 // The configuration's reading: space and tab are blanks, and it saturates
 // instead of overflowing.

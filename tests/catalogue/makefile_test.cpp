@@ -19,7 +19,7 @@ class MakeFile : public CollectingTest {
  protected:
   int16_t read(const char* name) {
     std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s", name);
-    return makeinit();
+    return makeinit(active_catalogue(), active_config());
   }
   const makeinfo& make(int i) { return catalogue.makelist[i]; }
   const modellist& model(int i) { return catalogue.models[i]; }
@@ -65,8 +65,8 @@ TEST_F(MakeFile, ModelDataInsideTheMakeFile) {
   ASSERT_TRUE(alloc_pricebooks());
   catalogue.modelxr = 2;
   book.base->percent = 85;
-  pass1(catalogue.makesfp, {catalogue.models[2].pricefp, catalogue.models[2].aprox == '*'});
-  pass2(catalogue.makesfp);
+  pass1(active_book(), catalogue.makesfp, {catalogue.models[2].pricefp, catalogue.models[2].aprox == '*'});
+  pass2(active_book(), catalogue.makesfp);
   EXPECT_STREQ(book.stringpt + 1, "Ranger heading");
   ASSERT_EQ(book.base->optcnt, 2) << "the next model's data after *eof is not read";
   EXPECT_EQ(book.base->options[0].cost, 17000);

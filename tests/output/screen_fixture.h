@@ -35,8 +35,8 @@ inline bool load_screen_model(const std::string& file, ModelAt at = {}) {
   model.aprox = at.aprox;
   DosFileOwner fp(dos_open(file.c_str(), "r"));
   if (!fp) return false;
-  pass1(fp.get(), {0, at.aprox == '*'});
-  pass2(fp.get());
+  pass1(active_book(), fp.get(), {0, at.aprox == '*'});
+  pass2(active_book(), fp.get());
   fp.reset();
   swap_pricebooks();
   refresh_working_pricebook();

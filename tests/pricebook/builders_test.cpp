@@ -9,8 +9,8 @@ namespace {
 class Builders : public BookTest {
  protected:
   // Builds one line in a buffer as large as the reader's.
-  int16_t style(const char* line) { return bldsentry(buffer(line), approximate_); }
-  int16_t opt(const char* line) { return bldoentry(buffer(line)); }
+  int16_t style(const char* line) { return bldsentry(book, DataLine::of(buffer(line)), approximate_); }
+  int16_t opt(const char* line) { return bldoentry(book, DataLine::of(buffer(line))); }
   char* buffer(const char* line) {
     std::memset(buf_, 0, sizeof buf_);
     std::strncpy(buf_, line, sizeof buf_ - 1);
@@ -84,14 +84,14 @@ TEST_F(Builders, InvoiceFromRatioAtEachDivisionEdge) {
 }
 
 TEST_F(Builders, PercentSpecialValues) {
-  EXPECT_EQ(percent(0, 0, 0), 100);
-  EXPECT_EQ(percent(1, 0, 0), 100);
-  EXPECT_EQ(percent(1, 5, 0), -1);
-  EXPECT_EQ(percent(0, 0, 500), 85);
-  EXPECT_EQ(percent(1, 0, 500), 85);
+  EXPECT_EQ(percent(book, 0, 0, 0), 100);
+  EXPECT_EQ(percent(book, 1, 0, 0), 100);
+  EXPECT_EQ(percent(book, 1, 5, 0), -1);
+  EXPECT_EQ(percent(book, 0, 0, 500), 85);
+  EXPECT_EQ(percent(book, 1, 0, 500), 85);
   // 32-bit cost x 10000 would overflow; the ratio stays right.
-  EXPECT_EQ(percent(0, 900000, 1000000), 900);
-  EXPECT_EQ(percent(1, 2000000000, 2000000000), 100);
+  EXPECT_EQ(percent(book, 0, 900000, 1000000), 900);
+  EXPECT_EQ(percent(book, 1, 2000000000, 2000000000), 100);
 }
 
 TEST_F(Builders, StyleWithInvoiceAFifthOfListKeepsTheFilesInvoice) {
@@ -152,7 +152,7 @@ TEST_F(Builders, DebugKeepsFileInvoiceAndReportsDuplicates) {
   EXPECT_EQ(opt("A1;O;1;2;again"), 2);
   ASSERT_EQ(diags().size(), 1u);
   EXPECT_EQ(diags()[0].first, "A1 is defined more than once.");
-  EXPECT_EQ(findopt("A1     ", 1), 0) << "the first keeps being found";
+  EXPECT_EQ(findopt(book, "A1     ", 1), 0) << "the first keeps being found";
 }
 
 TEST_F(Builders, OptionDescriptionForms) {
@@ -218,10 +218,10 @@ TEST_F(Builders, UniversalOptionLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    char* line = buffer(c.line);
-    EXPECT_EQ(bldoptline(line), c.result);
+    char out[kStyleLineSize] = {};
+    EXPECT_EQ(bldoptline(DataLine::of(c.line), out), c.result);
     if (c.rewritten) {
-      EXPECT_STREQ(line, c.rewritten);
+      EXPECT_STREQ(out, c.rewritten);
     }
   }
   b().optcnt = 0;
@@ -250,18 +250,18 @@ TEST_F(Builders, BldidAndFindopt) {
   opt("AB;O;1;1;x");
   opt("ABC;O;1;1;x");
   opt("ABC;O;1;1;again");
-  EXPECT_EQ(findopt("ABC    ", 0), 1);
-  EXPECT_EQ(findopt("AB     ", 0), 0);
-  EXPECT_EQ(findopt("ABC", 0), 1) << "a shorter code compares its own length";
-  EXPECT_EQ(findopt("A", 0), 0);
+  EXPECT_EQ(findopt(book, "ABC    ", 0), 1);
+  EXPECT_EQ(findopt(book, "AB     ", 0), 0);
+  EXPECT_EQ(findopt(book, "ABC", 0), 1) << "a shorter code compares its own length";
+  EXPECT_EQ(findopt(book, "A", 0), 0);
   opt("ABCDEFGXYZ;O;1;1;x");
-  EXPECT_EQ(findopt("ABCDEFGHIJ", 0), 3) << "at most 7 characters are compared";
-  EXPECT_EQ(findopt("ZZ     ", 1), -1);
-  EXPECT_EQ(findopt("       ", 1), -1) << "a blank code names no record";
+  EXPECT_EQ(findopt(book, "ABCDEFGHIJ", 0), 3) << "at most 7 characters are compared";
+  EXPECT_EQ(findopt(book, "ZZ     ", 1), -1);
+  EXPECT_EQ(findopt(book, "       ", 1), -1) << "a blank code names no record";
   EXPECT_TRUE(diags().empty());
   switches.debug = 1;
-  EXPECT_EQ(findopt("ZZ     ", 0), -1);
-  EXPECT_EQ(findopt("ZZ     ", 1), -1);
+  EXPECT_EQ(findopt(book, "ZZ     ", 0), -1);
+  EXPECT_EQ(findopt(book, "ZZ     ", 1), -1);
   ASSERT_EQ(diags().size(), 1u);
   EXPECT_EQ(diags()[0].first, "Opt=ZZ      not found.\n");
 }

@@ -10,26 +10,26 @@ class PriceBook : public BookTest {};
 TEST_F(PriceBook, DescriptionIndexes) {
   static char ten[] = "Universal ten";
   book.univpt[10] = ten;
-  int16_t at = addtext("Model text", 39);
+  int16_t at = addtext(book, "Model text", 39);
   EXPECT_EQ(at, 256);
   EXPECT_EQ(book.stringxr, 256 + 11);
-  EXPECT_EQ(datapt(at), book.stringpt + 256);
-  EXPECT_EQ(datapt(255), book.stringpt + 255);
-  EXPECT_STREQ(datapt(kEmptyText), "");
-  EXPECT_EQ(datapt(10), ten);
-  EXPECT_EQ(datapt(11), nullptr);
-  EXPECT_EQ(datapt(254), nullptr);
-  EXPECT_EQ(datapt(0), nullptr);
-  EXPECT_EQ(datapt(-4), nullptr);
-  EXPECT_EQ(datapt(kTextAreaSize), nullptr) << "never past the text area";
+  EXPECT_EQ(datapt(book, at), book.stringpt + 256);
+  EXPECT_EQ(datapt(book, 255), book.stringpt + 255);
+  EXPECT_STREQ(datapt(book, kEmptyText), "");
+  EXPECT_EQ(datapt(book, 10), ten);
+  EXPECT_EQ(datapt(book, 11), nullptr);
+  EXPECT_EQ(datapt(book, 254), nullptr);
+  EXPECT_EQ(datapt(book, 0), nullptr);
+  EXPECT_EQ(datapt(book, -4), nullptr);
+  EXPECT_EQ(datapt(book, kTextAreaSize), nullptr) << "never past the text area";
   EXPECT_TRUE(diags().empty()) << "reports only with debug";
 }
 
 TEST_F(PriceBook, DebugReportsEachUnresolvedIndex) {
   switches.debug = 1;
-  datapt(0);
-  datapt(33);
-  datapt(33);
+  datapt(book, 0);
+  datapt(book, 33);
+  datapt(book, 33);
   ASSERT_EQ(diags().size(), 3u);
   EXPECT_EQ(diags()[0].first, "Universal option 0 requested.");
   EXPECT_EQ(diags()[1].first, "Error for 33 on info data.\n");
@@ -54,7 +54,7 @@ TEST_F(PriceBook, AllocationIsZeroFilledAndReleased) {
   release_pricebooks();
   EXPECT_EQ(book.base, nullptr);
   EXPECT_EQ(book.stringpt, nullptr);
-  EXPECT_EQ(addtext("x", 1), kEmptyText) << "no area, no text";
+  EXPECT_EQ(addtext(book, "x", 1), kEmptyText) << "no area, no text";
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ bool load_style_file(const std::string& path) {
   // Owned: a debug report's box may wait for a key that a script lacks.
   DosFileOwner fp(dos_open(path.c_str(), "r"));
   if (!fp) return false;
-  pass1(fp.get(), {});
-  pass2(fp.get());
+  pass1(book, fp.get(), {});
+  pass2(book, fp.get());
   return true;
 }
 

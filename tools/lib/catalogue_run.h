@@ -1,5 +1,5 @@
-// Loading the catalogue of the current directory as the program does:
-// configuration, universal texts, price books, make files and models.
+// Names of the catalogue's files as the program builds them: a make file with
+// its year suffix, and the file a model's data lies in.
 #pragma once
 
 #include <string>
@@ -9,16 +9,6 @@
 
 namespace pricedesk::tools {
 
-// Reads the configuration, then load_catalogue.
-Problem open_catalogue();
-// With the configuration read: loads the universal option file and
-// allocates the price books.
-Problem load_catalogue();
-void close_catalogue();
-
-// Sets the make file name of configuration entry k (from 0) with its year
-// suffix and reads it with makeinit.  Returns makeinit's result.
-int open_make_file(int k);
 // The make file's name as the program opened it ("luxury.93").
 std::string make_file_name(int k);
 

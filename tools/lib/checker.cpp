@@ -159,7 +159,7 @@ void check_shown_style_codes(CheckRun& run, const PriceBookState& books, const m
 void check_model(CheckRun& run, PricingEngine& engine, int j) {
   const modellist m = engine.catalogue().models[j];
   size_t figures = run.figures.size();
-  bool loaded = load_model(static_cast<int16_t>(j));
+  bool loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(j));
   forget_last_line();
   run.collect();
   run.name_figures(figures, dos_resolve(model_file(m).c_str()));
@@ -234,7 +234,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   }
   const ConfigLines config_lines = read_config_lines();
   check_config_capacity(run, config_lines);
-  if (Problem why = load_catalogue()) {
+  if (Problem why = engine.open_configured()) {
     run.collect();
     run.add(engine.catalogue().optionfile, notice_kind_name(NoticeKind::FileUnreadable), "IO error on option.YR file. " + *why);
   } else {
@@ -242,7 +242,7 @@ int run_check(const Args& args, FILE* out, FILE* err) {
     run.name_figures(0, dos_resolve(engine.catalogue().optionfile));
     for (int k = 0; k < engine.config().makefilecnt; ++k) check_make_file(run, engine, config_lines, k);
   }
-  close_catalogue();
+  engine.close();
   stop_headless();
   if (json) {
     write_reports_json(run.problems, verbose ? run.figures : std::vector<Report>{}, out);

@@ -65,7 +65,7 @@ void stop_headless() {
 
 bool read_configuration() {
   ConfigScan scan;
-  bool read = load_config(scan);
+  bool read = load_config(active_config(), scan);
   forget_last_line();
   return read;
 }
