@@ -129,11 +129,8 @@ int main(int argc, char** argv) {
   // The recomputation on a copy holding the same build.
   PricingEngine recomputed(hardest);
   recomputed.try_build(hardest_style, hardest_steps);
-  std::vector<double> recompute;
-  {
-    PricingEngine::Use on_build(recomputed);
-    recompute = micros_per_call_each([&] { redoopt(); }, 200, rounds);
-  }
+  std::vector<double> recompute =
+      micros_per_call_each([&] { redoopt(*recomputed.book().base); }, 200, rounds);
   long builds = 0;
   {
     WhatIfBuilds search(hardest, hardest_style, hardest_steps);

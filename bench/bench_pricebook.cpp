@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   const int rounds = bench::rounds_wanted(9);
   std::vector<double> price, pass;
   for (int r = 0; r < rounds; ++r) {
-    price.push_back(micros_per_call_each([] { priceopt(); }, 20000, 1)[0]);
+    price.push_back(micros_per_call_each([] { priceopt(*book.base); }, 20000, 1)[0]);
     pass.push_back(micros_per_call_each(plain_pass, 200000, 1)[0]);
   }
   report.figure("priceopt with " + std::to_string(selected) + " options selected, per call", "us",

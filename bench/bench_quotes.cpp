@@ -71,12 +71,12 @@ bool load_largest(SavedQuote& where, uintmax_t& bytes) {
 void build(int steps) {
   refresh_working_pricebook();
   start_build_log();
-  select_style_headless(0);
+  select_style_headless(*book.base, 0);
   const int16_t first = book.base->stylecnt, cnt = records_in_use(*book.base);
   for (int i = 0; i < steps; ++i) {
     int16_t xr = static_cast<int16_t>(first + (i * 7) % (cnt - first));
-    BuildAction a = make_action(i % 9 == 8 ? 'P' : (i % 5 == 4 ? 'D' : 'A'), xr, "1234");
-    ActionOutcome outcome = apply_action_at(xr, a);
+    BuildAction a = make_action(*book.base, i % 9 == 8 ? 'P' : (i % 5 == 4 ? 'D' : 'A'), xr, "1234");
+    ActionOutcome outcome = apply_action_at(*book.base, xr, a);
     if (outcome == ActionOutcome::not_a_step) continue;  // as the options screen keeps no step
     a.refused = outcome == ActionOutcome::refused;
     record_action(a);

@@ -123,7 +123,6 @@ int PricingEngine::read_make_file(int k) {
 }
 
 bool PricingEngine::read_model(int make, int model) {
-  Use use(*this);
   catalogue_->makexr = static_cast<int16_t>(make);
   clear_stores();
   bool loaded = pricedesk::load_model(*book_, *catalogue_, *config_, static_cast<int16_t>(model));
@@ -173,25 +172,22 @@ const CodeIndex& PricingEngine::option_codes() {
 }
 
 void PricingEngine::choose_style(int16_t style) {
-  Use use(*this);
-  refresh_working_pricebook();
-  select_style_headless(style);
+  refresh_working_pricebook(*book_);
+  select_style_headless(*book_->base, style);
 }
 
 StepOutcome PricingEngine::take(int16_t xr, const BuildAction& a) {
-  Use use(*this);
-  return take_step(xr, a);
+  return take_step(*book_->base, xr, a);
 }
 
 StepOutcome PricingEngine::type_price(int16_t xr, char kind, const std::optional<std::string>& typed) {
-  Use use(*this);
-  const option* rec = working_record(static_cast<unsigned>(xr));
+  const option* rec = record_in(*book_->base, static_cast<unsigned>(xr));
   StepOutcome o;
   if (!rec) {
     o.kind = StepOutcome::NoRecord;
     return o;
   }
-  if (typed) return take_step(xr, make_action(kind, xr, typed->c_str()));
+  if (typed) return take(xr, make_action(*book_->base, kind, xr, typed->c_str()));
   o.kind = StepOutcome::NeedsPrice;
   o.record = xr;
   o.status = o.now = rec->stat;
@@ -213,20 +209,19 @@ StepOutcome PricingEngine::take_named(const BuildAction& a) {
 }
 
 PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::vector<BuildAction>& steps) {
-  Use use(*this);
-  refresh_working_pricebook();
+  refresh_working_pricebook(*book_);
   BuildResult r;
   // The style list's typed prices are taken before its Enter chooses the
   // style, as on the screen.
   size_t k = 0;
   for (; k < steps.size() && steps[k].kind == 'L'; ++k) r.steps.push_back(take_named(steps[k]));
-  select_style_headless(style);
+  select_style_headless(*book_->base, style);
   for (; k < steps.size(); ++k) r.steps.push_back(take_named(steps[k]));
   const bigbuf& b = *book_->base;
   for (int16_t i = 0; i < records_in_use(b); ++i) r.statuses += b.options[i].stat;
   r.options_invoice = b.optcost;
   r.options_list = b.optlist;
-  r.list_total = summary_list_total(b.selstyxr);
+  r.list_total = summary_list_total(b, b.selstyxr);
   return r;
 }
 
@@ -263,13 +258,11 @@ CodeMatch PricingEngine::match_option(const std::string& code) {
 }
 
 long PricingEngine::list_total() {
-  Use use(*this);
-  return summary_list_total(book_->base->selstyxr);
+  return summary_list_total(*book_->base, book_->base->selstyxr);
 }
 
 void PricingEngine::write_printout(FILE* out, int16_t form, bool show_all) {
-  Use use(*this);
-  print_summary(out, form, show_all);
+  print_summary(*book_, out, form, show_all);
 }
 
 }  // namespace pricedesk

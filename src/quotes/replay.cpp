@@ -48,9 +48,9 @@ std::string step_name(const BuildAction& a) { return step_name(a.code, a.ref); }
 // Step a on record xr, with what turned it down if anything did, worded as
 // the engine words every refusal.  The step is taken either way: the
 // pricing after it runs as on screen.
-std::optional<Refusal> replay_step(int16_t xr, const BuildAction& a) {
-  const option& rec = working_book().options[xr];
-  StepOutcome o = take_step(xr, a);
+std::optional<Refusal> replay_step(bigbuf& b, int16_t xr, const BuildAction& a) {
+  const option& rec = b.options[xr];
+  StepOutcome o = take_step(b, xr, a);
   if (o.done()) return std::nullopt;
   return Refusal{field(rec.id, sizeof rec.id), refusal_reason(o)};
 }
@@ -59,12 +59,12 @@ std::optional<Refusal> replay_step(int16_t xr, const BuildAction& a) {
 // again as the screen took it (what the rules do on the way is part of the
 // build), but never let through: when today's data would take it, the
 // build is put back as it was before the step.  True in that case.
-bool put_back_if_taken_now(int16_t xr, const BuildAction& a) {
-  auto before = std::make_unique<bigbuf>(working_book());
+bool put_back_if_taken_now(bigbuf& b, int16_t xr, const BuildAction& a) {
+  auto before = std::make_unique<bigbuf>(b);
   // Taken as take_step judges it: a select the recomputation drops again
   // was not taken.
-  const bool taken = take_step(xr, a).done();
-  if (taken) working_book() = *before;
+  const bool taken = take_step(b, xr, a).done();
+  if (taken) b = *before;
   return taken;
 }
 
@@ -159,7 +159,7 @@ SavedQuote capture_build() {
   char* text = nullptr;
   size_t size = 0;
   if (FILE* mem = open_memstream(&text, &size)) {
-    print_summary(mem, 1, selection.Eover != 0);
+    print_summary(active_book(), mem, 1, selection.Eover != 0);
     std::fclose(mem);
     q.printout.assign(text, size);
   }
@@ -183,7 +183,7 @@ Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
   bool loaded;
   {
     QuietNotices quiet;
-    loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(model));
+    loaded = load_model(engine.book(), c, engine.config(), static_cast<int16_t>(model));
   }
   if (!loaded) return "no information for the model " + q.model;
   return std::nullopt;
@@ -193,29 +193,30 @@ ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
   PricingEngine::Use use(engine);
   ReplayResult r;
   QuietNotices quiet;
-  refresh_working_pricebook();
+  refresh_working_pricebook(engine.book());
+  bigbuf& b = *engine.book().base;
   start_build_log();
   r.data = model_fingerprint();
-  const int16_t stylecnt = working_book().stylecnt, cnt = records_in_use(working_book());
+  const int16_t stylecnt = b.stylecnt, cnt = records_in_use(b);
   BuildAction style_step;
   std::snprintf(style_step.code, sizeof style_step.code, "%.7s", q.style_code.c_str());
   size_t k = 0;
   for (; k < q.actions.size() && q.actions[k].kind == 'L'; ++k) {
-    int16_t xr = find_action_record(q.actions[k], 0, stylecnt);
+    int16_t xr = find_action_record(b, q.actions[k], 0, stylecnt);
     if (xr < 0) {
       r.lost_steps.push_back(step_name(q.actions[k]) + ": no style carries this code");
       continue;
     }
-    apply_action_at(xr, q.actions[k]);
+    apply_action_at(b, xr, q.actions[k]);
     buildlog.actions.push_back(q.actions[k]);
   }
   style_step.ref = -1;
-  r.style = find_action_record(style_step, 0, stylecnt);
+  r.style = find_action_record(b, style_step, 0, stylecnt);
   if (r.style < 0) {
     r.why = "no style " + q.style_code + " in the model " + q.model;
     return r;
   }
-  select_style_headless(r.style);
+  select_style_headless(b, r.style);
   for (; k < q.actions.size(); ++k) {
     BuildAction a = q.actions[k];
     // The style list's steps all come before its Enter; one after it is
@@ -224,20 +225,20 @@ ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
       r.lost_steps.push_back(step_name(a) + ": a style price after the style was chosen");
       continue;
     }
-    int16_t xr = find_action_record(a, stylecnt, cnt);
+    int16_t xr = find_action_record(b, a, stylecnt, cnt);
     if (xr < 0) {
       r.lost_steps.push_back(step_name(a) + ": no option carries this code");
       continue;
     }
-    if (a.refused && is_select(a, working_book().options[xr].stat)) {
+    if (a.refused && is_select(a, b.options[xr].stat)) {
       // A refused select stays refused: kept as the note it is and never
       // taken, so a change in the data cannot slip the option in unseen.
-      if (put_back_if_taken_now(xr, a))
+      if (put_back_if_taken_now(b, xr, a))
         r.orderable_now.push_back(trimmed(a.code) + " was refused when saved; it could be added now");
       buildlog.actions.push_back(a);
       continue;
     }
-    std::optional<Refusal> refused = replay_step(xr, a);
+    std::optional<Refusal> refused = replay_step(b, xr, a);
     if (refused && !a.refused)
       r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
     a.refused = refused.has_value();

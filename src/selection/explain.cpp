@@ -50,7 +50,7 @@ struct BuildFacts {
       if (rel.ref < cnt && is_style_status(rel.type)) style_rule[rel.ref] = rel.type;
     for (const BuildAction& a : steps) {
       if (!sets_by_hand(a.kind)) continue;
-      int16_t xr = find_action_record(a, b.stylecnt, cnt);
+      int16_t xr = find_action_record(b, a, b.stylecnt, cnt);
       if (xr >= 0) hand[static_cast<size_t>(xr)] = a.kind;
     }
   }

@@ -75,8 +75,8 @@ void make_repair(const Repair& r) {
     std::vector<BuildAction> all = repaired_steps(buildlog.actions, r, b);
     for (size_t k = buildlog.actions.size(); k < all.size(); ++k) {
       BuildAction a = all[k];
-      int16_t xr = find_action_record(a, b.stylecnt, records_in_use(b));
-      a.refused = xr < 0 || apply_action_at(xr, a) == ActionOutcome::refused;
+      int16_t xr = find_action_record(b, a, b.stylecnt, records_in_use(b));
+      a.refused = xr < 0 || apply_action_at(b, xr, a) == ActionOutcome::refused;
       record_action(a);
     }
     return;

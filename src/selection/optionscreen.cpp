@@ -93,7 +93,7 @@ void draw_summary_figures(int16_t stxr) {
     disp_move(5, 60);
     disp_printf_upto(kLastInside, "          %6ld", opt_list);
     disp_move(6, 60);
-    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(stxr));
+    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(*book.base, stxr));
     return;
   }
   const long cost = style.discost, list = style.dislist;
@@ -104,7 +104,7 @@ void draw_summary_figures(int16_t stxr) {
   disp_move(5, 60);
   disp_printf_upto(kLastInside, " %6ld   %6ld", static_cast<long>(b.optcost), opt_list);
   disp_move(6, 60);
-  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(stxr));
+  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(*book.base, stxr));
 }
 
 void draw_option(const option& rec) {
@@ -262,8 +262,8 @@ struct ListWindow {
 // What is typed on the worksheet belongs to the build as its steps do:
 // leaving the screen with it unsaved keeps the build as the last unsaved one.
 void open_worksheet(DealVisit& deal) {
-  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100,
-                                 print_summary_box};
+  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(*book.base, working_book().selstyxr)) * 100,
+                                 [](FILE* out) { print_summary_box(book, out); }};
   follow_list_total(deal, vehicle.list_total);
   const std::string before = deal_inputs_text(deal.inputs);
   run_worksheet(deal, vehicle);
@@ -274,8 +274,8 @@ void open_worksheet(DealVisit& deal) {
 // and kept in the build's log.  The pricing has been done; what remains is
 // to show it.
 void take_step(const ListWindow& w, char kind, const char* typed = "") {
-  BuildAction a = make_action(kind, w.entry, typed);
-  ActionOutcome outcome = apply_action_at(w.entry, a);
+  BuildAction a = make_action(*book.base, kind, w.entry, typed);
+  ActionOutcome outcome = apply_action_at(*book.base, w.entry, a);
   if (outcome == ActionOutcome::not_a_step) return;
   a.refused = outcome == ActionOutcome::refused;
   record_action(a);
@@ -417,7 +417,7 @@ void bldoptbox(int16_t top) {
 }
 
 int16_t procopthead(char act, int16_t stxr) {
-  priceopt();
+  priceopt(*book.base);
   if (act == 'A') draw_summary_box(stxr);
   draw_summary_figures(stxr);
   return 1;
@@ -484,7 +484,7 @@ int16_t resume_options(int16_t stxr) {
 }
 
 int16_t procoptions(int16_t stxr) {
-  apply_style_rules(stxr);
+  apply_style_rules(*book.base, stxr);
   procopthead('A', stxr);
   selopt();
   return 0;

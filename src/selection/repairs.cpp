@@ -151,7 +151,7 @@ class RepairSearch {
   // is one of the repairs.
   bool has_force_step(int16_t xr) const {
     for (const BuildAction& a : room_.steps())
-      if (sets_by_hand(a.kind) && find_action_record(a, b_.stylecnt, records_in_use(b_)) == xr) return true;
+      if (sets_by_hand(a.kind) && find_action_record(b_, a, b_.stylecnt, records_in_use(b_)) == xr) return true;
     return false;
   }
 
@@ -273,7 +273,7 @@ class RepairSearch {
     }
     std::vector<BuildAction> kept;
     for (const BuildAction& a : room_.steps()) {
-      int16_t xr = sets_by_hand(a.kind) ? find_action_record(a, b_.stylecnt, records_in_use(b_)) : -1;
+      int16_t xr = sets_by_hand(a.kind) ? find_action_record(b_, a, b_.stylecnt, records_in_use(b_)) : -1;
       if (xr < 0 || std::find(r.unforce.begin(), r.unforce.end(), xr) == r.unforce.end()) kept.push_back(a);
     }
     // What needs another is taken back before it, or the rules drop it
@@ -361,7 +361,7 @@ std::vector<BuildAction> repaired_steps(const std::vector<BuildAction>& steps, c
   std::vector<BuildAction> out;
   const int16_t first = b.stylecnt, cnt = records_in_use(b);
   for (const BuildAction& a : steps) {
-    int16_t xr = sets_by_hand(a.kind) ? find_action_record(a, first, cnt) : -1;
+    int16_t xr = sets_by_hand(a.kind) ? find_action_record(b, a, first, cnt) : -1;
     if (xr < 0 || std::find(r.unforce.begin(), r.unforce.end(), xr) == r.unforce.end()) out.push_back(a);
   }
   for (int16_t x : r.remove) out.push_back(make_action(b, 'D', x));

@@ -103,8 +103,8 @@ int16_t choose_style() {
 void override_style_price() {
   char typed[kPriceInputMax + 1] = "";
   if (!ask_list_price(typed)) return;
-  BuildAction a = make_action('L', selection.entry, typed);
-  apply_action_at(selection.entry, a);
+  BuildAction a = make_action(*book.base, 'L', selection.entry, typed);
+  apply_action_at(*book.base, selection.entry, a);
   record_action(a);
   displaysline('R', selection.line, selection.entry);
 }

@@ -32,17 +32,17 @@ bool random_build(std::mt19937& rng, int steps) {
   auto typed = [&] { return std::to_string(rng() % 40000); };
   if (rng() % 3 == 0) {
     int16_t s = pick(0, stylecnt);
-    BuildAction a = make_action('L', s, typed().c_str());
-    apply_action_at(s, a);
+    BuildAction a = make_action(*book.base, 'L', s, typed().c_str());
+    apply_action_at(*book.base, s, a);
     record_action(a);
   }
-  select_style_headless(pick(0, stylecnt));
+  select_style_headless(*book.base, pick(0, stylecnt));
   static const char kinds[] = "AAAADDTTTeisP";
   for (int i = 0; i < steps; ++i) {
     int16_t xr = pick(stylecnt, cnt);
     char kind = kinds[rng() % (sizeof kinds - 1)];
-    BuildAction a = make_action(kind, xr, kind == 'P' ? typed().c_str() : "");
-    ActionOutcome outcome = apply_action_at(xr, a);
+    BuildAction a = make_action(*book.base, kind, xr, kind == 'P' ? typed().c_str() : "");
+    ActionOutcome outcome = apply_action_at(*book.base, xr, a);
     if (outcome == ActionOutcome::not_a_step) continue;  // as the options screen keeps no step
     a.refused = outcome == ActionOutcome::refused;
     record_action(a);
@@ -123,7 +123,7 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     EXPECT_EQ(r.figures, q.figures);
     BuildAction rack;
     bldid("RACK", rack.code);
-    int16_t xr = find_action_record(rack, book.base->stylecnt, book.base->optcnt);
+    int16_t xr = find_action_record(*book.base, rack, book.base->stylecnt, book.base->optcnt);
     ASSERT_GE(xr, 0);
     EXPECT_NE(book.base->options[xr].stat, status::kSelected);
     ASSERT_EQ(buildlog.actions.size(), 2u);

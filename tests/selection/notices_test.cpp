@@ -59,7 +59,7 @@ TEST_F(NoticeEvents, RequirementFailureNamesTheOptionAndWhatItNeeds) {
     SCOPED_TRACE(c.option);
     taken.clear();
     const int16_t xr = record_index(c.option);
-    optsel('A', xr);
+    optsel(*book.base, 'A', xr);
     ASSERT_EQ(taken.size(), 1u);
     const Taken& t = taken[0];
     EXPECT_EQ(t.kind, NoticeKind::RequirementFailed);

@@ -83,7 +83,7 @@ class Exhaustive {
     std::vector<int16_t> adds, removed;
     for (const BuildAction& a : room_.steps()) {
       bool dropped = std::strchr("eisP", a.kind) &&
-                     set.count({'!', find_action_record(a, b_.stylecnt, b_.optcnt)});
+                     set.count({'!', find_action_record(b_, a, b_.stylecnt, b_.optcnt)});
       if (!dropped) kept.push_back(a);
     }
     for (const Change& c : set) {

@@ -25,7 +25,7 @@ bool load_style_file(const std::string& path) {
 
 void keep_as_loaded() { *book.base2 = *book.base; }
 
-void choose_style(int16_t k) { select_style_headless(k); }
+void choose_style(int16_t k) { select_style_headless(*book.base, k); }
 
 int16_t record_index(const char* code) {
   const bigbuf& b = *book.base;

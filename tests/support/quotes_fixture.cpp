@@ -96,16 +96,16 @@ void QuotesTest::build(const char* model, const char* style, std::vector<const c
   BuildAction s;
   if (style) bldid(style, s.code);
   s.ref = -1;
-  int16_t sx = style ? find_action_record(s, 0, book.base->stylecnt) : int16_t{0};
+  int16_t sx = style ? find_action_record(*book.base, s, 0, book.base->stylecnt) : int16_t{0};
   ASSERT_GE(sx, 0) << style;
-  select_style_headless(sx);
+  select_style_headless(*book.base, sx);
   for (const char* code : selects) {
     BuildAction a;
     bldid(code, a.code);
-    int16_t xr = find_action_record(a, book.base->stylecnt, book.base->optcnt);
+    int16_t xr = find_action_record(*book.base, a, book.base->stylecnt, book.base->optcnt);
     ASSERT_GE(xr, 0) << code;
-    a = make_action('A', xr);
-    ActionOutcome outcome = apply_action_at(xr, a);
+    a = make_action(*book.base, 'A', xr);
+    ActionOutcome outcome = apply_action_at(*book.base, xr, a);
     ASSERT_NE(outcome, ActionOutcome::not_a_step) << code;
     a.refused = outcome == ActionOutcome::refused;
     record_action(a);

@@ -196,7 +196,7 @@ ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
   if (!o.priced()) return refused(outcome_http_status(o), "vehicle." + o.field, o.error);
   nlohmann::ordered_json doc;
   std::string field, why;
-  if (!priced_deal_document(typed, schedule, doc, field, why)) return refused(400, "fields." + field, why);
+  if (!priced_deal_document(engine.engine(), typed, schedule, doc, field, why)) return refused(400, "fields." + field, why);
   answer.body = Json{{"deal", std::move(doc)}, {"labels", deal_field_labels()}};
   return answer;
 }
