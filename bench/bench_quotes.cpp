@@ -100,7 +100,7 @@ int main() {
   uintmax_t bytes = 0;
   if (!load_largest(where, bytes)) return 1;
   build(40);
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
   Problem cannot = store ? store->save(q) : Problem(why);

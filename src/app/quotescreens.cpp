@@ -402,7 +402,7 @@ bool update_or_new(QuoteStore& store, SavedQuote& q) {
 void save_quote_dialog() {
   QuoteStore* store = quote_store_asked_for();
   if (!store) return;
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   if (!update_or_new(*store, q)) return;
   if (!ask_customer_and_note(q.customer, q.note)) return;
   Problem cannot = store->save(q, buildlog.reopened_unsaved);
@@ -434,7 +434,7 @@ void save_quote_dialog() {
 void keep_unsaved_build() {
   QuoteStore* store = quote_store();
   if (!store) return;
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   if (Problem cannot = store->keep_unsaved_build(q))
     dispmsgf("Build not kept: %.54s", shown_safely(*cannot).c_str());
 }

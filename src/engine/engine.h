@@ -143,6 +143,9 @@ class PricingEngine {
   PriceBookState& book() { return *book_; }
   CatalogueState& catalogue() { return *catalogue_; }
   Config& config() { return *config_; }
+  const PriceBookState& book() const { return *book_; }
+  const CatalogueState& catalogue() const { return *catalogue_; }
+  const Config& config() const { return *config_; }
   const bigbuf& build() const { return *book_->base; }
   const bigbuf& as_loaded() const { return *book_->base2; }
 

@@ -106,8 +106,7 @@ static std::string blanks_for_controls(const std::string& text, bool keep_lines)
 std::string shown_safely(const std::string& text) { return blanks_for_controls(text, false); }
 std::string shown_safely_lines(const std::string& text) { return blanks_for_controls(text, true); }
 
-QuoteFigures current_figures() {
-  const bigbuf& b = working_book();
+QuoteFigures current_figures(const bigbuf& b) {
   const option& style = b.options[b.selstyxr];
   QuoteFigures f;
   f.style_cost = style.discost;
@@ -124,9 +123,9 @@ QuoteFigures current_figures() {
   return f;
 }
 
-DataFingerprint model_fingerprint() {
-  const modellist& m = active_catalogue().models[active_catalogue().modelxr];
-  const char* name = m.pricefp == 0 ? active_catalogue().stylefile : active_catalogue().makefile;
+DataFingerprint model_fingerprint(const CatalogueState& c) {
+  const modellist& m = c.models[c.modelxr];
+  const char* name = m.pricefp == 0 ? c.stylefile : c.makefile;
   DataFingerprint fp;
   std::string bytes;
   const std::string path = dos_resolve(name);
@@ -137,21 +136,24 @@ DataFingerprint model_fingerprint() {
   return fp;
 }
 
-SavedQuote capture_build() {
+SavedQuote capture_build(PricingEngine& engine) {
   SavedQuote q;
-  q.owner = field(active_config().userid, sizeof active_config().userid);
-  q.model_year = field(active_config().autoyear, sizeof active_config().autoyear);
-  const makeentry& entry = active_config().makelst[active_catalogue().detmake_opt];
+  const Config& cfg = engine.config();
+  const CatalogueState& c = engine.catalogue();
+  const bigbuf& b = engine.build();
+  q.owner = field(cfg.userid, sizeof cfg.userid);
+  q.model_year = field(cfg.autoyear, sizeof cfg.autoyear);
+  const makeentry& entry = cfg.makelst[c.detmake_opt];
   q.makefile_title = field(entry.title, sizeof entry.title);
   q.makefile_name = field(entry.filename, sizeof entry.filename);
-  q.make = field(active_catalogue().makelist[active_catalogue().makexr].make, sizeof active_catalogue().makelist[0].make);
-  q.model = field(active_catalogue().models[active_catalogue().modelxr].model, sizeof active_catalogue().models[0].model);
-  const option& style = working_book().options[working_book().selstyxr];
+  q.make = field(c.makelist[c.makexr].make, sizeof c.makelist[0].make);
+  q.model = field(c.models[c.modelxr].model, sizeof c.models[0].model);
+  const option& style = b.options[b.selstyxr];
   q.style_code.assign(style.id, strnlen(style.id, sizeof style.id));
-  q.style_desc = datatext(style.descriptxr);
+  q.style_desc = datatext(engine.book(), style.descriptxr);
   q.actions = buildlog.actions;
-  q.figures = current_figures();
-  q.data = model_fingerprint();
+  q.figures = current_figures(b);
+  q.data = model_fingerprint(c);
   if (buildlog.deal.opened) {
     q.deal = buildlog.deal;
     follow_list_total(*q.deal, q.figures.total_list * 100);
@@ -159,7 +161,7 @@ SavedQuote capture_build() {
   char* text = nullptr;
   size_t size = 0;
   if (FILE* mem = open_memstream(&text, &size)) {
-    print_summary(active_book(), mem, 1, selection.Eover != 0);
+    print_summary(engine.book(), mem, 1, selection.Eover != 0);
     std::fclose(mem);
     q.printout.assign(text, size);
   }
@@ -168,16 +170,15 @@ SavedQuote capture_build() {
 }
 
 Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
-  PricingEngine::Use use(engine);
   CatalogueState& c = engine.catalogue();
-  int entry = find_makefile_entry(q.makefile_name, q.makefile_title);
+  int entry = find_makefile_entry(engine.config(), q.makefile_name, q.makefile_title);
   if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
   c.detmake_opt = static_cast<int16_t>(entry);
   c.mmmsgnum = c.detmake_opt;
   engine.read_make_file(entry);
   if (!c.makesfp) return std::string("cannot open the make file ") + c.makefile;
-  int make = find_make_named(q.make);
-  int model = make < 0 ? -1 : find_model_named(make, q.model);
+  int make = find_make_named(c, q.make);
+  int model = make < 0 ? -1 : find_model_named(c, make, q.model);
   if (model < 0) return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + c.makefile;
   c.makexr = static_cast<int16_t>(make);
   bool loaded;
@@ -190,13 +191,12 @@ Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
 }
 
 ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
-  PricingEngine::Use use(engine);
   ReplayResult r;
   QuietNotices quiet;
   refresh_working_pricebook(engine.book());
   bigbuf& b = *engine.book().base;
   start_build_log();
-  r.data = model_fingerprint();
+  r.data = model_fingerprint(engine.catalogue());
   const int16_t stylecnt = b.stylecnt, cnt = records_in_use(b);
   BuildAction style_step;
   std::snprintf(style_step.code, sizeof style_step.code, "%.7s", q.style_code.c_str());
@@ -245,7 +245,7 @@ ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
     buildlog.actions.push_back(a);
   }
   r.priced = true;
-  r.figures = current_figures();
+  r.figures = current_figures(b);
   if (q.deal) {
     r.deal = q.deal;
     follow_list_total(*r.deal, r.figures.total_list * 100);

@@ -13,12 +13,13 @@
 
 namespace pricedesk {
 
-// The build on screen now, as a quote to keep: the model, the style, the
-// steps, the figures, the printout (form 1) and the data's fingerprint.
-SavedQuote capture_build();
-QuoteFigures current_figures();
-// The fingerprint of the file the current model was read from.
-DataFingerprint model_fingerprint();
+// The build on screen now (the engine's, with the screens' build log), as a
+// quote to keep: the model, the style, the steps, the figures, the printout
+// (form 1) and the data's fingerprint.
+SavedQuote capture_build(PricingEngine& engine);
+QuoteFigures current_figures(const bigbuf& build);
+// The fingerprint of the file the catalogue's current model was read from.
+DataFingerprint model_fingerprint(const CatalogueState& c);
 
 
 // On an engine with the universal texts loaded and the price books

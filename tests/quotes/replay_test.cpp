@@ -79,7 +79,7 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
     ASSERT_TRUE(load(m)) << m.name;
     for (int round = 0; round < 4; ++round) {
       if (!random_build(rng, 4 + round * 6)) break;
-      SavedQuote q = capture_build();
+      SavedQuote q = capture_build(screen_engine());
       *snapshot = *book.base;
       ASSERT_EQ(store->save(q), std::nullopt);
       auto back = store->get(q.id, why);
@@ -106,7 +106,7 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
 TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
   open_bundled_catalogue();
   ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
-  const SavedQuote q = capture_build();
+  const SavedQuote q = capture_build(screen_engine());
   for (bool data_changed : {false, true}) {
     SCOPED_TRACE(data_changed ? "exclusion taken out" : "same data");
     if (data_changed) {
@@ -157,7 +157,7 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   const ChangedData& c = GetParam();
   open_bundled_catalogue();
   build_arden();
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
 
   std::string style = read_file("styles/KASARDENS");
   size_t at = style.find(c.from);
@@ -223,7 +223,7 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   buildlog.deal.opened = c.opened;
   buildlog.deal.price_typed = c.price_typed;
   ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), "") << c.what;
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   ASSERT_EQ(q.deal.has_value(), c.opened);
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
@@ -281,7 +281,7 @@ TEST_P(DealRepriceTest, ARaisedPriceMovesThePaymentsThatFollowIt) {
                                   "money-factor=0.00125\n",
                                   buildlog.deal.inputs),
             "");
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   std::string style = read_file("styles/KASARDENS");
   style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");
   write_file("styles/KASARDENS", style);

@@ -63,8 +63,8 @@ struct ConfigLines {
   std::vector<Entry> entries;
 };
 
-ConfigLines read_config_lines() {
-  ConfigLines config_lines{dos_resolve(config_file_name().c_str()), {}};
+ConfigLines read_config_lines(const Config& cfg) {
+  ConfigLines config_lines{dos_resolve(config_file_name(cfg).c_str()), {}};
   std::string raw;
   if (!read_bounded_file(config_lines.path, raw)) return config_lines;
   DataFile file = split_lines(raw);
@@ -97,7 +97,9 @@ std::string config_entry_where(const ConfigLines& config_lines, int k) {
   return config_lines.path;
 }
 
-std::string model_file(const modellist& m) { return model_data_file(m); }
+std::string model_file(PricingEngine& engine, const modellist& m) {
+  return model_data_file(engine.catalogue(), engine.config(), m);
+}
 
 std::string undefined_universal(int n) {
   return "Error for " + std::to_string(n) + " on info data. (universal option " +
@@ -107,9 +109,10 @@ std::string undefined_universal(int n) {
 // Descriptions and information lines that name a universal text the
 // universal option file does not define: the screens would report them
 // (with the debug switch) each time they show them.
-void check_universal_refs(CheckRun& run, const PriceBookState& books, const modellist& m) {
+void check_universal_refs(CheckRun& run, PricingEngine& engine, const modellist& m) {
+  const PriceBookState& books = engine.book();
   const bigbuf& b = *books.base2;
-  std::string file = model_file(m);
+  std::string file = model_file(engine, m);
   for (int k = 0; k < b.optcnt && k < kMaxRecords; ++k) {
     int16_t xr = b.options[k].descriptxr;
     if (xr >= 1 && xr <= 254 && !books.univpt[xr])
@@ -128,9 +131,10 @@ std::string model_line_where(const CatalogueState& c, int j) { return where_in(c
 // Styles of one model whose codes the style list shows alike (the part
 // after a '-' is not shown, and at most six characters are): users cannot
 // tell them apart.  The data is usable, so it is a warning for publishers.
-void check_shown_style_codes(CheckRun& run, const PriceBookState& books, const modellist& m) {
+void check_shown_style_codes(CheckRun& run, PricingEngine& engine, const modellist& m) {
+  const PriceBookState& books = engine.book();
   const bigbuf& b = *books.base2;
-  const std::string file = model_file(m);
+  const std::string file = model_file(engine, m);
   // Codes are stored padded with blanks.
   auto trimmed = [](const char* text, size_t n) {
     std::string s(text, strnlen(text, n));
@@ -159,12 +163,12 @@ void check_shown_style_codes(CheckRun& run, const PriceBookState& books, const m
 void check_model(CheckRun& run, PricingEngine& engine, int j) {
   const modellist m = engine.catalogue().models[j];
   size_t figures = run.figures.size();
-  bool loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(j));
+  bool loaded = load_model(engine.book(), engine.catalogue(), engine.config(), static_cast<int16_t>(j));
   forget_last_line();
   run.collect();
-  run.name_figures(figures, dos_resolve(model_file(m).c_str()));
+  run.name_figures(figures, dos_resolve(model_file(engine, m).c_str()));
   if (!loaded) {
-    std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
+    std::string what = m.pricefp == 0 ? "style file " + model_file(engine, m) + " cannot be opened"
                                       : "make file is not open";
     run.add(model_line_where(engine.catalogue(), j), notice_kind_name(NoticeKind::FileUnreadable),
             std::string("NO INFORMATION FOR THIS MODEL ") + m.model + ": " + what);
@@ -172,8 +176,8 @@ void check_model(CheckRun& run, PricingEngine& engine, int j) {
   }
   if (engine.as_loaded().stylecnt == 0)
     run.add(model_line_where(engine.catalogue(), j), "no-styles", std::string("model ") + m.model + " has no styles");
-  check_universal_refs(run, engine.book(), m);
-  check_shown_style_codes(run, engine.book(), m);
+  check_universal_refs(run, engine, m);
+  check_shown_style_codes(run, engine, m);
 }
 
 void check_make_file(CheckRun& run, PricingEngine& engine, const ConfigLines& config_lines, int k) {
@@ -181,7 +185,7 @@ void check_make_file(CheckRun& run, PricingEngine& engine, const ConfigLines& co
   run.collect();
   const CatalogueState& c = engine.catalogue();
   if (!c.makesfp) {
-    const std::string name = make_file_name(k);
+    const std::string name = make_file_name(engine.config(), k);
     run.add(config_entry_where(config_lines, k), notice_kind_name(NoticeKind::FileUnreadable),
             "IO error on make file. " + name + " (nor " + name + "b) cannot be opened");
     return;
@@ -226,13 +230,13 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   // step where the engine's open would only say that one failed.
   PricingEngine engine;
   PricingEngine::Use use(engine);
-  if (!read_configuration()) {
+  if (!read_configuration(engine.config())) {
     stop_headless();
-    std::fprintf(err, "pricedesk-data check: cannot open %s in %s\n", config_file_name().c_str(),
+    std::fprintf(err, "pricedesk-data check: cannot open %s in %s\n", config_file_name(engine.config()).c_str(),
                  dir.c_str());
     return 2;
   }
-  const ConfigLines config_lines = read_config_lines();
+  const ConfigLines config_lines = read_config_lines(engine.config());
   check_config_capacity(run, config_lines);
   if (Problem why = engine.open_configured()) {
     run.collect();

@@ -365,7 +365,8 @@ int run_lint(const Args& args, FILE* out, FILE* err) {
   if (opened) {
     engine.each_model([&](const ListedModel& m) {
       if (!m.loaded) return;
-      const std::string file = model_data_file(engine.engine().catalogue().models[engine.engine().catalogue().modelxr]);
+      PricingEngine& on = engine.engine();
+      const std::string file = model_data_file(on.catalogue(), on.config(), on.catalogue().models[on.catalogue().modelxr]);
       ModelLint model(engine.engine(), file);
       model.run(findings);
       PriceChangeLint(engine.engine()).run(model.where(), findings);

@@ -90,7 +90,7 @@ Json vehicle_json(PricingEngine& engine, const QuoteRequest& q) {
   return Json{{"year", std::atoi(engine.config().autoyear + 1)},
               {"make_file", {{"number", q.make_file},
                              {"title", json_text(engine.config().makelst[k].title)},
-                             {"file", make_file_name(k)}}},
+                             {"file", make_file_name(engine.config(), k)}}},
               {"make", json_text(make.make)},
               {"model", json_text(model.model)},
               {"list_name", json_text(model.lstname)},

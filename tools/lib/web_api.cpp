@@ -47,12 +47,12 @@ bool read_object(const std::string& text, Json& body, ApiAnswer& refusal) {
 }
 
 // The information text of the priced vehicle as the printout gives it.
-std::string info_text() {
+std::string info_text(const PricingEngine& engine) {
   char* bytes = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&bytes, &size);
   if (!out) return "";
-  print_info(out);
+  print_info(engine.book(), out);
   std::fclose(out);
   std::string text(bytes, size);
   std::free(bytes);
@@ -71,7 +71,7 @@ Json style_entry(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcom
               {"description", doc["vehicle"]["style"]["description"]},
               {"invoice", doc["summary"]["style"]["invoice"]},
               {"list", doc["summary"]["style"]["list"]},
-              {"info", info_text()}};
+              {"info", info_text(engine)}};
 }
 
 }  // namespace
