@@ -45,14 +45,14 @@ class Quiet : public NoticeSink {
 bool load_largest(SavedQuote& where, uintmax_t& bytes) {
   bytes = 0;
   for (int e = 0; e < config.makefilecnt; ++e) {
-    build_makefile_name(active_config(), static_cast<int16_t>(e), catalogue.makefile, sizeof catalogue.makefile);
+    build_makefile_name(config, static_cast<int16_t>(e), catalogue.makefile, sizeof catalogue.makefile);
     if (catalogue.makesfp) dos_close(catalogue.makesfp), catalogue.makesfp = nullptr;
-    makeinit(active_catalogue(), active_config());
+    makeinit(catalogue, config);
     for (int m = 0; m < catalogue.makecnt; ++m) {
       const makeinfo& mk = catalogue.makelist[m];
       for (int j = mk.modxr; j < mk.modxr + mk.modcnt; ++j) {
         char name[30];
-        build_stylefile_name(active_config(), catalogue.models[j], name, sizeof name);
+        build_stylefile_name(config, catalogue.models[j], name, sizeof name);
         std::error_code ec;
         uintmax_t size = fs::file_size(dos_resolve(name), ec);
         if (ec || size <= bytes) continue;
@@ -69,7 +69,7 @@ bool load_largest(SavedQuote& where, uintmax_t& bytes) {
 
 // Forty steps over the options, as a salesperson would take them.
 void build(int steps) {
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   start_build_log();
   select_style_headless(*book.base, 0);
   const int16_t first = book.base->stylecnt, cnt = records_in_use(*book.base);
@@ -94,7 +94,7 @@ int main() {
   set_notice_sink(&quiet);
   disp_open();
   ConfigScan scan;
-  if (!load_config(active_config(), scan) || begin_pricing_run() != 1) return 1;
+  if (!load_config(config, scan) || begin_pricing_run() != 1) return 1;
 
   SavedQuote where;
   uintmax_t bytes = 0;

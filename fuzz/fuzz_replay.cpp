@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::copy_data_file(model);
   static fuzz::QuietNotices quiet;  // the loads' reports; the replay takes its own
   set_notice_sink(&quiet);
-  load_univfile(active_book(), active_catalogue(), active_config());
+  load_univfile(book, catalogue, config);
   if (!test::load_style_file(model)) return 0;
   std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "%s", model);
-  swap_pricebooks();
+  swap_pricebooks(book);
 
   SavedQuote q;
   char style[8];

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietNotices quiet;  // diagnostics and the requirement failure
   set_notice_sink(&quiet);
   fuzz::run_screen([&] {
-    load_univfile(active_book(), active_catalogue(), active_config());
+    load_univfile(book, catalogue, config);
     if (!test::load_style_file("model.sty")) return;
     int16_t styles = book.base->stylecnt;
     test::choose_style(styles > 0 && styles <= kMaxRecords

@@ -66,21 +66,6 @@ PricingEngine::PricingEngine(const PricingEngine& other)
   to.ie_refused = from.ie_refused;
 }
 
-PricingEngine::Use::Use(PricingEngine& engine)
-    : book_before_(active_book_state),
-      catalogue_before_(active_catalogue_state),
-      config_before_(active_config_state) {
-  active_book_state = engine.book_;
-  active_catalogue_state = engine.catalogue_;
-  active_config_state = engine.config_;
-}
-
-PricingEngine::Use::~Use() {
-  active_book_state = book_before_;
-  active_catalogue_state = catalogue_before_;
-  active_config_state = config_before_;
-}
-
 Problem PricingEngine::open() {
   close();
   ConfigScan scan;

@@ -3,9 +3,9 @@
 // positions the readers found), so that several of them live at once, each
 // on the thread that uses it, with no lock.
 //
-// The engine code works on the engine in use on its thread (Use below);
-// without one it works on the screens' state, the globals `book`,
-// `catalogue` and `config` that only the screen folders name.
+// The engine's code works on the state it is handed; an engine holds its
+// own, or (the screens' one engine) the screens' globals `book`,
+// `catalogue` and `config`, which only the screen folders name.
 #pragma once
 
 #include <cstdint>
@@ -40,21 +40,6 @@ class PricingEngine {
   // file: it prices, it does not read models.
   PricingEngine(const PricingEngine& other);
   PricingEngine& operator=(const PricingEngine&) = delete;
-
-  // Makes an engine the one the engine code works on in this thread while
-  // the Use lives; the one in use before comes back after.  Uses nest.
-  class Use {
-   public:
-    explicit Use(PricingEngine& engine);
-    ~Use();
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-   private:
-    PriceBookState* book_before_;
-    CatalogueState* catalogue_before_;
-    Config* config_before_;
-  };
 
   // Reads the configuration and the universal option file of the current
   // directory and allocates the price books.  Why not, when that fails.

@@ -32,7 +32,7 @@ void print_to_printer() {
 }  // namespace
 
 void dispinfoline(int16_t xr) {
-  const char* text = datatext(xr);
+  const char* text = datatext(book, xr);
   if (is_model_text(xr) || xr == kScreenMarginText)
     disp_printf("%s", text);
   else

@@ -70,7 +70,7 @@ std::string totals_line(const Repair& r) {
 // repair that drops a forced status or a typed price takes those steps out
 // of the build, which is then priced again from the style's start.
 void make_repair(const Repair& r) {
-  bigbuf& b = working_book();
+  bigbuf& b = (*book.base);
   if (r.unforce.empty()) {
     std::vector<BuildAction> all = repaired_steps(buildlog.actions, r, b);
     for (size_t k = buildlog.actions.size(); k < all.size(); ++k) {
@@ -87,7 +87,7 @@ void make_repair(const Repair& r) {
     WhatIfBuilds room(screen_engine(), b.selstyxr, steps);
     rebuilt = room.build();
   }
-  working_book() = rebuilt;
+  (*book.base) = rebuilt;
   buildlog.actions = steps;
   buildlog.unsaved = true;
 }
@@ -104,7 +104,7 @@ std::string offered_by(int16_t entry) {
 }  // namespace
 
 bool explain_box(int16_t entry) {
-  const bigbuf& b = working_book();
+  const bigbuf& b = (*book.base);
   const option& rec = b.options[entry];
   const Reason why = reason_of(b, screen_engine().as_loaded(), buildlog.actions, entry);
   RepairAnswer answer;
@@ -118,7 +118,7 @@ bool explain_box(int16_t entry) {
   disp_blankbox(atr, kTop + 1, kLeft + 1, kBottom - 1, kRight - 1);
   disp_move(kTop, 28);
   disp_puts(" WHY, AND HOW TO GET IT ");
-  row_text(kTop + 1, record_code(rec) + " (#" + std::to_string(rec.ref) + "): " + datatext(rec.descriptxr));
+  row_text(kTop + 1, record_code(rec) + " (#" + std::to_string(rec.ref) + "): " + datatext(book, rec.descriptxr));
   std::vector<std::string> lines = wrapped(reason_words(why, b), kWidth, kReasonRows);
   for (size_t k = 0; k < lines.size(); ++k) row_text(kTop + 2 + static_cast<unsigned>(k), lines[k]);
   std::string verdict;

@@ -44,7 +44,7 @@ struct RelDisplay {
   NextItem next;
 };
 
-const char* description(const option& rec) { return datatext(rec.descriptxr); }
+const char* description(const option& rec) { return datatext(book, rec.descriptxr); }
 
 // Writes text at row, col without running past the frame's right edge
 // (the frame stands at column 78).
@@ -65,7 +65,7 @@ void draw_frame(const RelDisplay& d, int16_t entry) {
   disp_puts("DOWN/HOME=more  ESC=return");
   disp_setattr(atr);
   char text[kTextWidth];
-  const char* desc = description(working_book().options[entry]);
+  const char* desc = description(book.base->options[entry]);
   if (d.selecting)
     std::snprintf(text, sizeof text, "Selecting option  #%3d  %-40s", entry + 1, desc);
   else
@@ -125,7 +125,7 @@ void run_display(const RelDisplay& d, int16_t entry) {
 // by an option that is available.
 bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   for (; cur.rec < record_count(*book.base); ++cur.rec, cur.rel = 0) {
-    const option& owner = working_book().options[cur.rec];
+    const option& owner = book.base->options[cur.rec];
     if (owner.stat == status::kUnavailable) continue;
     auto rels = relations_of(*book.base, owner);
     if (cur.rel >= static_cast<int16_t>(rels.size())) continue;
@@ -144,7 +144,7 @@ bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 // Change display: the records the subject's trial selection has changed.
 bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
   if (cur.rec >= record_count(*book.base)) return false;
-  const option& rec = working_book().options[cur.rec];
+  const option& rec = book.base->options[cur.rec];
   text[0] = 0;
   if (rec.refline == entry + 1 && is_set_by_relation(rec.stat))
     std::snprintf(text, size, " Changes status of  #%3d  to  '%c'  %-40s ", cur.rec + 1,
@@ -155,7 +155,7 @@ bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 
 // Requirement display: the subject's own requirements on available records.
 bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  auto rels = relations_of(*book.base, working_book().options[entry]);
+  auto rels = relations_of(*book.base, book.base->options[entry]);
   if (cur.rel >= static_cast<int16_t>(rels.size())) return false;
   const iedata& rel = rels[static_cast<size_t>(cur.rel++)];
   text[0] = 0;
@@ -176,7 +176,7 @@ int16_t dispincinfo(int16_t entry) {
   if (!record_in(*book.base, static_cast<uint16_t>(entry))) return 0;
   const RelDisplay d{"DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION", 15, false, 15, 3, key::F5,
                      DownRule::WhenMoreItems, RestartRule::WhenRowsWritten,
-                     ItemCursor{working_book().stylecnt, 0}, next_inclusion};
+                     ItemCursor{book.base->stylecnt, 0}, next_inclusion};
   run_display(d, entry);
   return 0;
 }
@@ -184,7 +184,7 @@ int16_t dispincinfo(int16_t entry) {
 int16_t dispinclopt(int16_t entry) {
   option* subject = record_in(*book.base, static_cast<uint16_t>(entry));
   if (!subject) return 0;
-  bigbuf& b = working_book();
+  bigbuf& b = (*book.base);
   const int16_t first = b.stylecnt, cnt = record_count(*book.base);
   // The trial starts from the statuses as loaded for the style; what the
   // trial's recomputation does to hand-set records (their kByHand mark and

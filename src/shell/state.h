@@ -1,8 +1,8 @@
 // Program-wide state of the shell: the command-line switches, the
 // configuration file's values and the colour attributes.  Each is one
 // struct, so a test puts it back to its initial state in one assignment.
-// The switches and the price mode are each thread's own, and the readers
-// take the configuration of the pricing engine in use on their thread.
+// The switches and the price mode are each thread's own; the readers take
+// the configuration they work with as an argument.
 #pragma once
 
 #include <cstdint>
@@ -55,12 +55,8 @@ struct Config {
   int16_t mmmsgcnt = 0;               // entries of mmmsg in use
   char userid[60] = "";               // the owner line's text
 };
+// The screens' configuration, the state of the screens' engine.
 inline Config config;
-
-// The configuration the readers work with in this thread: that of the
-// pricing engine in use there (engine/engine.h), else the screens' one.
-[[gnu::tls_model("local-exec")]] inline thread_local Config* active_config_state = &config;
-inline Config& active_config() { return *active_config_state; }
 
 // The thirteen screen attributes; the defaults are the monochrome set.
 struct Colours {

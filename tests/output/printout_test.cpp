@@ -96,7 +96,7 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
 }
 
 TEST_F(PrintoutTest, StyleWithAQuestionMarkCodePrintsABlankCode) {
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   select_style_headless(*book.base, 1);
   std::string text = summary(1);
   std::string want = "* " + std::string(10, ' ') + " " + "Wagon" + std::string(41, ' ') + " " +

@@ -24,7 +24,7 @@ namespace {
 // A random build on the loaded model, the way the style list and the
 // options screen take their steps.  False when the model has no style.
 bool random_build(std::mt19937& rng, int steps) {
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   start_build_log();
   const int16_t stylecnt = book.base->stylecnt, cnt = records_in_use(*book.base);
   if (stylecnt <= 0 || cnt <= stylecnt) return false;

@@ -307,7 +307,7 @@ void fill_to_capacity(bigbuf& b) {
 }
 
 TEST_F(RuleScenarioTest, PricingAFullPriceBookTakesWellUnderAMillisecond) {
-  ASSERT_TRUE(alloc_pricebooks());
+  ASSERT_TRUE(alloc_pricebooks(book));
   fill_to_capacity(*book.base);
   selection.dispreqopt = 0;  // requirement failures in this book open no display
   priceopt(*book.base);

@@ -12,7 +12,7 @@
 namespace pricedesk::test {
 
 bool load_style_file(const std::string& path) {
-  if (!book.base && !alloc_pricebooks()) return false;
+  if (!book.base && !alloc_pricebooks(book)) return false;
   catalogue.models[0].pricefp = 0;
   catalogue.modelxr = 0;
   // Owned: a debug report's box may wait for a key that a script lacks.

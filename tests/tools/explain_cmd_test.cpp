@@ -83,7 +83,7 @@ TEST_F(ExplainBundled, EveryRepairQuotesAsItSays) {
   engine.each_model([&](const tools::ListedModel& m) {
     if (!m.loaded) return;
     ++models;
-    const auto loaded = std::make_unique<bigbuf>(*active_book().base2);
+    const auto loaded = std::make_unique<bigbuf>(engine.engine().as_loaded());
     const int16_t first = loaded->stylecnt, cnt = records_in_use(*loaded);
     for (int16_t s = 0; s < loaded->stylecnt; ++s)
       for (unsigned round = 0; round < 3; ++round) {
@@ -121,7 +121,7 @@ TEST_F(ExplainBundled, EveryRepairQuotesAsItSays) {
     tools::QuoteOutcome o = engine.price(c.q);
     ASSERT_TRUE(o.priced()) << o.error;
     EXPECT_TRUE(o.notices.empty()) << o.notices.front().code << ": " << o.notices.front().reason;
-    const bigbuf& b = *active_book().base;
+    const bigbuf& b = engine.engine().build();
     int16_t xr = -1;
     for (int16_t i = b.stylecnt; i < records_in_use(b) && xr < 0; ++i)
       if (code_of(b.options[i]) == c.target) xr = i;
@@ -139,7 +139,7 @@ TEST_F(ExplainBundled, LintAgreesWithNoRepairInAnyStyle) {
   std::vector<std::string> never;
   engine.each_model([&](const tools::ListedModel& m) {
     if (!m.loaded) return;
-    const auto loaded = std::make_unique<bigbuf>(*active_book().base2);
+    const auto loaded = std::make_unique<bigbuf>(engine.engine().as_loaded());
     for (int16_t i = loaded->stylecnt; i < records_in_use(*loaded); ++i)
       if (!by_design(loaded->options[i].orgstat) && styles_offering(engine.engine(), i).empty())
         never.push_back(m.model + " " + code_of(loaded->options[i]));

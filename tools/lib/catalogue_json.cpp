@@ -72,12 +72,12 @@ Memberships memberships(const bigbuf& b) {
   return m;
 }
 
-Json record_json(const bigbuf& b, int i, const Memberships& m) {
+Json record_json(const PriceBookState& books, const bigbuf& b, int i, const Memberships& m) {
   const option& rec = b.options[i];
   Json j(Json::value_t::object);
   j["number"] = i + 1;
   j["code"] = code_text(rec);
-  j["description"] = json_text(datatext(rec.descriptxr));
+  j["description"] = json_text(datatext(books, rec.descriptxr));
   j["status"] = std::string(1, rec.orgstat);
   j["invoice"] = rec.cost;
   j["list"] = rec.list;
@@ -121,7 +121,7 @@ Json model_json(const PricingEngine& engine, const ListedModel& listed) {
   const Memberships m = memberships(b);
   Json styles = Json::array(), options = Json::array();
   for (int i = 0; i < records_in_use(b); ++i)
-    (i < b.stylecnt ? styles : options).push_back(record_json(b, i, m));
+    (i < b.stylecnt ? styles : options).push_back(record_json(books, b, i, m));
   j["styles"] = std::move(styles);
   j["options"] = std::move(options);
   Json info = Json::array();

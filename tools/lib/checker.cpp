@@ -229,7 +229,6 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   // Opened step by step on an engine of its own: check reports on each
   // step where the engine's open would only say that one failed.
   PricingEngine engine;
-  PricingEngine::Use use(engine);
   if (!read_configuration(engine.config())) {
     stop_headless();
     std::fprintf(err, "pricedesk-data check: cannot open %s in %s\n", config_file_name(engine.config()).c_str(),

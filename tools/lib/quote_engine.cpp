@@ -184,7 +184,7 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   if (!use_model(k, make, model, q.model, o)) return o;
   const CodeMatch style = engine_.match_style(q.style);
   if (style.record < 0) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(engine_.book());
     return failed(QuoteOutcome::NotFound, "style",
                   q.style + ": " +
                       unmatched_code("no style carries this code", engine_.as_loaded(), style, q.style));

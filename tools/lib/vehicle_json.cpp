@@ -60,17 +60,17 @@ std::string shown(const option& rec, const char* leaders, size_t width) {
 // Built key by key: nested initializer lists copy every value once more,
 // and a batch encodes tens of records per request.
 // What a record's JSON starts with: the keys that no selection changes.
-Json record_identity(const option& rec, int index) {
+Json record_identity(const PriceBookState& books, const option& rec, int index) {
   Json j(Json::value_t::object);
   j["number"] = index + 1;
   j["code"] = shown(rec, "#i?", 6);
   j["stored_code"] = code_of(rec);
-  j["description"] = json_text(datatext(rec.descriptxr));
+  j["description"] = json_text(datatext(books, rec.descriptxr));
   return j;
 }
 
-Json record_json(const option& rec, int index) {
-  Json j = record_identity(rec, index);
+Json record_json(const PriceBookState& books, const option& rec, int index) {
+  Json j = record_identity(books, rec, index);
   j["status"] = std::string(1, rec.stat);
   j["rel"] = rec.refline > 0 ? Json(rec.refline) : Json();
   j["invoice"] = invoice(rec.discost);
@@ -94,10 +94,10 @@ Json vehicle_json(PricingEngine& engine, const QuoteRequest& q) {
               {"make", json_text(make.make)},
               {"model", json_text(model.model)},
               {"list_name", json_text(model.lstname)},
-              {"heading", json_text(model_heading())},
+              {"heading", json_text(model_heading(engine.book()))},
               {"style", {{"code", shown(style, "?", 7)},
                          {"stored_code", code_of(style)},
-                         {"description", json_text(datatext(style.descriptxr))}}}};
+                         {"description", json_text(datatext(engine.book(), style.descriptxr))}}}};
 }
 
 Json summary_json(const bigbuf& pb) {
@@ -165,7 +165,7 @@ Json quote_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOut
   doc["vehicle"] = vehicle_json(engine, q);
   const bigbuf& pb = engine.build();
   Json records = Json::array();
-  for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
+  for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(engine.book(), pb.options[i], i));
   if (q.reasons) add_reasons(engine, q, records);
   doc["records"] = std::move(records);
   doc["summary"] = summary_json(pb);
@@ -222,8 +222,8 @@ void append_invoice(std::string& out, int64_t value) {
 
 // A record's JSON up to the value of its status: the keys record_json
 // writes first, none of which a selection changes.
-std::string record_prefix(const option& rec, int index) {
-  std::string text = json_line(record_identity(rec, index));
+std::string record_prefix(const PriceBookState& books, const option& rec, int index) {
+  std::string text = json_line(record_identity(books, rec, index));
   text.back() = ',';
   return text + "\"status\":";
 }
@@ -241,7 +241,7 @@ QuoteLineWriter::ModelParts& QuoteLineWriter::parts_of_loaded(PricingEngine& eng
   ModelParts& parts = models_[{q.make_file, engine.catalogue().makexr, engine.catalogue().modelxr}];
   const bigbuf& pb = engine.build();
   if (parts.records.empty())
-    for (int i = pb.stylecnt; i < records_in_use(pb); ++i) parts.records.push_back(record_prefix(pb.options[i], i));
+    for (int i = pb.stylecnt; i < records_in_use(pb); ++i) parts.records.push_back(record_prefix(engine.book(), pb.options[i], i));
   auto vehicle = parts.vehicles.find(pb.selstyxr);
   if (vehicle == parts.vehicles.end()) parts.vehicles.emplace(pb.selstyxr, json_line(vehicle_json(engine, q)));
   return parts;
