@@ -22,11 +22,7 @@ void forget_line() { fgetl_last = LastLine{}; }
 
 }  // namespace
 
-PricingEngine::PricingEngine()
-    : own_(std::make_unique<OwnState>()),
-      book_(&own_->book),
-      catalogue_(&own_->catalogue),
-      config_(&own_->config) {}
+PricingEngine::PricingEngine() : book_(&own_.book), catalogue_(&own_.catalogue), config_(&own_.config) {}
 
 PricingEngine::PricingEngine(PriceBookState& book, CatalogueState& catalogue, Config& config)
     : book_(&book), catalogue_(&catalogue), config_(&config) {}
@@ -34,10 +30,10 @@ PricingEngine::PricingEngine(PriceBookState& book, CatalogueState& catalogue, Co
 PricingEngine::~PricingEngine() { close(); }
 
 PricingEngine::PricingEngine(const PricingEngine& other)
-    : own_(std::make_unique<OwnState>(OwnState{{}, *other.catalogue_, *other.config_})),
-      book_(&own_->book),
-      catalogue_(&own_->catalogue),
-      config_(&own_->config),
+    : own_{{}, *other.catalogue_, *other.config_},
+      book_(&own_.book),
+      catalogue_(&own_.catalogue),
+      config_(&own_.config),
       option_codes_(other.option_codes_),
       option_codes_built_(other.option_codes_built_),
       open_(other.open_) {
@@ -84,6 +80,7 @@ Problem PricingEngine::open_configured() {
   else if (!alloc_pricebooks(*book_))
     why = "out of memory";
   open_ = true;
+  stores_clear_ = !why;
   if (why) close();
   return why;
 }
@@ -117,8 +114,11 @@ bool PricingEngine::read_model(int make, int model) {
 }
 
 void PricingEngine::clear_stores() {
-  *book_->base = bigbuf{};
-  std::fill_n(book_->stringpt, kTextAreaSize, '\0');
+  if (!stores_clear_) {  // as allocated, they are zero already
+    *book_->base = bigbuf{};
+    std::fill_n(book_->stringpt, kTextAreaSize, '\0');
+  }
+  stores_clear_ = false;
   book_->stringxr = 0;
   std::fill(std::begin(book_->infoxrtbl), std::end(book_->infoxrtbl), int16_t{0});
 }
@@ -134,6 +134,7 @@ void PricingEngine::keep_model(LoadedModel& m) {
 }
 
 void PricingEngine::use_model(const LoadedModel& m, int make, int model) {
+  stores_clear_ = false;
   *book_->base2 = m.loaded;
   std::copy(m.text.begin(), m.text.end(), book_->stringpt);
   std::fill(book_->stringpt + m.text.size(), book_->stringpt + kTextAreaSize, '\0');
@@ -157,15 +158,18 @@ const CodeIndex& PricingEngine::option_codes() {
 }
 
 void PricingEngine::choose_style(int16_t style) {
+  stores_clear_ = false;
   refresh_working_pricebook(*book_);
   select_style_headless(*book_->base, style);
 }
 
 StepOutcome PricingEngine::take(int16_t xr, const BuildAction& a) {
+  stores_clear_ = false;
   return take_step(*book_->base, xr, a);
 }
 
 StepOutcome PricingEngine::type_price(int16_t xr, char kind, const std::optional<std::string>& typed) {
+  stores_clear_ = false;
   const option* rec = record_in(*book_->base, static_cast<unsigned>(xr));
   StepOutcome o;
   if (!rec) {
@@ -194,6 +198,7 @@ StepOutcome PricingEngine::take_named(const BuildAction& a) {
 }
 
 PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::vector<BuildAction>& steps) {
+  stores_clear_ = false;
   refresh_working_pricebook(*book_);
   BuildResult r;
   // The style list's typed prices are taken before its Enter chooses the

@@ -99,7 +99,10 @@ class PricingEngine {
   // or this one a copy of it): the working price book only, for starting
   // what-if after what-if from one build without a copy of the whole
   // engine each time.
-  void copy_build_from(const PricingEngine& other) { *book_->base = *other.book_->base; }
+  void copy_build_from(const PricingEngine& other) {
+    stores_clear_ = false;
+    *book_->base = *other.book_->base;
+  }
 
   // What a build came to: each step's outcome, every record's status
   // letter in record order, and the summary's figures.
@@ -125,7 +128,10 @@ class PricingEngine {
   long list_total();
   void write_printout(FILE* out, int16_t form, bool show_all);
 
-  PriceBookState& book() { return *book_; }
+  PriceBookState& book() {
+    stores_clear_ = false;  // the caller may write them
+    return *book_;
+  }
   CatalogueState& catalogue() { return *catalogue_; }
   Config& config() { return *config_; }
   const PriceBookState& book() const { return *book_; }
@@ -140,20 +146,24 @@ class PricingEngine {
   // selection is never indexed) and kept with the model.
   const CodeIndex& option_codes();
 
-  // The state an engine of its own holds; none for one on state kept
-  // elsewhere.
+  // The state an engine of its own holds, unused by one on state kept
+  // elsewhere.  Held in the engine, not on the heap: zeroed in place it
+  // costs a tenth of a zeroed allocation, once a quote.
   struct OwnState {
     PriceBookState book;
     CatalogueState catalogue;
     Config config;
   };
-  std::unique_ptr<OwnState> own_;
+  OwnState own_;
   PriceBookState* book_;
   CatalogueState* catalogue_;
   Config* config_;
   CodeIndex option_codes_;
   bool option_codes_built_ = false;
   bool open_ = false;
+  // The price books and text stores are as allocated, all zero: a first
+  // reading need not clear them again.
+  bool stores_clear_ = false;
 };
 
 }  // namespace pricedesk

@@ -107,6 +107,9 @@ class QuoteEngine {
     modellist models[kMaxModels];
   };
   struct KeptModel {
+    // Not value-initialised: keep_model writes the model whole, and
+    // zeroing it first would be a fifth of what keeping it costs.
+    KeptModel() {}
     int make_file = -1, model = -1;
     PricingEngine::LoadedModel loaded;
   };
