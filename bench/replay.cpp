@@ -1,7 +1,8 @@
 // The reference for the terminal figures: a small ncurses program that
 // draws the program's own frames, with the same glyphs, attributes and
 // colours, and nothing else.  Frame 0 is painted at the start; each key
-// after that draws the next frame's changed cells; q ends.
+// after that draws the next frame's changed cells (after the last, the
+// first key's again); q ends.
 //   bench_replay FRAME-FILE
 
 #include <clocale>
@@ -66,10 +67,14 @@ int main(int argc, char** argv) {
   assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   auto pairs = set_up_pairs(frames);
   draw(frames[0], nullptr, pairs);
+  // Keys past the last frame start the frames again from the first key's:
+  // the sequences end on the screen they began on, and are given twice
+  // over for the instructions of a second pass.
   for (size_t at = 0; getch() != 'q';) {
-    if (at + 1 >= frames.size()) continue;
-    ++at;
-    draw(frames[at], &frames[at - 1], pairs);
+    if (frames.size() < 2) continue;
+    const size_t next = at + 1 < frames.size() ? at + 1 : 1;
+    draw(frames[next], &frames[at], pairs);
+    at = next;
   }
   endwin();
   return 0;

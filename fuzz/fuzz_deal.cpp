@@ -12,7 +12,7 @@ using namespace pricedesk;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   DealInputs in;
-  if (!deal_inputs_from_text(text, in).empty()) return 0;
+  if (deal_inputs_from_text(text, in)) return 0;
   DealFigures f;
   compute_deal(in, f);
   if (f.amount_financed > 0 && f.schedule.rows[static_cast<size_t>(f.schedule.count - 1)].balance != 0)
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(out);
   DealInputs back;
   std::string written = deal_inputs_text(in);
-  if (!deal_inputs_from_text(written, back).empty() || deal_inputs_text(back) != written) std::abort();
+  if (deal_inputs_from_text(written, back) || deal_inputs_text(back) != written) std::abort();
   return 0;
 }

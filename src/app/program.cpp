@@ -14,6 +14,7 @@
 #include "selection/reldisplays.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/hints.h"
 #include "ui/startup.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/pricedriver.h"
@@ -17,6 +18,8 @@
 #include "selection/optionscreen.h"
 #include "selection/screenengine.h"
 #include "shell/state.h"
+#include "shell/text.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/lineedit.h"
 #include "ui/listcursor.h"
@@ -83,23 +86,28 @@ bool confirmed(const std::string& question) {
   return k == 'y' || k == 'Y';
 }
 
+}  // namespace
+
 constexpr size_t kDifferenceWidth = 70;
 
-// The differences as the box's lines: one longer than the box goes on at
-// the next line, broken at a blank where there is one.
 std::vector<std::string> difference_lines(const std::vector<std::string>& diffs) {
+  constexpr std::string_view kIndent = "  ";
   std::vector<std::string> lines;
-  for (std::string rest : diffs) {
-    while (rest.size() > kDifferenceWidth) {
-      size_t cut = rest.rfind(' ', kDifferenceWidth);
-      if (cut == std::string::npos || cut == 0) cut = kDifferenceWidth;
-      lines.push_back(rest.substr(0, cut));
-      rest = "  " + trimmed(rest.substr(cut));
+  for (const std::string& d : diffs) {
+    const std::vector<std::string> first = wrap_words(d, kDifferenceWidth);
+    if (first.size() <= 1) {
+      lines.push_back(d);
+      continue;
     }
-    lines.push_back(rest);
+    lines.push_back(first.front());
+    const size_t rest = d.find_first_not_of(' ') + first.front().size();
+    for (const std::string& part : wrap_words(d.substr(rest), kDifferenceWidth - kIndent.size()))
+      lines.push_back(std::string(kIndent) + part);
   }
   return lines;
 }
+
+namespace {
 
 // Each difference, a box-full at a time, before the reopened quote shows.
 void show_differences(const std::vector<std::string>& differences) {
@@ -124,24 +132,23 @@ void show_differences(const std::vector<std::string>& differences) {
 void reopen(const SavedQuote& listed) {
   QuoteStore* store = quote_store();
   if (!store) return;
-  std::string why;
-  std::optional<SavedQuote> q = store->get(listed.id, why);
-  if (!q) {
-    dispmsgf("Quote not read: %.52s", shown_safely(why).c_str());
+  SavedQuote q;
+  if (Problem cannot = store->get(listed.id, q)) {
+    dispmsgf("Quote not read: %.52s", shown_safely(*cannot).c_str());
     return;
   }
   if (begin_pricing_run() > 0) {
-    if (Problem cannot = open_quote_model(screen_engine(), *q)) {
+    if (Problem cannot = open_quote_model(screen_engine(), q)) {
       dispmsgf("%.68s", shown_safely(*cannot).c_str());
     } else {
-      ReplayResult r = replay_build(screen_engine(), *q);
-      std::vector<std::string> diffs = quote_differences(*q, r);
+      ReplayResult r = replay_build(screen_engine(), q);
+      std::vector<std::string> diffs = quote_differences(q, r);
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {
-        quotes_ui.opened = *q;
-        if (!q->unsaved_build) buildlog.customer = shown_safely(q->customer);
-        buildlog.kept_as = q->unsaved_build ? 0 : q->id;
-        buildlog.reopened_unsaved = q->unsaved_build ? q->id : 0;
+        quotes_ui.opened = q;
+        if (!q.unsaved_build) buildlog.customer = shown_safely(q.customer);
+        buildlog.kept_as = q.unsaved_build ? 0 : q.id;
+        buildlog.reopened_unsaved = q.unsaved_build ? q.id : 0;
         resume_options(r.style);
       }
     }
@@ -151,12 +158,11 @@ void reopen(const SavedQuote& listed) {
 
 void print_saved(const SavedQuote& listed) {
   QuoteStore* store = quote_store();
-  std::string why;
-  std::optional<SavedQuote> q = store ? store->get(listed.id, why) : std::nullopt;
-  if (!q) return;
+  SavedQuote q;
+  if (!store || store->get(listed.id, q)) return;
   FILE* prn = print_begin();
   if (!prn) return;
-  std::fwrite(q->printout.data(), 1, q->printout.size(), prn);
+  std::fwrite(q.printout.data(), 1, q.printout.size(), prn);
   print_end(prn);
 }
 
@@ -180,31 +186,32 @@ struct QuoteList {
   void read_up_to(size_t n) {
     QuoteStore* store = quote_store();
     while (!complete && shown.size() < n) {
-      std::string why;
       const size_t want = std::max(kPage, n - shown.size());
-      std::vector<SavedQuote> page =
-          store ? store->list_page(shown.empty() ? nullptr : &shown.back(), want, filter, why)
-                : std::vector<SavedQuote>{};
-      if (!why.empty()) dispmsgf("Quotes not read: %.52s", shown_safely(why).c_str());
-      complete = page.size() < want || !why.empty();
-      shown.insert(shown.end(), std::make_move_iterator(page.begin()),
-                   std::make_move_iterator(page.end()));
+      const size_t had = shown.size();
+      Problem cannot = store ? store->list_page(shown.empty() ? nullptr : &shown.back(), want,
+                                                filter, shown)
+                             : std::nullopt;
+      if (cannot) dispmsgf("Quotes not read: %.52s", shown_safely(*cannot).c_str());
+      complete = shown.size() - had < want || cannot;
     }
   }
-  // Read again from the top: the store or the filter changed.
-  void reload() {
+  // Read again from the top: the store changed.
+  void reload() { read_from_top(false); }
+  // The same for another filter: the store holds a quote still when it
+  // held one a moment ago, so that is asked only when it did not.
+  void refilter() { read_from_top(any); }
+  void read_from_top(bool holds_a_quote) {
     shown.clear();
     complete = false;
     read_up_to(static_cast<size_t>(entry + kRows + 1));
-    any = !shown.empty();
+    any = !shown.empty() || holds_a_quote;
     if (!any && !filter.empty()) {
-      std::string why;
+      std::vector<SavedQuote> one;
       QuoteStore* store = quote_store();
-      any = store && !store->list_page(nullptr, 1, "", why).empty();
+      any = store && !store->list_page(nullptr, 1, "", one) && !one.empty();
     }
     move_to(entry);
   }
-  void refilter() { reload(); }
   void move_to(int k) {
     if (k >= 0) read_up_to(static_cast<size_t>(k) + kRows + 1);
     const int n = static_cast<int>(shown.size());
@@ -344,9 +351,8 @@ QuoteStore* quote_store() {
   }
   if (!quotes_ui.tried) {
     quotes_ui.tried = true;
-    std::string why;
-    quotes_ui.store = QuoteStore::open(quotes_path("."), why);
-    if (!quotes_ui.store) dispmsgf("%.68s", shown_safely(why).c_str());
+    if (Problem cannot = QuoteStore::open(quotes_path("."), quotes_ui.store))
+      dispmsgf("%.68s", shown_safely(*cannot).c_str());
   }
   return quotes_ui.store.get();
 }
@@ -387,9 +393,10 @@ bool update_or_new(QuoteStore& store, SavedQuote& q) {
   if (!was) return true;
   q.customer = was->customer;
   q.note = was->note;
-  std::string why;
-  Staleness now = store.staleness(*was, why);
-  if (now != Staleness::current) return save_as_new_instead(now, was->id);
+  // A store that cannot say is taken as current: the save then says why.
+  Staleness now = Staleness::current;
+  if (!store.staleness(*was, now) && now != Staleness::current)
+    return save_as_new_instead(now, was->id);
   q.id = was->id;
   q.uid = was->uid;
   q.version = was->version;
@@ -408,8 +415,7 @@ void save_quote_dialog() {
   Problem cannot = store->save(q, buildlog.reopened_unsaved);
   if (cannot && q.id != 0) {
     // Changed or deleted by another copy while the dialog was open.
-    std::string why;
-    Staleness now = store->staleness(q, why);
+    Staleness now = staleness_said(*cannot, q.id);
     if (now == Staleness::current || !save_as_new_instead(now, q.id)) {
       dispmsgf("Quote not saved: %.52s", shown_safely(*cannot).c_str());
       return;

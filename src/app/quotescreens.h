@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quotes/store.h"
 
@@ -34,6 +35,11 @@ void save_quote_dialog();
 void keep_unsaved_build();
 // F7 on the main menu.
 void saved_quotes_screen();
+
+// The differences a reopened quote shows, as the lines of their box (70
+// wide): one longer than that goes on at the next lines, indented by two
+// and broken between words (a word too long for a line is cut).
+std::vector<std::string> difference_lines(const std::vector<std::string>& differences);
 
 // Reads a line of at most width bytes at row, col with the line editor,
 // the field drawn whole after each key: Enter ends (true), Esc cancels

@@ -11,6 +11,7 @@
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/listcursor.h"
 

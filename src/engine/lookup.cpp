@@ -10,8 +10,21 @@
 
 namespace pricedesk {
 
+namespace {
+
+// The text without the blanks around it, as a view: the batch compares a
+// request's names with every model of a make, and a copy of each side per
+// comparison was most of its cost on a large catalogue.
+std::string_view trimmed_view(std::string_view text) {
+  const size_t b = text.find_first_not_of(kBlankChars);
+  if (b == std::string_view::npos) return {};
+  return text.substr(b, text.find_last_not_of(kBlankChars) - b + 1);
+}
+
+}  // namespace
+
 bool same_name(const char* stored, const std::string& wanted) {
-  std::string a = trimmed(stored), b = trimmed(wanted);
+  const std::string_view a = trimmed_view(stored), b = trimmed_view(wanted);
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) !=

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/problem.h"
+
 namespace pricedesk {
 
 using cents_t = int64_t;
@@ -187,12 +189,8 @@ std::string cash_down_note(const DealInputs& in, const DealFigures& f);
 // Why the lease cannot be worked out, naming the fields; empty when it can.
 std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l);
 // What is wrong with the residual in dollars, refused before anything is
-// worked out: above the list total; empty when nothing.
-std::string deal_inputs_problem(const DealInputs& in);
-
-// Text broken between words into lines of at most width characters (a
-// word longer than that is cut).
-std::vector<std::string> wrap_words(const std::string& text, size_t width);
+// worked out: above the list total.
+Problem deal_inputs_problem(const DealInputs& in);
 
 // Money as the worksheet shows it: "-12,345.67" (without the commas where
 // grouped is false, for the narrow columns of the payment grid).
@@ -204,16 +202,16 @@ std::string count_of(int32_t n, const char* one);
 // A money factor of millionths as "0.001250".
 std::string format_money_factor(int32_t mf);
 
-// Parsing what the dealer types.  Each returns an empty string or what is
-// wrong with the text.  Amounts: dollars with up to two decimals, commas
+// Parsing what the dealer types.  Each returns what is wrong with the
+// text, and sets out only when nothing is.  Amounts: dollars with up to two decimals, commas
 // and a leading "$" allowed, never negative.  Rates: percent with up to
 // three decimals, 0 to 100.  Terms: 1 to 96 months.  Money factors: up to
 // six decimals.
-std::string parse_cents(const std::string& text, cents_t& out);
-std::string parse_rate(const std::string& text, millipct_t& out);
-std::string parse_term(const std::string& text, int32_t& out);
-std::string parse_money_factor(const std::string& text, int32_t& out);
-std::string parse_yes_no(const std::string& text, bool& out);
+Problem parse_cents(const std::string& text, cents_t& out);
+Problem parse_rate(const std::string& text, millipct_t& out);
+Problem parse_term(const std::string& text, int32_t& out);
+Problem parse_money_factor(const std::string& text, int32_t& out);
+Problem parse_yes_no(const std::string& text, bool& out);
 
 // The worksheet's fields by name, for the data tool's options, the stable
 // text form and the screen, in the screen's order; the list total, which
@@ -229,9 +227,9 @@ const DealField* deal_fields(int& count);
 const DealField* find_deal_field(const std::string& name);
 // The field's value as text in the form parse_deal_field reads back.
 std::string deal_field_text(const DealInputs& in, const DealField& field);
-// Sets the field from text; empty string or the reason it was refused.
-// Setting a residual or lease rate form also makes it the one that counts.
-std::string parse_deal_field(DealInputs& in, const DealField& field, const std::string& text);
+// Sets the field from text, or says why it was refused.  Setting a
+// residual or lease rate form also makes it the one that counts.
+Problem parse_deal_field(DealInputs& in, const DealField& field, const std::string& text);
 // False for the residual or lease rate form that was not typed last: the
 // stable form leaves it out.
 bool deal_field_in_use(const DealInputs& in, const DealField& field);
@@ -239,7 +237,7 @@ bool deal_field_in_use(const DealInputs& in, const DealField& field);
 // The stable text form of the inputs: one "name=value" line per field, in
 // a fixed order, and its reader (unknown names are refused).
 std::string deal_inputs_text(const DealInputs& in);
-std::string deal_inputs_from_text(const std::string& text, DealInputs& out);
+Problem deal_inputs_from_text(const std::string& text, DealInputs& out);
 
 // The worksheet as text (what the data tool prints and the deal sheet
 // holds), and the amortisation schedule.

@@ -18,8 +18,8 @@ namespace {
 
 // A decimal number with up to `decimals` places, scaled by 10^decimals.
 // Commas between digits of the whole part are allowed where commas_ok.
-std::string parse_decimal(const std::string& raw, int decimals, bool commas_ok, int64_t max,
-                          int64_t& out) {
+Problem parse_decimal(const std::string& raw, int decimals, bool commas_ok, int64_t max,
+                      int64_t& out) {
   std::string text = trimmed(raw);
   if (commas_ok && !text.empty() && text[0] == '$') text = trimmed(text.substr(1));
   if (text.empty()) return "a value is needed";
@@ -51,7 +51,7 @@ std::string parse_decimal(const std::string& raw, int decimals, bool commas_ok, 
   if (whole > max / scale) return "too large";
   out = whole * scale + frac;
   if (out > max) return "too large";
-  return "";
+  return std::nullopt;
 }
 
 std::string fixed_decimals(int64_t value, int decimals) {
@@ -157,24 +157,9 @@ std::string lease_problem_note(const DealInputs& in, const LeaseFigures& l) {
   return "";
 }
 
-std::string deal_inputs_problem(const DealInputs& in) {
-  if (in.residual_as_percent || in.residual <= in.list_total) return "";
+Problem deal_inputs_problem(const DealInputs& in) {
+  if (in.residual_as_percent || in.residual <= in.list_total) return std::nullopt;
   return format_cents(in.residual) + " is more than the list total " + format_cents(in.list_total);
-}
-
-std::vector<std::string> wrap_words(const std::string& text, size_t width) {
-  std::vector<std::string> lines;
-  size_t at = text.find_first_not_of(' ');
-  while (at != std::string::npos && at < text.size()) {
-    size_t take = std::min(width, text.size() - at);
-    if (at + take < text.size()) {
-      size_t space = text.rfind(' ', at + take);
-      if (space != std::string::npos && space > at) take = space - at;
-    }
-    lines.push_back(text.substr(at, take));
-    at = text.find_first_not_of(' ', at + take);
-  }
-  return lines;
 }
 
 std::string count_of(int32_t n, const char* one) {
@@ -199,26 +184,26 @@ namespace {
 
 // A decimal field: the value scaled by 10^decimals, or what is wrong.
 template <typename T>
-std::string parse_scaled(const std::string& text, int decimals, bool commas_ok, int64_t max,
-                         const char* too_large, T& out) {
+Problem parse_scaled(const std::string& text, int decimals, bool commas_ok, int64_t max,
+                     const char* too_large, T& out) {
   int64_t v = 0;
-  std::string bad = parse_decimal(text, decimals, commas_ok, max, v);
+  Problem bad = parse_decimal(text, decimals, commas_ok, max, v);
   if (bad == "too large") return too_large;
-  if (bad.empty()) out = static_cast<T>(v);
+  if (!bad) out = static_cast<T>(v);
   return bad;
 }
 
 }  // namespace
 
-std::string parse_cents(const std::string& text, cents_t& out) {
+Problem parse_cents(const std::string& text, cents_t& out) {
   return parse_scaled(text, 2, true, kMaxDealCents, "too large (at most 99,999,999.99)", out);
 }
 
-std::string parse_rate(const std::string& text, millipct_t& out) {
+Problem parse_rate(const std::string& text, millipct_t& out) {
   return parse_scaled(text, 3, false, kMaxRate, "a rate over 100%", out);
 }
 
-std::string parse_term(const std::string& raw, int32_t& out) {
+Problem parse_term(const std::string& raw, int32_t& out) {
   std::string text = trimmed(raw);
   if (text.empty()) return "a value is needed";
   if (text[0] == '-') return "must not be negative";
@@ -230,24 +215,24 @@ std::string parse_term(const std::string& raw, int32_t& out) {
   }
   if (v < 1) return "at least 1 month";
   out = static_cast<int32_t>(v);
-  return "";
+  return std::nullopt;
 }
 
-std::string parse_money_factor(const std::string& text, int32_t& out) {
+Problem parse_money_factor(const std::string& text, int32_t& out) {
   return parse_scaled(text, 6, false, kMaxMoneyFactor, "a money factor over 0.041667 (an APR over 100%)",
                       out);
 }
 
-std::string parse_yes_no(const std::string& raw, bool& out) {
+Problem parse_yes_no(const std::string& raw, bool& out) {
   std::string text = trimmed(raw);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (text == "yes" || text == "y") {
     out = true;
-    return "";
+    return std::nullopt;
   }
   if (text == "no" || text == "n") {
     out = false;
-    return "";
+    return std::nullopt;
   }
   return "yes or no, not " + raw;
 }
@@ -283,9 +268,9 @@ std::string deal_field_text(const DealInputs& in, const DealField& field) {
   return "";
 }
 
-std::string parse_deal_field(DealInputs& in, const DealField& field, const std::string& text) {
+Problem parse_deal_field(DealInputs& in, const DealField& field, const std::string& text) {
   const FieldSlot& s = slot_of(field);
-  std::string bad;
+  Problem bad;
   switch (field.kind) {
     case FieldKind::Money: bad = parse_cents(text, in.*s.money); break;
     case FieldKind::Rate: bad = parse_rate(text, in.*s.number); break;
@@ -294,7 +279,7 @@ std::string parse_deal_field(DealInputs& in, const DealField& field, const std::
     case FieldKind::YesNo:
     case FieldKind::Flag: bad = parse_yes_no(text, in.*s.flag); break;
   }
-  if (bad.empty()) note_form_typed(in, field.name);
+  if (!bad) note_form_typed(in, field.name);
   return bad;
 }
 
@@ -310,7 +295,7 @@ std::string deal_inputs_text(const DealInputs& in) {
   return text;
 }
 
-std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
+Problem deal_inputs_from_text(const std::string& text, DealInputs& out) {
   DealInputs in = out;
   std::istringstream lines(text);
   std::string line;
@@ -319,11 +304,11 @@ std::string deal_inputs_from_text(const std::string& text, DealInputs& out) {
     size_t eq = line.find('=');
     const DealField* field = eq == std::string::npos ? nullptr : find_deal_field(trimmed(line.substr(0, eq)));
     if (!field) return "not a worksheet field: " + trimmed(line.substr(0, eq));
-    std::string bad = parse_deal_field(in, *field, line.substr(eq + 1));
-    if (!bad.empty()) return std::string(field->name) + ": " + bad;
+    if (Problem bad = parse_deal_field(in, *field, line.substr(eq + 1)))
+      return std::string(field->name) + ": " + *bad;
   }
   out = in;
-  return "";
+  return std::nullopt;
 }
 
 namespace {

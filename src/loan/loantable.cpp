@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/lineedit.h"
 

@@ -184,28 +184,21 @@ class PgStatement : public SqlStatement {
 
 }  // namespace
 
-std::unique_ptr<PgSession> PgSession::open(const std::string& url, std::string& why) {
+Problem PgSession::open(const std::string& url, std::unique_ptr<SqlSession>& session) {
   auto s = std::unique_ptr<PgSession>(new PgSession);
   s->url_ = url;
   Problem bad = postgres_client_missing();
   if (!bad) bad = check_url(url);
-  if (bad) {
-    why = "the quotes database: " + *bad + "; saved quotes are off";
-    return nullptr;
-  }
+  if (bad) return "the quotes database: " + *bad + "; saved quotes are off";
   s->conn_ = PQconnectdb(url.c_str());
-  if (PQstatus(s->conn_) != CONNECTION_OK) {
-    why = refused(url, "cannot connect (" + said(PQerrorMessage(s->conn_)) + ")");
-    return nullptr;
-  }
+  if (PQstatus(s->conn_) != CONNECTION_OK)
+    return refused(url, "cannot connect (" + said(PQerrorMessage(s->conn_)) + ")");
   // The server's notices (a shutdown under way, a warning) would go to
   // standard error, which is the program's screen: they are not ours to show.
   PQsetNoticeProcessor(s->conn_, [](void*, const char*) {}, nullptr);
-  if (Problem cannot = s->set_up()) {
-    why = *cannot;
-    return nullptr;
-  }
-  return s;
+  if (Problem cannot = s->set_up()) return cannot;
+  session = std::move(s);
+  return std::nullopt;
 }
 
 PgSession::~PgSession() {

@@ -19,10 +19,10 @@ namespace pricedesk {
 class PgSession : public SqlSession {
  public:
   // Connects and sets the schema up (or brings it forward) under the
-  // store's lock.  nullptr, with why, when the database cannot be used: a
-  // URL with a password, no connection, another program's tables, a newer
-  // version.
-  static std::unique_ptr<PgSession> open(const std::string& url, std::string& why);
+  // store's lock, into session.  Why not, when the database cannot be used
+  // (session is then left as it was): a URL with a password, no
+  // connection, another program's tables, a newer version.
+  static Problem open(const std::string& url, std::unique_ptr<SqlSession>& session);
   ~PgSession() override;
 
   std::unique_ptr<SqlStatement> prepare(const char* sql) override;

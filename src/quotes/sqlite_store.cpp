@@ -162,19 +162,17 @@ class SqliteStatement : public SqlStatement {
 
 }  // namespace
 
-std::unique_ptr<SqliteSession> SqliteSession::open(const std::string& path, std::string& why) {
+Problem SqliteSession::open(const std::string& path, std::unique_ptr<SqlSession>& session) {
   auto s = std::unique_ptr<SqliteSession>(new SqliteSession);
   s->path_ = path;
-  if (Problem cannot = s->set_up()) {
-    why = *cannot;
-    return nullptr;
-  }
+  if (Problem cannot = s->set_up()) return cannot;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     s->device_ = static_cast<uint64_t>(st.st_dev);
     s->inode_ = static_cast<uint64_t>(st.st_ino);
   }
-  return s;
+  session = std::move(s);
+  return std::nullopt;
 }
 
 bool SqliteSession::still_there() const {

@@ -16,8 +16,9 @@ namespace pricedesk {
 
 class SqliteSession : public SqlSession {
  public:
-  // nullptr, with why naming the file, when it cannot be used.
-  static std::unique_ptr<SqliteSession> open(const std::string& path, std::string& why);
+  // Opens the file into session; why not, naming the file, when it cannot
+  // be used (session is then left as it was).
+  static Problem open(const std::string& path, std::unique_ptr<SqlSession>& session);
 
   std::unique_ptr<SqlStatement> prepare(const char* sql) override;
   bool begin_write() override;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cinttypes>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,33 +20,100 @@ namespace pricedesk {
 
 namespace {
 
-const char kQuoteColumns[] =
-    "id, unsaved_build, created, changed, owner, customer, note, model_year,"
-    " makefile_title, makefile_name, make, model, style_code, style_desc,"
-    " style_cost, style_list, ship_cost, ship_list, opt_cost, opt_list,"
-    " total_cost, total_list, data_size, data_hash, uid, version";
-// The column after kQuoteColumns when a query asks for the printout too.
-constexpr int kPrintoutColumn = 26;
+// A quote's own columns after its id, in the order they are listed, bound
+// and read: f(column, field) for each.  The printout is the one that a
+// list leaves out; the identity and version come last, as the update's
+// condition.
+template <class Quote, class Visit>
+void each_column(Quote& q, Visit&& f) {
+  f("unsaved_build", q.unsaved_build);
+  f("created", q.created);
+  f("changed", q.changed);
+  f("owner", q.owner);
+  f("customer", q.customer);
+  f("note", q.note);
+  f("model_year", q.model_year);
+  f("makefile_title", q.makefile_title);
+  f("makefile_name", q.makefile_name);
+  f("make", q.make);
+  f("model", q.model);
+  f("style_code", q.style_code);
+  f("style_desc", q.style_desc);
+  auto& fig = q.figures;
+  f("style_cost", fig.style_cost);
+  f("style_list", fig.style_list);
+  f("ship_cost", fig.ship_cost);
+  f("ship_list", fig.ship_list);
+  f("opt_cost", fig.opt_cost);
+  f("opt_list", fig.opt_list);
+  f("total_cost", fig.total_cost);
+  f("total_list", fig.total_list);
+  f("printout", q.printout);
+  f("data_size", q.data.size);
+  f("data_hash", q.data.hash);
+  f("uid", q.uid);
+  f("version", q.version);
+}
+
+constexpr std::string_view kPrintout = "printout";
+
+// The columns of each_column by name, the printout left out unless asked
+// for.
+std::vector<std::string_view> column_names(bool with_printout) {
+  std::vector<std::string_view> names;
+  SavedQuote none;
+  each_column(none, [&](std::string_view column, const auto&) {
+    if (with_printout || column != kPrintout) names.push_back(column);
+  });
+  return names;
+}
+
+std::string columns_sql(bool with_printout) {
+  std::string sql = "id";
+  for (std::string_view c : column_names(with_printout)) (sql += ", ") += c;
+  return sql;
+}
+
+// "id, unsaved_build, ...": what a query lists, in each_column's order.
+const std::string& listed_columns(bool with_printout) {
+  static const std::string with = columns_sql(true), without = columns_sql(false);
+  return with_printout ? with : without;
+}
 
 // The new row: its number from new_id_sql (?1), the rest as bind_quote
 // binds them.
 std::string insert_quote_sql(const SqlSession& db) {
-  return std::string(
-             "INSERT INTO quotes (id, unsaved_build, created, changed, owner, customer, note,"
-             " model_year, makefile_title, makefile_name, make, model, style_code, style_desc,"
-             " style_cost, style_list, ship_cost, ship_list, opt_cost, opt_list, total_cost,"
-             " total_list, printout, data_size, data_hash, uid, version) VALUES (") +
-         db.new_id_sql() +
-         ", ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
-         " ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27) RETURNING id";
+  static const std::string values = [] {
+    std::string v;
+    const size_t count = column_names(true).size();
+    for (size_t at = 2; at <= count + 1; ++at) v += ", ?" + std::to_string(at);
+    return v;
+  }();
+  return "INSERT INTO quotes (" + listed_columns(true) + ") VALUES (" + db.new_id_sql() + values +
+         ") RETURNING id";
 }
-const char kUpdateQuote[] =
-    "UPDATE quotes SET unsaved_build = ?2, created = ?3, changed = ?4, owner = ?5, customer = ?6,"
-    " note = ?7, model_year = ?8, makefile_title = ?9, makefile_name = ?10, make = ?11,"
-    " model = ?12, style_code = ?13, style_desc = ?14, style_cost = ?15, style_list = ?16,"
-    " ship_cost = ?17, ship_list = ?18, opt_cost = ?19, opt_list = ?20, total_cost = ?21,"
-    " total_list = ?22, printout = ?23, data_size = ?24, data_hash = ?25,"
-    " version = version + 1 WHERE id = ?1 AND uid = ?26 AND version = ?27 RETURNING id";
+
+// Every column but the id, the identity and the version set from ?2..; the
+// identity and version as read are the condition, and the version counts up.
+std::string update_quote_sql() {
+  std::string sql = "UPDATE quotes SET ";
+  int at = 1;
+  std::string condition;
+  for (std::string_view c : column_names(true)) {
+    const std::string param = "?" + std::to_string(++at);
+    if (c == "uid" || c == "version") {
+      condition += " AND " + std::string(c) + " = " + param;
+      continue;
+    }
+    sql += std::string(c) + " = " + param + ", ";
+  }
+  return sql + "version = version + 1 WHERE id = ?1" + condition + " RETURNING id";
+}
+
+const std::string& update_quote() {
+  static const std::string sql = update_quote_sql();
+  return sql;
+}
 
 // 128 random bits in hex: a quote's identity.
 std::string random_uid() {
@@ -64,40 +133,36 @@ std::string random_uid() {
   return out;
 }
 
-SavedQuote quote_from_row(const SqlStatement& st) {
+// A row of listed_columns(with_printout).
+SavedQuote quote_from_row(const SqlStatement& st, bool with_printout) {
   SavedQuote q;
   int c = 0;
   q.id = st.int_at(c++);
-  q.unsaved_build = st.int_at(c++) != 0;
-  for (std::string* s : {&q.created, &q.changed, &q.owner, &q.customer, &q.note, &q.model_year,
-                         &q.makefile_title, &q.makefile_name, &q.make, &q.model, &q.style_code,
-                         &q.style_desc})
-    *s = st.text_at(c++);
-  QuoteFigures& f = q.figures;
-  for (int64_t* v : {&f.style_cost, &f.style_list, &f.ship_cost, &f.ship_list, &f.opt_cost,
-                     &f.opt_list, &f.total_cost, &f.total_list})
-    *v = st.int_at(c++);
-  q.data.size = st.int_at(c++);
-  q.data.hash = st.text_at(c++);
-  q.uid = st.text_at(c++);
-  q.version = st.int_at(c++);
+  each_column(q, [&](std::string_view column, auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    if (column == kPrintout && !with_printout) return;
+    if constexpr (std::is_same_v<Field, std::string>)
+      field = st.text_at(c++);
+    else if constexpr (std::is_same_v<Field, bool>)
+      field = st.int_at(c++) != 0;
+    else
+      field = st.int_at(c++);
+  });
   return q;
 }
 
-// The quote's own row: its values bound as ?2.., its id as ?1.
+// The quote's own row: its id as ?1, its columns as ?2.. in each_column's
+// order.
 void bind_quote(SqlStatement& st, const SavedQuote& q) {
-  st.bind(1, q.id).bind(2, int64_t{q.unsaved_build ? 1 : 0});
-  int at = 3;
-  for (const std::string* s : {&q.created, &q.changed, &q.owner, &q.customer, &q.note,
-                               &q.model_year, &q.makefile_title, &q.makefile_name, &q.make,
-                               &q.model, &q.style_code, &q.style_desc})
-    st.bind(at++, *s);
-  const QuoteFigures& f = q.figures;
-  for (int64_t v : {f.style_cost, f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list,
-                    f.total_cost, f.total_list})
-    st.bind(at++, v);
-  st.bind(at, q.printout).bind(at + 1, q.data.size).bind(at + 2, q.data.hash);
-  st.bind(at + 3, q.uid).bind(at + 4, q.version);
+  st.bind(1, q.id);
+  int at = 1;
+  each_column(q, [&](std::string_view, const auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    if constexpr (std::is_same_v<Field, std::string>)
+      st.bind(++at, field);
+    else
+      st.bind(++at, int64_t{field});
+  });
 }
 
 // Runs a statement that gives no rows (or rows nobody reads); the number
@@ -132,8 +197,8 @@ Problem deal_from_record(const nlohmann::json& record, DealVisit& deal) {
     if (!value.is_string()) return "the deal input " + name + " is not text";
     const DealField* field = find_deal_field(name);
     if (!field) return "the deal inputs: not a worksheet field: " + name;
-    std::string bad = parse_deal_field(read.inputs, *field, value.get<std::string>());
-    if (!bad.empty()) return "the deal inputs: " + name + ": " + bad;
+    if (Problem bad = parse_deal_field(read.inputs, *field, value.get<std::string>()))
+      return "the deal inputs: " + name + ": " + *bad;
   }
   deal = read;
   return std::nullopt;
@@ -184,15 +249,13 @@ void add_field(std::string& to, std::string_view value) {
 
 std::string quote_digest(const SavedQuote& q) {
   std::string all;
-  for (const std::string* s : {&q.uid, &q.created, &q.changed, &q.owner, &q.customer, &q.note,
-                               &q.model_year, &q.makefile_title, &q.makefile_name, &q.make,
-                               &q.model, &q.style_code, &q.style_desc, &q.printout, &q.data.hash})
-    add_field(all, *s);
-  const QuoteFigures& f = q.figures;
-  for (int64_t v : {q.id, q.version, int64_t{q.unsaved_build}, q.data.size, f.style_cost,
-                    f.style_list, f.ship_cost, f.ship_list, f.opt_cost, f.opt_list, f.total_cost,
-                    f.total_list})
-    add_field(all, std::to_string(v));
+  add_field(all, std::to_string(q.id));
+  each_column(q, [&](std::string_view, const auto& field) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+      add_field(all, field);
+    else
+      add_field(all, std::to_string(int64_t{field}));
+  });
   for (const BuildAction& a : q.actions) {
     add_field(all, std::string_view(&a.kind, 1));
     add_field(all, a.code);
@@ -208,14 +271,13 @@ bool names_postgresql(const std::string& where) {
   return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& where, std::string& why) {
+Problem QuoteStore::open(const std::string& where, std::unique_ptr<QuoteStore>& store) {
   std::unique_ptr<SqlSession> session;
-  if (names_postgresql(where))
-    session = PgSession::open(where, why);
-  else
-    session = SqliteSession::open(where, why);
-  if (!session) return nullptr;
-  return std::make_unique<QuoteStore>(std::move(session));
+  if (Problem cannot = names_postgresql(where) ? PgSession::open(where, session)
+                                               : SqliteSession::open(where, session))
+    return cannot;
+  store = std::make_unique<QuoteStore>(std::move(session));
+  return std::nullopt;
 }
 
 // An update changes the row in place, so that what hangs off the quote
@@ -223,7 +285,7 @@ std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& where, std::stri
 // read as: a quote another copy changed or deleted since is not touched.
 Problem QuoteStore::store_row(SavedQuote& q) {
   if (q.id != 0) {
-    auto up = db_->prepare(kUpdateQuote);
+    auto up = db_->prepare(update_quote().c_str());
     bind_quote(*up, q);
     int64_t rows = run(*up);
     if (rows < 0) return db_->error();
@@ -231,9 +293,8 @@ Problem QuoteStore::store_row(SavedQuote& q) {
       ++q.version;
       return std::nullopt;
     }
-    std::string why;
-    Staleness now = staleness(q, why);
-    if (!why.empty()) return why;
+    Staleness now = Staleness::current;
+    if (Problem cannot = staleness(q, now)) return cannot;
     return now == Staleness::changed ? quote_changed_elsewhere(q.id) : quote_gone(q.id);
   }
   q.uid = random_uid();
@@ -246,17 +307,16 @@ Problem QuoteStore::store_row(SavedQuote& q) {
   return std::nullopt;
 }
 
-Staleness QuoteStore::staleness(const SavedQuote& q, std::string& why) {
+Problem QuoteStore::staleness(const SavedQuote& q, Staleness& now) {
   auto st = db_->prepare("SELECT uid, version FROM quotes WHERE id = ?1");
   st->bind(1, q.id);
   SqlStatement::Step step = st->step();
-  if (step == SqlStatement::kDone) return Staleness::gone;
-  if (step != SqlStatement::kRow) {
-    why = db_->error();
-    return Staleness::current;
-  }
-  if (st->text_at(0) != q.uid) return Staleness::gone;
-  return st->int_at(1) == q.version ? Staleness::current : Staleness::changed;
+  if (step == SqlStatement::kError) return db_->error();
+  if (step == SqlStatement::kDone || st->text_at(0) != q.uid)
+    now = Staleness::gone;
+  else
+    now = st->int_at(1) == q.version ? Staleness::current : Staleness::changed;
+  return std::nullopt;
 }
 
 // Within write's transaction: the quote's deal row as q has it, or none.
@@ -367,6 +427,11 @@ std::string quote_gone(int64_t id) {
   return "quote " + std::to_string(id) + " was deleted since you opened it";
 }
 
+Staleness staleness_said(const std::string& problem, int64_t id) {
+  if (problem == quote_changed_elsewhere(id)) return Staleness::changed;
+  return problem == quote_gone(id) ? Staleness::gone : Staleness::current;
+}
+
 Problem QuoteStore::remove(int64_t id) {
   SqlTransaction tx(*db_);
   if (!tx.begun()) return db_->error();
@@ -379,13 +444,13 @@ Problem QuoteStore::remove(int64_t id) {
   return std::nullopt;
 }
 
-std::vector<SavedQuote> QuoteStore::list(std::string& why) {
-  return list_page(nullptr, std::numeric_limits<int64_t>::max(), "", why);
+Problem QuoteStore::list(std::vector<SavedQuote>& into) {
+  return list_page(nullptr, std::numeric_limits<int64_t>::max(), "", into);
 }
 
-std::vector<SavedQuote> QuoteStore::list_page(const SavedQuote* after, size_t limit,
-                                              const std::string& filter, std::string& why) {
-  std::string sql = std::string("SELECT ") + kQuoteColumns + " FROM quotes WHERE 1 = 1";
+Problem QuoteStore::list_page(const SavedQuote* after, size_t limit, const std::string& filter,
+                              std::vector<SavedQuote>& into) {
+  std::string sql = "SELECT " + listed_columns(false) + " FROM quotes WHERE 1 = 1";
   // The key the list is kept in, as a row value: the next page starts
   // right after the last row of this one.
   if (after) sql += " AND (unsaved_build, changed, id) < (?1, ?2, ?3)";
@@ -401,24 +466,18 @@ std::vector<SavedQuote> QuoteStore::list_page(const SavedQuote* after, size_t li
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!filter.empty()) st->bind(4, folded);
   st->bind(5, static_cast<int64_t>(std::min<size_t>(limit, std::numeric_limits<int64_t>::max())));
-  std::vector<SavedQuote> out;
   SqlStatement::Step step;
-  while ((step = st->step()) == SqlStatement::kRow) out.push_back(quote_from_row(*st));
-  if (step != SqlStatement::kDone) why = db_->error();
-  return out;
+  while ((step = st->step()) == SqlStatement::kRow) into.push_back(quote_from_row(*st, false));
+  if (step != SqlStatement::kDone) return db_->error();
+  return std::nullopt;
 }
 
-std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
-  std::string sql = std::string("SELECT ") + kQuoteColumns + ", printout FROM quotes WHERE id = ?1";
-  auto st = db_->prepare(sql.c_str());
+Problem QuoteStore::get(int64_t id, SavedQuote& into) {
+  auto st = db_->prepare(("SELECT " + listed_columns(true) + " FROM quotes WHERE id = ?1").c_str());
   st->bind(1, id);
   SqlStatement::Step step = st->step();
-  if (step != SqlStatement::kRow) {
-    why = step == SqlStatement::kDone ? no_such_quote(id) : db_->error();
-    return std::nullopt;
-  }
-  SavedQuote q = quote_from_row(*st);
-  q.printout = st->text_at(kPrintoutColumn);
+  if (step != SqlStatement::kRow) return step == SqlStatement::kDone ? no_such_quote(id) : db_->error();
+  SavedQuote q = quote_from_row(*st, true);
   auto acts = db_->prepare(
       "SELECT kind, code, ref, typed, refused FROM quote_actions WHERE quote_id = ?1"
       " ORDER BY seq");
@@ -433,8 +492,40 @@ std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
     a.refused = acts->int_at(4) != 0;
     q.actions.push_back(a);
   }
-  Problem cannot = step == SqlStatement::kDone ? read_deal(q) : Problem(db_->error());
-  if (cannot) {
+  if (step != SqlStatement::kDone) return db_->error();
+  if (Problem cannot = read_deal(q)) return cannot;
+  into = std::move(q);
+  return std::nullopt;
+}
+
+std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& where, std::string& why) {
+  std::unique_ptr<QuoteStore> store;
+  if (Problem cannot = open(where, store)) why = *cannot;
+  return store;
+}
+
+Staleness QuoteStore::staleness(const SavedQuote& q, std::string& why) {
+  Staleness now = Staleness::current;
+  if (Problem cannot = staleness(q, now)) why = *cannot;
+  return now;
+}
+
+std::vector<SavedQuote> QuoteStore::list(std::string& why) {
+  std::vector<SavedQuote> all;
+  if (Problem cannot = list(all)) why = *cannot;
+  return all;
+}
+
+std::vector<SavedQuote> QuoteStore::list_page(const SavedQuote* after, size_t limit,
+                                              const std::string& filter, std::string& why) {
+  std::vector<SavedQuote> page;
+  if (Problem cannot = list_page(after, limit, filter, page)) why = *cannot;
+  return page;
+}
+
+std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
+  SavedQuote q;
+  if (Problem cannot = get(id, q)) {
     why = *cannot;
     return std::nullopt;
   }

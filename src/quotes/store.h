@@ -84,10 +84,11 @@ bool names_postgresql(const std::string& where);
 class QuoteStore {
  public:
   // Opens the store at `where` (a SQLite file, created when there is none,
-  // or a PostgreSQL database) and brings its schema up to date.  A store
-  // that is not ours, not a database, damaged, or of a newer version is
-  // left exactly as it is: nullptr, with why naming it.
-  static std::unique_ptr<QuoteStore> open(const std::string& where, std::string& why);
+  // or a PostgreSQL database) into store and brings its schema up to date.
+  // A store that is not ours, not a database, damaged, or of a newer
+  // version is left exactly as it is: why not, naming it (store is then
+  // left as it was).
+  static Problem open(const std::string& where, std::unique_ptr<QuoteStore>& store);
   // The store over a session already open on a set-up schema.
   explicit QuoteStore(std::unique_ptr<SqlSession> session) : db_(std::move(session)) {}
 
@@ -100,22 +101,35 @@ class QuoteStore {
   // the id of the last unsaved build q was reopened from, deleted in the
   // same transaction while it is still the last unsaved build (0: none).
   Problem save(SavedQuote& q, int64_t replacing_unsaved = 0);
-  // What became of the quote q was read as.
-  Staleness staleness(const SavedQuote& q, std::string& why);
+  // What became of the quote q was read as, into now.
+  Problem staleness(const SavedQuote& q, Staleness& now);
   // Keeps q as the one last unsaved build, replacing the one before.
   Problem keep_unsaved_build(SavedQuote& q);
   // Deletes quote id; "no quote ID" when there is none (no_such_quote).
   Problem remove(int64_t id);
 
-  // Every quote, the last unsaved build first, then newest first; without
-  // their action logs and printouts (get gives those).
+  // Every quote, the last unsaved build first, then newest first, added to
+  // into; without their action logs and printouts (get gives those).  On a
+  // problem, the quotes read before it stay in into.
+  Problem list(std::vector<SavedQuote>& into);
+  // Quote id whole into q; no_such_quote when there is none.  On a
+  // problem, q is left as it was.
+  Problem get(int64_t id, SavedQuote& q);
+  // The list a page at a time, added to into as list does: at most limit
+  // quotes in the list's order that come after `after` (nullptr: from the
+  // top) and whose customer, note or vehicle contains filter (letters
+  // without case; empty: every quote).  Only the listed columns are read,
+  // by the index the list is kept in, so a page costs the same however
+  // many quotes there are.
+  Problem list_page(const SavedQuote* after, size_t limit, const std::string& filter,
+                    std::vector<SavedQuote>& into);
+
+  // The same with why as an out-parameter instead (empty: fine), for
+  // callers written before the forms above; each only calls its form above.
+  static std::unique_ptr<QuoteStore> open(const std::string& where, std::string& why);
+  Staleness staleness(const SavedQuote& q, std::string& why);
   std::vector<SavedQuote> list(std::string& why);
   std::optional<SavedQuote> get(int64_t id, std::string& why);
-  // The list a page at a time: at most limit quotes in the list's order
-  // that come after `after` (nullptr: from the top) and whose customer,
-  // note or vehicle contains filter (letters without case; empty: every
-  // quote).  Only the listed columns are read, by the index the list is
-  // kept in, so a page costs the same however many quotes there are.
   std::vector<SavedQuote> list_page(const SavedQuote* after, size_t limit,
                                     const std::string& filter, std::string& why);
   // Stores q whole as it stands, its number, identity, version and times
@@ -147,6 +161,9 @@ std::string no_such_quote(int64_t id);
 // What save says of an update that would overwrite another's work.
 std::string quote_changed_elsewhere(int64_t id);
 std::string quote_gone(int64_t id);
+// Which of those two save said of quote id: changed or gone; current for
+// any other problem.
+Staleness staleness_said(const std::string& problem, int64_t id);
 
 // FNV-1a of bytes, 64 bits, in hex: a data file's fingerprint, a quote's
 // digest.

@@ -12,6 +12,7 @@
 #include "selection/screenengine.h"
 #include "selection/whatif.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 
 namespace pricedesk {

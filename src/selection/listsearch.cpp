@@ -5,6 +5,7 @@
 #include "selection/optionscreen.h"
 #include "selection/state.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/prompt.h"
 

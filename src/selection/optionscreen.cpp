@@ -21,6 +21,7 @@
 #include "selection/state.h"
 #include "selection/worksheet.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/hints.h"
 #include "ui/listcursor.h"

@@ -8,6 +8,7 @@
 #include "selection/state.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 
 namespace pricedesk {

@@ -11,6 +11,8 @@
 #include "selection/buildlog.h"
 #include "selection/reldisplays.h"
 #include "shell/state.h"
+#include "shell/text.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/lineedit.h"
 #include "ui/viewer.h"
@@ -67,7 +69,7 @@ uint8_t text_attr() { return static_cast<uint8_t>(colours.sumvaratr); }
 std::string shown_value(const DealInputs& in, const DealField& f) {
   std::string text = deal_field_text(in, f);
   cents_t cents = 0;
-  if (f.kind == FieldKind::Money && parse_cents(text, cents).empty()) return format_cents(cents);
+  if (f.kind == FieldKind::Money && !parse_cents(text, cents)) return format_cents(cents);
   return text;
 }
 
@@ -263,13 +265,10 @@ void accept(Sheet& s) {
   s.editing = false;
   const DealField& f = field_at(s.current);
   const DealInputs before = s.visit.inputs;
-  std::string bad = parse_deal_field(s.visit.inputs, f, s.typed);
-  if (bad.empty() && !deal_inputs_problem(s.visit.inputs).empty()) {
-    bad = deal_inputs_problem(s.visit.inputs);
-    s.visit.inputs = before;
-  }
-  if (!bad.empty()) {
-    show_message(std::string(f.label) + ": " + bad);
+  Problem bad = parse_deal_field(s.visit.inputs, f, s.typed);
+  if (!bad && (bad = deal_inputs_problem(s.visit.inputs))) s.visit.inputs = before;
+  if (bad) {
+    show_message(std::string(f.label) + ": " + *bad);
     return;
   }
   if (std::strcmp(f.name, "price") == 0) s.visit.price_typed = true;

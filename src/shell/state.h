@@ -1,6 +1,7 @@
-// Program-wide state of the shell: the command-line switches, the
-// configuration file's values and the colour attributes.  Each is one
-// struct, so a test puts it back to its initial state in one assignment.
+// Program-wide state every layer reads: the command-line switches, the
+// price mode and the configuration file's values (the screens' colour
+// attributes are in ui/colours.h).  Each is one struct, so a test puts it
+// back to its initial state in one assignment.
 // The switches and the price mode are each thread's own; the readers take
 // the configuration they work with as an argument.
 #pragma once
@@ -58,22 +59,5 @@ struct Config {
 // The screens' configuration, the state of the screens' engine.
 inline Config config;
 
-// The thirteen screen attributes; the defaults are the monochrome set.
-struct Colours {
-  uint16_t logoatr = 0x70;       // title screen
-  uint16_t fileatr = 0x07;       // text viewer
-  uint16_t backatr = 0x07;       // menu and make screen background
-  uint16_t selectboxatr = 0x70;  // frames and headings of the lists
-  uint16_t selectatr = 0x70;     // list entries
-  uint16_t msgatr = 0x70;        // message box
-  uint16_t sumfixatr = 0x70;     // summary box frame and labels
-  uint16_t sumvaratr = 0x07;     // summary box figures
-  uint16_t optfixatr = 0x70;     // option list frame and headings
-  uint16_t optselatr = 0x07;     // option not in the vehicle
-  uint16_t optincatr = 0x0F;     // option in the vehicle
-  uint16_t optspecatr = 0x07;    // not used on any screen
-  uint16_t dataatr = 0x07;       // loan table
-};
-inline Colours colours;
 
 }  // namespace pricedesk

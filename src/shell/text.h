@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pricedesk {
 
@@ -14,5 +15,9 @@ inline constexpr std::string_view kBlankChars = " \t\r\n\f\v";
 std::string trimmed(std::string_view text);
 // The text without the blanks after it.
 std::string trimmed_right(std::string_view text);
+
+// Text broken between words into lines of at most width characters (a
+// word longer than that is cut); the blanks between lines are dropped.
+std::vector<std::string> wrap_words(const std::string& text, size_t width);
 
 }  // namespace pricedesk

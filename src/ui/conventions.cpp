@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/hints.h"
 #include "ui/listcursor.h"
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/state.h"
+#include "ui/colours.h"
 
 namespace pricedesk {
 

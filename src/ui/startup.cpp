@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/title.h"
 
 namespace pricedesk {

@@ -7,6 +7,7 @@
 #include "pricebook/pricebook.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/hints.h"
 #include "ui/startup.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "app/quotescreens.h"
 #include "platform/mouse.h"
@@ -18,6 +19,20 @@
 
 namespace pricedesk::test {
 namespace {
+
+// The differences box is 70 wide: a longer difference goes on at lines of
+// its own, indented by two, broken between words; a word too long for a
+// line is cut, in the first line and in the lines that go on.
+TEST(DifferenceLines, BreakBetweenWordsAndCutWhatHasNone) {
+  using Lines = std::vector<std::string>;
+  const std::string a(60, 'a'), b(20, 'b'), c(80, 'c'), d(75, 'd');
+  struct Case { const char* name; std::string difference; Lines lines; };
+  for (const Case& k : {Case{"fits", "Style price 19,500 is now 19,900", {"Style price 19,500 is now 19,900"}},
+                        Case{"broken at a blank", a + " " + b, {a, "  " + b}},
+                        Case{"a long word goes on", "word " + c, {"word", "  " + c.substr(0, 68), "  " + c.substr(68)}},
+                        Case{"no blank at all", d, {d.substr(0, 70), "  " + d.substr(70)}}})
+    EXPECT_EQ(difference_lines({k.difference}), k.lines) << k.name;
+}
 
 // Scripted keys that note row 23 (the message box's first line) each time
 // the program waits for a key.
@@ -68,6 +83,21 @@ class QuoteScreensTest : public QuotesTest {
     keys({key::Enter, key::Enter, ' '});
     save_quote_dialog();
     ASSERT_EQ(stored().size(), 2u);
+  }
+  // A fresh store holding the build saved for Alice, and nothing else: her
+  // quote's number.
+  int64_t save_alone_for_alice() {
+    quotes_ui = QuotesUi{};
+    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
+    buildlog.kept_as = 0;
+    type("Alice Adams");
+    keys({key::Enter});
+    type("alice note");
+    keys({key::Enter, ' '});
+    save_quote_dialog();
+    const std::vector<SavedQuote> kept = stored();
+    EXPECT_EQ(kept.size(), 1u);
+    return kept.empty() ? 0 : kept[0].id;
   }
   WatchedKeys watched_{keys_};
 };
@@ -232,16 +262,8 @@ TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    quotes_ui = QuotesUi{};
-    for (const char* f : {"quotes.db", "quotes.db-wal", "quotes.db-shm"}) std::remove(f);
-    buildlog.kept_as = 0;
-    type("Alice Adams");
-    keys({key::Enter});
-    type("alice note");
-    keys({key::Enter, ' '});
-    save_quote_dialog();
-    ASSERT_EQ(stored().size(), 1u);
-    const int64_t alice = stored()[0].id;
+    const int64_t alice = save_alone_for_alice();
+    ASSERT_NE(alice, 0);
     ASSERT_NO_FATAL_FAILURE(c.meddle(alice));
     std::string why;
     auto others = [&] {
@@ -263,6 +285,61 @@ TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
     std::vector<std::string> now = others();
     std::sort(now.begin(), now.end());
     EXPECT_EQ(now, (std::vector<std::string>{"Alice Adams/alice note", "Bob Brown/bob note"}));
+    EXPECT_NE(buildlog.kept_as, alice);
+  }
+}
+
+// Keys that let another copy of the program act once, just before the first
+// key is read: while a dialog is already open.
+class MeddlingKeys : public KeySource {
+ public:
+  MeddlingKeys(KeySource& keys, std::function<void()> meddle) : keys_(keys), meddle_(std::move(meddle)) {}
+  int next_key() override {
+    if (meddle_) std::exchange(meddle_, nullptr)();
+    return keys_.next_key();
+  }
+  bool key_waiting() override { return keys_.key_waiting(); }
+  void flush() override { keys_.flush(); }
+
+ private:
+  KeySource& keys_;
+  std::function<void()> meddle_;
+};
+
+// The quote is changed or deleted elsewhere while the save dialog is open:
+// the save is refused, says which, and the build can still be kept as a
+// new quote; the other's quote is not touched.
+TEST_F(QuoteScreensTest, AQuoteChangedOrDeletedWhileItsDialogIsOpenIsNotOverwritten) {
+  struct Case {
+    const char* what;
+    bool deleted;
+    const char* said;
+    std::vector<std::string> kept;  // the customers of the quotes afterwards
+  };
+  for (const Case& c : {Case{"changed", false, "was changed by someone else since you opened it",
+                             {"Alice Adams", "Bob Brown"}},
+                        Case{"deleted", true, "was deleted since you opened it", {"Alice Adams"}}}) {
+    SCOPED_TRACE(c.what);
+    const int64_t alice = save_alone_for_alice();
+    ASSERT_NE(alice, 0);
+    MeddlingKeys meddling(watched_, [&] {
+      if (c.deleted)
+        ASSERT_EQ(quote_store()->remove(alice), std::nullopt);
+      else
+        save_for_bob_elsewhere("quotes.db", alice);
+    });
+    keyboard_set_source(&meddling);
+    watched_.rows.clear();
+    keys({key::Enter, key::Enter, ' ', Flush, 'y', ' '});  // keep both fields; then as a new quote
+    save_quote_dialog();
+    keyboard_set_source(&watched_);
+    EXPECT_EQ(keys_left(), 0u);
+    EXPECT_TRUE(watched_.saw(c.said));
+    EXPECT_TRUE(watched_.saw("Quote saved for Alice Adams"));
+    std::vector<std::string> now;
+    for (const SavedQuote& q : stored()) now.push_back(q.customer);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, c.kept);
     EXPECT_NE(buildlog.kept_as, alice);
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/mouse.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/startup.h"
 

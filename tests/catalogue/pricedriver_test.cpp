@@ -11,6 +11,7 @@
 #include "catalogue/state.h"
 #include "pricebook/pricebook.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 
 namespace pricedesk::test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/lookup.h"
@@ -57,6 +58,21 @@ TEST(MatchCode, ByStoredOrShownCodeInAnyCase) {
   }
   CodeMatch two = match_code(b, 2, 7, "twoton", "#i?");
   EXPECT_EQ(code_match_hint(b, two, "twoton"), "the screens show 2 records as TWOTON: TWOTONE, TWOTON1");
+}
+
+TEST(SameName, CaseAndTheBlanksAroundDoNotMatter) {
+  struct Case {
+    const char* stored;
+    const char* wanted;
+    bool same;
+  };
+  for (const Case& c : {Case{"YARROW TRUCKS", "yarrow trucks", true}, Case{"Fieldhand   ", "  fieldhand", true},
+                        Case{"\tFieldhand\r\n", "FIELDHAND", true}, Case{"   ", "", true},
+                        Case{"Fieldhand", "Fieldhand Pickup", false}, Case{"Fieldhand Pickup", "Fieldhand", false},
+                        Case{"A B", "A  B", false}, Case{"", "A", false}}) {
+    SCOPED_TRACE(std::string(c.stored) + " / " + c.wanted);
+    EXPECT_EQ(same_name(c.stored, c.wanted), c.same);
+  }
 }
 
 TEST(NearestName, AtMostTwoCharactersOffAndFewerThanTyped) {

@@ -503,7 +503,7 @@ TEST(Lease, ImpossibleLeasesAreNamed) {
   EXPECT_EQ(f.lease.residual_percent, 3000000000);  // 3,000,000.000%
   EXPECT_EQ(deal_inputs_problem(over_list),
             "30,000,000.00 is more than the list total 1,000.00");
-  EXPECT_EQ(deal_inputs_problem(at_list), "");
+  EXPECT_EQ(deal_inputs_problem(at_list), std::nullopt);
 }
 
 // At a money factor of 0 there is no rent, and the disclosed totals add up
@@ -531,8 +531,8 @@ TEST(Lease, TotalsAddUp) {
   compute_deal(in, f);
   EXPECT_EQ(f.lease.money_factor, kMaxMoneyFactor);
   int32_t typed = 0;
-  EXPECT_EQ(parse_money_factor(format_money_factor(f.lease.money_factor), typed), "");
-  EXPECT_NE(parse_money_factor(format_money_factor(kMaxMoneyFactor + 1), typed), "");
+  EXPECT_EQ(parse_money_factor(format_money_factor(f.lease.money_factor), typed), std::nullopt);
+  EXPECT_NE(parse_money_factor(format_money_factor(kMaxMoneyFactor + 1), typed), std::nullopt);
 }
 
 // One month is "1 month", in the loan's heading and the lease's.
@@ -570,14 +570,6 @@ TEST(DealText, WideFiguresKeepTheColumns) {
   EXPECT_NE(schedule.find("\n     96  66,697,432.05   5,130,571.70  61,566,860.35           0.00\n"),
             std::string::npos)
       << schedule;
-}
-
-TEST(DealText, WrapsBetweenWords) {
-  using Lines = std::vector<std::string>;
-  EXPECT_EQ(wrap_words("No lease: the residual value", 12), (Lines{"No lease:", "the residual", "value"}));
-  EXPECT_EQ(wrap_words("  two  spaces ", 20), (Lines{"two  spaces "}));
-  EXPECT_EQ(wrap_words("abcdefghij", 4), (Lines{"abcd", "efgh", "ij"}));
-  EXPECT_EQ(wrap_words("", 4), Lines{});
 }
 
 TEST(DealText, Formats) {
@@ -619,8 +611,8 @@ TEST(DealText, ParsingTypedValues) {
     DealInputs in;
     const DealField* field = find_deal_field(c.field);
     ASSERT_NE(field, nullptr) << c.field;
-    std::string bad = parse_deal_field(in, *field, c.text);
-    EXPECT_EQ(bad.empty(), c.ok) << c.field << " '" << c.text << "': " << bad;
+    Problem bad = parse_deal_field(in, *field, c.text);
+    EXPECT_EQ(!bad, c.ok) << c.field << " '" << c.text << "': " << bad.value_or("");
     if (c.ok) {
       EXPECT_EQ(deal_field_text(in, *field), c.shown) << c.field;
     }
@@ -644,15 +636,15 @@ TEST(DealText, StableFormReadsBackWhole) {
   EXPECT_NE(text.find("residual=15000.00\n"), std::string::npos);
   EXPECT_EQ(text.find("residual-percent="), std::string::npos);
   DealInputs back;
-  ASSERT_EQ(deal_inputs_from_text(text, back), "");
+  ASSERT_EQ(deal_inputs_from_text(text, back), std::nullopt);
   EXPECT_EQ(deal_inputs_text(back), text);
   DealFigures a, b;
   compute_deal(in, a);
   compute_deal(back, b);
   EXPECT_EQ(a.lease.monthly_payment, b.lease.monthly_payment);
   EXPECT_EQ(a.loan.payment, b.loan.payment);
-  EXPECT_NE(deal_inputs_from_text("colour=red\n", back), "");
-  EXPECT_NE(deal_inputs_from_text("term=0\n", back), "");
+  EXPECT_EQ(deal_inputs_from_text("colour=red\n", back), "not a worksheet field: colour");
+  EXPECT_EQ(deal_inputs_from_text("term=0\n", back), "term: at least 1 month");
 }
 
 }  // namespace

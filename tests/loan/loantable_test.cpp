@@ -6,6 +6,7 @@
 
 #include "loan/loantable.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/watching_keys.h"
 
 namespace pricedesk {

@@ -222,7 +222,7 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   open_and_build_arden();
   buildlog.deal.opened = c.opened;
   buildlog.deal.price_typed = c.price_typed;
-  ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), "") << c.what;
+  ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), std::nullopt) << c.what;
   SavedQuote q = capture_build(screen_engine());
   ASSERT_EQ(q.deal.has_value(), c.opened);
   std::string why;
@@ -280,7 +280,7 @@ TEST_P(DealRepriceTest, ARaisedPriceMovesThePaymentsThatFollowIt) {
   ASSERT_EQ(deal_inputs_from_text("price=14000\napr=6\nterm=60\nresidual-percent=55\n"
                                   "money-factor=0.00125\n",
                                   buildlog.deal.inputs),
-            "");
+            std::nullopt);
   SavedQuote q = capture_build(screen_engine());
   std::string style = read_file("styles/KASARDENS");
   style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");

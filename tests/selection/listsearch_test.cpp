@@ -13,6 +13,7 @@
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "support/loadmodel.h"
 
 namespace pricedesk {

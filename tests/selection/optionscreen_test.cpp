@@ -12,6 +12,7 @@
 #include "selection/state.h"
 #include "shell/state.h"
 #include "support/loadmodel.h"
+#include "ui/colours.h"
 #include "ui/hints.h"
 
 namespace pricedesk {

@@ -14,6 +14,7 @@
 #include "selection/rules_steps.h"
 #include "selection/state.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "support/loadmodel.h"
 
 namespace pricedesk::test {

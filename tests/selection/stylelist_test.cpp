@@ -9,6 +9,7 @@
 #include "selection/state.h"
 #include "selection/stylelist.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 
 namespace pricedesk {
 namespace {

@@ -6,6 +6,7 @@
 #include "shell/config.h"
 #include "shell/state.h"
 #include "support/harness.h"
+#include "ui/colours.h"
 #include "ui/startup.h"
 #include "ui/title.h"
 

@@ -1,5 +1,5 @@
 // The one trim: the same blanks taken off a field, a name or a line
-// wherever it is taken apart.
+// wherever it is taken apart; and text broken between words.
 #include "shell/text.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,14 @@ TEST(TrimTest, TakesTheSameBlanksOffEitherEnd) {
     EXPECT_EQ(trimmed(c.text), c.both) << '"' << c.text << '"';
     EXPECT_EQ(trimmed_right(c.text), c.right) << '"' << c.text << '"';
   }
+}
+
+TEST(TextTest, WrapsBetweenWords) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(wrap_words("No lease: the residual value", 12), (Lines{"No lease:", "the residual", "value"}));
+  EXPECT_EQ(wrap_words("  two  spaces ", 20), (Lines{"two  spaces "}));
+  EXPECT_EQ(wrap_words("abcdefghij", 4), (Lines{"abcd", "efgh", "ij"}));
+  EXPECT_EQ(wrap_words("", 4), Lines{});
 }
 
 }  // namespace

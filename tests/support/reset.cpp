@@ -14,6 +14,7 @@
 #include "shell/config.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/conventions.h"
 #include "ui/hints.h"
 

@@ -185,16 +185,20 @@ TEST_F(PricingEngineTest, TryBuildTakesAStylesTypedPriceBeforeChoosingIt) {
 
 TEST_F(PricingEngineTest, ModelCacheIsBoundedByMemory) {
   tools::start_headless();
+  const size_t two_models = 2 * (sizeof(PricingEngine::LoadedModel) + kTextAreaSize);
   struct Case {
     size_t memory;
-    long reads;  // of three models priced twice over, in turn: two kept are none kept
+    std::vector<int> vehicles;  // priced in this order
+    long reads;
   };
-  for (const Case& c : {Case{tools::QuoteEngine::kDefaultModelMemory, 3}, Case{1, 6},
-                        Case{2 * (sizeof(PricingEngine::LoadedModel) + kTextAreaSize), 6}}) {
+  // Three models priced twice over in turn: two kept are none kept.  A
+  // model priced again is the most recently used, so the other one goes.
+  for (const Case& c : {Case{tools::QuoteEngine::kDefaultModelMemory, {0, 1, 2, 0, 1, 2}, 3},
+                        Case{1, {0, 1, 2, 0, 1, 2}, 6}, Case{two_models, {0, 1, 2, 0, 1, 2}, 6},
+                        Case{two_models, {0, 1, 0, 2, 0, 1}, 4}}) {
     SCOPED_TRACE(c.memory);
     tools::QuoteEngine engine(c.memory);
-    for (int round = 0; round < 2; ++round)
-      for (int v = 0; v < 3; ++v) EXPECT_TRUE(engine.price(request_for(kVehicles[v])).priced());
+    for (int v : c.vehicles) EXPECT_TRUE(engine.price(request_for(kVehicles[v])).priced());
     EXPECT_EQ(engine.models_read(), c.reads);
   }
   tools::stop_headless();

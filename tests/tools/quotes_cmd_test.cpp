@@ -27,7 +27,7 @@ class QuotesCommandTest : public QuotesTest {
     q.note = "stock 77\n";
     // A loan on the list total as it was: repricing moves its payment.
     q.deal = DealVisit{true, false, {}};
-    ASSERT_EQ(deal_inputs_from_text("apr=6\nterm=60\ndown=2000\ntax=6.25\n", q.deal->inputs), "");
+    ASSERT_EQ(deal_inputs_from_text("apr=6\nterm=60\ndown=2000\ntax=6.25\n", q.deal->inputs), std::nullopt);
     follow_list_total(*q.deal, q.figures.total_list * 100);
     std::string why;
     auto store = QuoteStore::open("quotes.db", why);

@@ -148,6 +148,55 @@ TEST_F(ServeTest, AnswersWithStatusCodes) {
             (json{{"model", "Sedan"}, {"styles", {"S4", "S4-GL"}}}));
 }
 
+// The page's model and deal answers price on the server's own thread, not
+// only on the thread that opened the engine; health still counts the one
+// model the start read (and kept).
+TEST_F(ServeTest, ModelAndDealAnswersPriceOnTheServersThread) {
+  const std::string vehicle = R"("make_file":1,"make":"Acme","model":"Sedan")";
+  for (const std::string& priced :
+       {post("/v1/model", "{" + vehicle + "}"),
+        post("/v1/deal", R"({"vehicle":{)" + vehicle + R"(,"style":"S4"},"fields":{}})")}) {
+    SCOPED_TRACE(priced.substr(0, 20));
+    RunningServer server(options());
+    WireClient client(server.port());
+    ASSERT_TRUE(client.send(priced + request("GET", "/v1/health")));
+    WireAnswer answer = client.read(), health = client.read();
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(json::parse(health.body)["models_read"], 1) << health.body;
+  }
+}
+
+// A client that asks for problem documents is told what the plain answer
+// says: its message as the detail and the field it names, for every kind of
+// error answer (a request not read, a vehicle not priced, the page's
+// answers, a status alone).
+TEST_F(ServeTest, AProblemDocumentSaysWhatThePlainErrorSays) {
+  RunningServer server(options());
+  const std::string vehicle = R"("make_file":1,"make":"Acme","model":"Sedan")";
+  const std::vector<std::string> refused = {
+      post("/v1/quote", "not json"),
+      post("/v1/quote", "{" + vehicle + R"(,"style":"ZZ"})"),
+      post("/v1/model", R"({"make_file":1,"make":"Acme","model":"Nothing"})"),
+      post("/v1/deal", R"({"vehicle":{)" + vehicle + R"(,"style":"S4"},"fields":{"apr":"lots"}})"),
+      request("GET", "/v1/quote"),
+      request("GET", "/v1/nothing-here"),
+  };
+  for (const std::string& plain : refused) {
+    SCOPED_TRACE(plain.substr(0, 60));
+    std::string asking = plain;
+    asking.replace(asking.find("Host: t\r\n"), 9, "Host: t\r\nAccept: application/problem+json\r\n");
+    WireClient client(server.port());
+    ASSERT_TRUE(client.send(plain + asking));
+    WireAnswer a = client.read(), p = client.read();
+    ASSERT_GE(a.status, 400) << a.body;
+    ASSERT_EQ(p.status, a.status);
+    const json error = json::parse(a.body)["error"], problem = json::parse(p.body);
+    EXPECT_EQ(problem["status"], a.status);
+    EXPECT_EQ(problem["detail"], error["message"]) << p.body;
+    EXPECT_EQ(problem["field"], error["field"]) << p.body;
+  }
+}
+
 TEST_F(ServeTest, PipelinedRequestsAreAnsweredInOrder) {
   RunningServer server(options());
   for (int count : {3, 50}) {

@@ -1,4 +1,5 @@
 // Key codes, the message box, the error report, highlights and choice lines.
+#include "ui/colours.h"
 #include "ui/conventions.h"
 
 #include "platform/mouse.h"

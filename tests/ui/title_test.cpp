@@ -11,6 +11,7 @@
 
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/startup.h"
 #include "ui/title.h"
 #include "ui/watching_keys.h"

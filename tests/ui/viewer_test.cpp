@@ -8,6 +8,7 @@
 #include "platform/mouse.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "ui/colours.h"
 #include "ui/viewer.h"
 #include "shell/scramble.h"
 #include "ui/watching_keys.h"

@@ -66,7 +66,7 @@ struct ConfigLines {
 ConfigLines read_config_lines(const Config& cfg) {
   ConfigLines config_lines{dos_resolve(config_file_name(cfg).c_str()), {}};
   std::string raw;
-  if (!read_bounded_file(config_lines.path, raw)) return config_lines;
+  if (read_data_file(config_lines.path, raw)) return config_lines;
   DataFile file = split_lines(raw);
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string t = file.lines[i].text();

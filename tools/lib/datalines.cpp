@@ -20,34 +20,26 @@ std::string system_reason(const std::string& path, const char* what) {
 }
 }  // namespace
 
-bool read_bounded_file(const std::string& path, std::string& out) {
+Problem read_data_file(const std::string& path, std::string& out) {
+  out.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return system_reason(path, "cannot read");
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw DataFileRefused(path + ": not a regular file");
+    return path + ": not a regular file";
   }
   // The size can grow while the file is read: the bound holds for what is read.
   bool read = read_bounded(fd, st.st_size, out);
   int why = errno;
   ::close(fd);
-  if (read) return true;
+  if (read) return std::nullopt;
   out.clear();
   if (why == EFBIG)
-    throw DataFileRefused(path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
-                          " MiB, more than any data file holds; not read");
+    return path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) +
+           " MiB, more than any data file holds; not read";
   errno = why;
-  return false;
-}
-
-Problem read_data_file(const std::string& path, std::string& out) {
-  try {
-    if (!read_bounded_file(path, out)) return system_reason(path, "cannot read");
-  } catch (const DataFileRefused& refused) {
-    return refused.what();
-  }
-  return std::nullopt;
+  return system_reason(path, "cannot read");
 }
 
 bool unsafe_scrambled_byte(unsigned char b) {

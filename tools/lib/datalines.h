@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,9 @@ namespace pricedesk::tools {
 // memory.
 constexpr long kMaxDataFileBytes = static_cast<long>(kDosFileMaxBytes);
 
-// A file the tool will not read whole: no regular file, or larger than
-// kMaxDataFileBytes.  The text names the file.
-struct DataFileRefused : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Reads the whole file into out.  False when it cannot be opened or read
-// (errno says why); throws DataFileRefused for a file it will not read.
-bool read_bounded_file(const std::string& path, std::string& out);
-// The same, with every failure as the reason (naming the file), or nullopt
-// on success.
+// Reads the whole file into out, or says why not, naming the file: it
+// cannot be opened or read, it is no regular file, or it is larger than
+// kMaxDataFileBytes (out is then empty).
 Problem read_data_file(const std::string& path, std::string& out);
 
 // The bytes a scrambled line must never hold once scrambled: they would

@@ -64,10 +64,9 @@ Problem parse_deal_request(const Args& args, DealRequest& r, bool& bad_value) {
       if (i + 1 >= args.size()) return a + " needs a value";
       value = args[++i];
     }
-    std::string why = parse_deal_field(scratch, *field, value);
-    if (!why.empty()) {
+    if (Problem why = parse_deal_field(scratch, *field, value)) {
       bad_value = true;
-      return a + ": " + why;
+      return a + ": " + *why;
     }
     r.typed.emplace_back(field, value);
   }
@@ -176,8 +175,8 @@ ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool sched
 
 // The worksheet, or exit 1 when the inputs together are refused.
 int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* err, const PriceBookState* priced) {
-  if (std::string why = deal_inputs_problem(in); !why.empty()) {
-    std::fprintf(err, "pricedesk-data deal: --residual: %s\n", why.c_str());
+  if (Problem why = deal_inputs_problem(in)) {
+    std::fprintf(err, "pricedesk-data deal: --residual: %s\n", why->c_str());
     return 1;
   }
   DealFigures f;
@@ -206,33 +205,31 @@ void start_from_priced(PricingEngine& engine, DealInputs& in) {
 
 }  // namespace
 
-bool priced_deal_document(PricingEngine& engine, const TypedDealFields& typed, bool schedule, ordered_json& doc,
-                          std::string& field, std::string& why) {
+Problem priced_deal_document(PricingEngine& engine, const TypedDealFields& typed, bool schedule,
+                             ordered_json& doc, std::string& field) {
   DealRequest r;
   DealInputs scratch;
   for (const auto& [name, value] : typed) {
     const DealField* known = find_deal_field(name);
     field = name;
-    why = known ? parse_deal_field(scratch, *known, value) : "no worksheet field is named " + name;
-    if (!why.empty()) return false;
+    if (!known) return "no worksheet field is named " + name;
+    if (Problem why = parse_deal_field(scratch, *known, value)) return why;
     r.typed.emplace_back(known, value);
   }
   if (Problem both = both_forms_typed(r)) {
     field = r.typed.front().first->name;
-    why = *both;
-    return false;
+    return both;
   }
   DealInputs in;
   start_from_priced(engine, in);
   apply_typed(r, in);
   field = "residual";
-  why = deal_inputs_problem(in);
-  if (!why.empty()) return false;
+  if (Problem why = deal_inputs_problem(in)) return why;
   DealFigures f;
   compute_deal(in, f);
   doc = figures_json(in, f, schedule);
   field.clear();
-  return true;
+  return std::nullopt;
 }
 
 ordered_json deal_field_labels() {

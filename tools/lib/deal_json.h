@@ -21,10 +21,11 @@ nlohmann::ordered_json deal_figures_json(const DealInputs& in);
 // "apr", "residual-percent", ...) with their values as text.
 using TypedDealFields = std::vector<std::pair<std::string, std::string>>;
 
-// Works the deal of the vehicle the engine priced with these fields typed;
-// false with the field and why when a name is unknown or a value is refused.
-bool priced_deal_document(PricingEngine& engine, const TypedDealFields& typed, bool schedule,
-                          nlohmann::ordered_json& doc, std::string& field, std::string& why);
+// Works the deal of the vehicle the engine priced with these fields typed
+// into doc; why not, with field naming the field, when a name is unknown or
+// a value is refused.
+Problem priced_deal_document(PricingEngine& engine, const TypedDealFields& typed, bool schedule,
+                             nlohmann::ordered_json& doc, std::string& field);
 
 // Every field's name and its label on the worksheet, in the screen's order.
 nlohmann::ordered_json deal_field_labels();

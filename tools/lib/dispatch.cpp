@@ -23,7 +23,14 @@ struct CheckedSink {
   FILE* to;
   bool escape;     // bytes that are not printable ASCII become \xNN
   int error = 0;   // errno of the first write that failed
+  bool by_line = false;  // each line reaches `to` at once (see checked_stream)
 };
+
+// Records the first failure of the sink's writes: errno, or EIO when the
+// stream set none.
+void note_failure(CheckedSink& sink) {
+  if (sink.error == 0) sink.error = errno ? errno : EIO;
+}
 
 bool passes_unescaped(unsigned char c) { return c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f); }
 
@@ -36,15 +43,17 @@ bool put_escaped(FILE* to, const char* buf, size_t size) {
   return true;
 }
 
-// Every write reaches `to` at once and is checked there, so that the first
-// failure is known with its reason; after it nothing more is written.
+// Every write is checked as `to` takes it, so that the first failure is
+// known with its reason; after it nothing more is written.  A line-buffered
+// stream's lines reach `to`'s file at once, a document's when `to`'s buffer
+// is full and at the end (close_checked).
 ssize_t checked_write(void* cookie, const char* buf, size_t size) {
   auto* sink = static_cast<CheckedSink*>(cookie);
   if (sink->error == 0) {
     errno = 0;
     bool ok = sink->escape ? put_escaped(sink->to, buf, size)
                            : std::fwrite(buf, 1, size, sink->to) == size;
-    if (!(ok && std::fflush(sink->to) == 0)) sink->error = errno ? errno : EIO;
+    if (!(ok && (!sink->by_line || std::fflush(sink->to) == 0))) note_failure(*sink);
   }
   if (sink->error != 0) {
     errno = sink->error;
@@ -93,8 +102,8 @@ FILE* checked_stream(CheckedSink& sink, bool owned) {
     return 0;
   };
   FILE* stream = ::fopencookie(&sink, "w", io);
-  bool by_line = sink.escape || ::isatty(::fileno(sink.to)) == 1;
-  if (stream) std::setvbuf(stream, nullptr, by_line ? _IOLBF : _IOFBF, 0);
+  sink.by_line = sink.escape || ::isatty(::fileno(sink.to)) == 1;
+  if (stream) std::setvbuf(stream, nullptr, sink.by_line ? _IOLBF : _IOFBF, 0);
   return stream;
 }
 
@@ -134,9 +143,12 @@ void tell_unwritten(FILE* err, const std::string& who, int why) {
   std::fprintf(err, "%s: cannot write the output: %s\n", who.c_str(), std::strerror(why));
 }
 
-// Closes a command's stream; false when something written to it was lost.
-bool close_checked(FILE* stream, const CheckedSink& sink) {
+// Closes a command's stream and writes out what `to` still holds of it;
+// false when something written to it was lost.
+bool close_checked(FILE* stream, CheckedSink& sink) {
   std::fclose(stream);
+  errno = 0;
+  if (sink.error == 0 && std::fflush(sink.to) != 0) note_failure(sink);
   return sink.error == 0;
 }
 

@@ -215,17 +215,20 @@ Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& 
 }
 
 QuoteOutcome append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
-                                std::string& out) {
+                                std::string& out, Json* error) {
   QuoteEngine::InUse use(engine);  // the answer reads what it priced
   RequestProblem problem;
   QuoteRequest q;
   QuoteOutcome outcome;
   if (!read_request_line(text, engine, q, outcome, problem)) {
-    out += json_line(request_error(problem.field, problem.message));
+    Json refused = request_error(problem.field, problem.message);
+    out += json_line(refused);
+    if (error) *error = std::move(refused["error"]);
     return outcome;
   }
   outcome = engine.price(q);
   writer.append(engine.engine(), q, outcome, out);
+  if (error && !outcome.priced()) *error = outcome_error(outcome);
   return outcome;
 }
 

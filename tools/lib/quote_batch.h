@@ -32,8 +32,9 @@ bool read_json_request(const Json& body, QuoteEngine& engine, QuoteRequest& q, R
 Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& outcome);
 // The same answer as its line (no newline) appended to out, written by the
 // batch's writer, which keeps what each model's answers share; returns
-// what pricing found, as answer_request does.
+// what pricing found, as answer_request does.  error, when given, gets the
+// answer's "error" object (null for an answer that priced).
 QuoteOutcome append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
-                        std::string& out);
+                                std::string& out, Json* error = nullptr);
 
 }  // namespace pricedesk::tools

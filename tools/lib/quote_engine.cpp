@@ -59,6 +59,7 @@ void QuoteEngine::close() {
   open_file_ = -1;
   lists_.clear();
   models_.clear();
+  kept_at_.clear();
   models_bytes_ = 0;
 }
 
@@ -94,9 +95,8 @@ bool QuoteEngine::use_make_file(int k, QuoteOutcome& o) {
 }
 
 bool QuoteEngine::use_model(int k, int make, int model, const std::string& name, QuoteOutcome& o) {
-  for (auto it = models_.begin(); it != models_.end(); ++it) {
-    if (it->make_file != k || it->model != model) continue;
-    models_.splice(models_.begin(), models_, it);
+  if (auto kept = kept_at_.find({k, model}); kept != kept_at_.end()) {
+    models_.splice(models_.begin(), models_, kept->second);
     engine_.use_model(models_.front().loaded, make, model);
     return true;
   }
@@ -125,8 +125,10 @@ void QuoteEngine::keep(int k, int model) {
   kept.model = model;
   engine_.keep_model(kept.loaded);
   models_bytes_ += kept.loaded.bytes();
+  kept_at_[{k, model}] = models_.begin();
   while (models_.size() > 1 && models_bytes_ > model_memory_) {
     models_bytes_ -= models_.back().loaded.bytes();
+    kept_at_.erase({models_.back().make_file, models_.back().model});
     models_.pop_back();
   }
 }

@@ -124,6 +124,9 @@ class QuoteEngine {
   int open_file_ = -1;  // the make file the engine holds open
   std::map<int, MakeFileLists> lists_;
   std::list<KeptModel> models_;  // most recently used first
+  // Where each kept model stands in models_, by make file and model: a
+  // walk down the list touched every kept model's memory per request.
+  std::map<std::pair<int, int>, std::list<KeptModel>::iterator> kept_at_;
   size_t model_memory_, models_bytes_ = 0;
   long models_read_ = 0;
 };

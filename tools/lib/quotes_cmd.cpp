@@ -197,21 +197,22 @@ nlohmann::json to_json(const SavedQuote& q) {
           {"deal", q.deal ? nlohmann::json(deal_json(*q.deal)) : nlohmann::json()}};
 }
 
-std::vector<SavedQuote> whole_quotes(QuoteStore& store, std::string& why) {
-  std::vector<SavedQuote> out;
-  for (const SavedQuote& listed : store.list(why)) {
-    std::optional<SavedQuote> q = store.get(listed.id, why);
-    if (!q) break;
-    out.push_back(*q);
+// Every quote whole into quotes; why not, as soon as one cannot be read.
+Problem whole_quotes(QuoteStore& store, std::vector<SavedQuote>& quotes) {
+  std::vector<SavedQuote> listed;
+  Problem cannot = store.list(listed);
+  for (const SavedQuote& l : listed) {
+    SavedQuote q;
+    if (Problem not_read = store.get(l.id, q)) return not_read;
+    quotes.push_back(std::move(q));
   }
-  return out;
+  return cannot;
 }
 
 int export_quotes(QuoteStore& store, bool json, FILE* out, FILE* err) {
-  std::string why;
-  std::vector<SavedQuote> quotes = whole_quotes(store, why);
-  if (!why.empty()) {
-    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+  std::vector<SavedQuote> quotes;
+  if (Problem cannot = whole_quotes(store, quotes)) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
     return 2;
   }
   if (json) {
@@ -229,10 +230,10 @@ int export_quotes(QuoteStore& store, bool json, FILE* out, FILE* err) {
 // Replays each saved quote on the data of the current directory, on an
 // engine of its own.
 int reprice(QuoteStore& store, FILE* out, FILE* err) {
-  std::string why;
-  std::vector<SavedQuote> quotes = whole_quotes(store, why);
+  std::vector<SavedQuote> quotes;
+  Problem cannot = whole_quotes(store, quotes);
   PricingEngine engine;
-  Problem cannot = why.empty() ? engine.open() : Problem(why);
+  if (!cannot) cannot = engine.open();
   if (cannot) {
     std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
     return 2;
@@ -256,10 +257,9 @@ int reprice(QuoteStore& store, FILE* out, FILE* err) {
 
 // The engine's full check, then every quote read back whole.
 int check_quotes(QuoteStore& store, FILE* out, FILE* err) {
+  std::vector<SavedQuote> quotes;
   Problem wrong = store.check();
-  std::string why;
-  std::vector<SavedQuote> quotes = wrong ? std::vector<SavedQuote>{} : whole_quotes(store, why);
-  if (!wrong && !why.empty()) wrong = why;
+  if (!wrong) wrong = whole_quotes(store, quotes);
   if (wrong) {
     std::fprintf(err, "pricedesk-data quotes: %s: %s\n", store.path().c_str(), wrong->c_str());
     return 1;
@@ -270,13 +270,14 @@ int check_quotes(QuoteStore& store, FILE* out, FILE* err) {
 
 // The list a page at a time, each printed as it comes: the first lines
 // are out at once however long the list, and memory stays at a page.
-void list_by_pages(QuoteStore& store, FILE* out, std::string& why) {
+Problem list_by_pages(QuoteStore& store, FILE* out) {
   constexpr size_t kPage = 500;
   std::optional<SavedQuote> last;
   for (;;) {
-    std::vector<SavedQuote> page = store.list_page(last ? &*last : nullptr, kPage, "", why);
+    std::vector<SavedQuote> page;
+    Problem cannot = store.list_page(last ? &*last : nullptr, kPage, "", page);
     for (const SavedQuote& q : page) print_line(out, q);
-    if (page.size() < kPage || !why.empty()) return;
+    if (page.size() < kPage || cannot) return cannot;
     last = std::move(page.back());
   }
 }
@@ -287,26 +288,28 @@ void list_by_pages(QuoteStore& store, FILE* out, std::string& why) {
 // overwritten; so the copy can be run again until it says all is there.
 // The last unsaved build belongs to the terminal that made it and stays.
 int copy_quotes(const std::string& from, const std::string& to, FILE* out, FILE* err) {
-  std::string why;
-  std::unique_ptr<QuoteStore> source = QuoteStore::open(from, why);
-  std::unique_ptr<QuoteStore> target = source ? QuoteStore::open(to, why) : nullptr;
-  if (!target) {
-    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+  std::unique_ptr<QuoteStore> source, target;
+  Problem cannot = QuoteStore::open(from, source);
+  if (!cannot) cannot = QuoteStore::open(to, target);
+  if (cannot) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
     return 2;
   }
-  std::vector<SavedQuote> quotes = whole_quotes(*source, why);
-  if (!why.empty()) {
-    std::fprintf(err, "pricedesk-data quotes: %s: %s\n", from.c_str(), why.c_str());
+  std::vector<SavedQuote> quotes;
+  if (Problem not_read = whole_quotes(*source, quotes)) {
+    std::fprintf(err, "pricedesk-data quotes: %s: %s\n", from.c_str(), not_read->c_str());
     return 2;
   }
   size_t copied = 0, there = 0, clashes = 0, checked = 0;
   for (const SavedQuote& q : quotes) {
     if (q.unsaved_build) continue;
-    std::string missing;
-    std::optional<SavedQuote> old = target->get(q.id, missing);
-    if (!old && missing != no_such_quote(q.id)) {
-      std::fprintf(err, "pricedesk-data quotes: %s: %s\n", to.c_str(), missing.c_str());
-      return 2;
+    std::optional<SavedQuote> old = SavedQuote{};
+    if (Problem missing = target->get(q.id, *old)) {
+      if (*missing != no_such_quote(q.id)) {
+        std::fprintf(err, "pricedesk-data quotes: %s: %s\n", to.c_str(), missing->c_str());
+        return 2;
+      }
+      old.reset();
     }
     if (old && old->uid != q.uid) {
       std::fprintf(err, "pricedesk-data quotes: %s already has a different quote %" PRId64 "\n",
@@ -316,14 +319,14 @@ int copy_quotes(const std::string& from, const std::string& to, FILE* out, FILE*
     }
     if (old && quote_digest(*old) == quote_digest(q)) {
       ++there;
-    } else if (Problem cannot = target->put_copy(q)) {
-      std::fprintf(err, "pricedesk-data quotes: quote %" PRId64 ": %s\n", q.id, cannot->c_str());
+    } else if (Problem refused = target->put_copy(q)) {
+      std::fprintf(err, "pricedesk-data quotes: quote %" PRId64 ": %s\n", q.id, refused->c_str());
       return 2;
     } else {
       ++copied;
     }
-    std::optional<SavedQuote> back = target->get(q.id, missing);
-    if (back && quote_digest(*back) == quote_digest(q)) ++checked;
+    SavedQuote back;
+    if (!target->get(q.id, back) && quote_digest(back) == quote_digest(q)) ++checked;
   }
   const size_t wanted = copied + there;
   std::fprintf(out, "%zu quotes copied, %zu already there, %zu of %zu checked by digest%s\n", copied,
@@ -336,19 +339,15 @@ int copy_quotes(const std::string& from, const std::string& to, FILE* out, FILE*
 }
 
 int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) {
-  std::string why;
+  Problem cannot;
   if (r.action == "list") {
-    list_by_pages(store, out, why);
-    if (why.empty()) return 0;
+    cannot = list_by_pages(store, out);
   } else if (r.action == "show") {
-    if (std::optional<SavedQuote> q = store.get(r.id, why)) {
-      print_quote(out, *q);
-      return 0;
-    }
+    SavedQuote q;
+    cannot = store.get(r.id, q);
+    if (!cannot) print_quote(out, q);
   } else if (r.action == "delete") {
-    Problem cannot = store.remove(r.id);
-    if (!cannot) return 0;
-    why = *cannot;
+    cannot = store.remove(r.id);
   } else if (r.action == "export") {
     return export_quotes(store, r.json, out, err);
   } else if (r.action == "check") {
@@ -356,8 +355,9 @@ int run_action(QuoteStore& store, const QuotesRequest& r, FILE* out, FILE* err) 
   } else {
     return reprice(store, out, err);
   }
-  std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
-  return why == no_such_quote(r.id) ? 1 : 2;
+  if (!cannot) return 0;
+  std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
+  return *cannot == no_such_quote(r.id) ? 1 : 2;
 }
 
 }  // namespace
@@ -383,10 +383,9 @@ int run_quotes(const Args& args, FILE* out, FILE* err) {
     }
     where = path.string();
   }
-  std::string why;
-  std::unique_ptr<QuoteStore> store = QuoteStore::open(where, why);
-  if (!store) {
-    std::fprintf(err, "pricedesk-data quotes: %s\n", why.c_str());
+  std::unique_ptr<QuoteStore> store;
+  if (Problem cannot = QuoteStore::open(where, store)) {
+    std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
     return 2;
   }
   if (r.action != "reprice") return run_action(*store, r, out, err);

@@ -125,7 +125,18 @@ constexpr const char* kPageHeaders =
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
     "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
 
-HttpReply json_reply(const ApiAnswer& a) { return HttpReply{a.status, json_line(a.body) + "\n", nullptr}; }
+// An answer's "error" object as its reply's error; none when it has none.
+std::optional<ReplyError> reply_error(const Json& error) {
+  if (!error.is_object()) return std::nullopt;
+  const Json field = error.value("field", Json());
+  return ReplyError{field.is_string() ? field.get<std::string>() : "", error.value("message", std::string())};
+}
+
+HttpReply json_reply(const ApiAnswer& a) {
+  HttpReply reply{a.status, json_line(a.body) + "\n", nullptr};
+  if (a.body.is_object() && a.body.contains("error")) reply.error = reply_error(a.body["error"]);
+  return reply;
+}
 
 }  // namespace
 
@@ -203,9 +214,17 @@ struct DataServer::Impl {
 
   HttpReply quote(WorkerPricing& w, std::string_view body) {
     HttpReply reply;
-    QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body);
+    Json error;
+    QuoteOutcome outcome = append_answer_line(std::string(body), w.engine, w.writer, reply.body, &error);
     reply.body += '\n';
+    reply.error = reply_error(error);
     reply.status = outcome_http_status(outcome);
+    return reply;
+  }
+
+  // An answer that priced: the models its worker has read so far go where
+  // health adds them up.
+  HttpReply counted(const WorkerPricing& w, HttpReply reply) {
     counts->reads[w.index] = w.engine.models_read() - models_at_start;
     return reply;
   }
@@ -215,9 +234,10 @@ struct DataServer::Impl {
       if (r.path != route.path) continue;
       if (r.method != route.method && !(route.method == "GET" && r.method == "HEAD"))
         return HttpReply{405, status_document(405), route.allow};
-      if (route.path == "/v1/quote") return quote(w, r.body);
-      if (route.path == "/v1/model") return json_reply(model_answer(std::string(r.body), w.engine, listing));
-      if (route.path == "/v1/deal") return json_reply(deal_answer(std::string(r.body), w.engine));
+      if (route.path == "/v1/quote") return counted(w, quote(w, r.body));
+      if (route.path == "/v1/model")
+        return counted(w, json_reply(model_answer(std::string(r.body), w.engine, listing)));
+      if (route.path == "/v1/deal") return counted(w, json_reply(deal_answer(std::string(r.body), w.engine)));
       if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
       return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
     }

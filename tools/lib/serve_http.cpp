@@ -77,14 +77,12 @@ bool accepts_problem(std::string_view accept) {
 
 HttpReply as_problem(HttpReply reply) {
   if (reply.status < 400 || std::string_view(reply.content_type) != "application/json") return reply;
-  const Json body = Json::parse(reply.body, nullptr, false);
-  const Json error = body.is_object() && body.contains("error") && body["error"].is_object() ? body["error"] : Json::object();
-  const Json field = error.value("field", Json());
+  const bool names_field = reply.error && !reply.error->field.empty();
   reply.body = json_line(Json{{"type", "about:blank"},
                               {"title", reason_phrase(reply.status)},
                               {"status", reply.status},
-                              {"detail", error.value("message", std::string(status_message(reply.status)))},
-                              {"field", field.is_string() && !field.get<std::string>().empty() ? field : Json()}}) +
+                              {"detail", reply.error ? reply.error->message : std::string(status_message(reply.status))},
+                              {"field", names_field ? Json(reply.error->field) : Json()}}) +
                "\n";
   reply.content_type = "application/problem+json";
   return reply;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,21 @@ struct HttpRequest {
   std::string_view accept;  // the Accept field, empty when none
 };
 
+// What an error answer's body says went wrong: the request field it names
+// ("" for none) and the message.  A problem document is made of it, not of
+// the body read back.
+struct ReplyError {
+  std::string field, message;
+};
+
 struct HttpReply {
   int status = 200;
   std::string body;           // JSON unless content_type says otherwise
   const char* allow = nullptr;  // the Allow field of a 405
   const char* content_type = "application/json";
   const char* headers = nullptr;  // further header fields, each ending "\r\n"
+  // The error the body names; none for an answer that is only a status.
+  std::optional<ReplyError> error = std::nullopt;
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
@@ -41,8 +51,9 @@ using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 std::string status_document(int status);
 // An error answer as an RFC 9457 problem document (application/problem+json),
 // for a client whose Accept field asks for one: type, title, status (the
-// HTTP status), detail (the error's message) and field (the request field
-// it names, null for none).  Other answers are left as they are.
+// HTTP status), detail (the error's message, else the status's) and field
+// (the request field it names, null for none).  Other answers are left as
+// they are.
 HttpReply as_problem(HttpReply reply);
 bool accepts_problem(std::string_view accept);
 

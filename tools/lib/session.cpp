@@ -102,8 +102,10 @@ int line_of(const std::string& path, long pos) {
   auto& index = line_index();
   auto it = index.find(path);
   if (it == index.end()) {
+    // The readers took the file whole a moment ago; one that cannot be read
+    // again now has no line breaks to count.
     std::string bytes;
-    read_bounded_file(path, bytes);
+    read_data_file(path, bytes);
     std::vector<long> newlines;
     for (size_t i = 0; i < bytes.size(); ++i)
       if (bytes[i] == '\n') newlines.push_back(static_cast<long>(i));

@@ -127,12 +127,18 @@ Json error_json(const std::string& field, const std::string& message) {
   return Json{{"field", field.empty() ? Json() : Json(field)}, {"message", message}};
 }
 
+}  // namespace
+
+Json outcome_error(const QuoteOutcome& o) { return error_json(o.field, json_text(o.error.c_str())); }
+
+namespace {
+
 Json envelope(const QuoteRequest& q, const QuoteOutcome& o) {
   Json doc{{"request", request_json(q)}, {"status", o.status}};
   Json notices = Json::array();
   for (const QuoteNotice& n : o.notices) notices.push_back(notice_json(n));
   doc["notices"] = notices;
-  if (!o.priced()) doc["error"] = error_json(o.field, json_text(o.error.c_str()));
+  if (!o.priced()) doc["error"] = outcome_error(o);
   return doc;
 }
 

@@ -30,6 +30,8 @@ Json quote_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOut
 Json quote_text_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o);
 // An answer to a request that could not even be read.
 Json request_error(const std::string& field, const std::string& message);
+// The "error" object of the answer to a request that did not price.
+Json outcome_error(const QuoteOutcome& o);
 
 // Writes the line of quote_document byte for byte without building its
 // value tree: what depends only on the loaded model (each record's number,

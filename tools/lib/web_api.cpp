@@ -129,6 +129,7 @@ int outcome_http_status(const QuoteOutcome& o) {
 }
 
 ApiAnswer model_answer(const std::string& text, QuoteEngine& engine, const std::vector<ListedModel>& listing) {
+  QuoteEngine::InUse use(engine);  // the answer reads what it priced, on any thread
   ApiAnswer answer;
   Json body;
   if (!read_object(text, body, answer)) return answer;
@@ -173,6 +174,7 @@ bool read_deal_fields(const Json& fields, TypedDealFields& typed, ApiAnswer& ref
 }  // namespace
 
 ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
+  QuoteEngine::InUse use(engine);  // the answer reads what it priced, on any thread
   ApiAnswer answer;
   Json body;
   if (!read_object(text, body, answer)) return answer;
@@ -195,8 +197,8 @@ ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
   QuoteOutcome o = engine.price(q);
   if (!o.priced()) return refused(outcome_http_status(o), "vehicle." + o.field, o.error);
   nlohmann::ordered_json doc;
-  std::string field, why;
-  if (!priced_deal_document(engine.engine(), typed, schedule, doc, field, why)) return refused(400, "fields." + field, why);
+  std::string field;
+  if (Problem why = priced_deal_document(engine.engine(), typed, schedule, doc, field)) return refused(400, "fields." + field, *why);
   answer.body = Json{{"deal", std::move(doc)}, {"labels", deal_field_labels()}};
   return answer;
 }
