@@ -116,16 +116,16 @@ int16_t makeinit(CatalogueState& cat, Config& cfg) {
   std::memset(cat.modelpos, 0, sizeof cat.modelpos);
   int16_t i = -1, j = 0;
   bool make_taken = false;  // the current make found room in the list
-  char scratch[kMakeLineSize];
+  DataLines lines(fp, kMakeLineSize);
   DataLine line;
-  while (fgetl(fp, kMakeLineSize, scratch, line)) {
+  while (lines.next(line)) {
     switch (make_line_kind(line.lead)) {
       case MakeLineKind::Other: break;
       case MakeLineKind::Model:
         if (i < 0 || !make_taken) break;
         if (table_full(j, kMaxModels, "Model list full (100), model not loaded:", line.text)) break;
         if (!read_model(line, cat.models[j])) break;
-        cat.modelpos[j] = static_cast<int32_t>(fgetl_last.pos);
+        cat.modelpos[j] = static_cast<int32_t>(lines.start());
         ++cat.makelist[i].modcnt;
         ++j;
         break;

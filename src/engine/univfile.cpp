@@ -71,10 +71,10 @@ bool load_univfile(PriceBookState& bk, CatalogueState& cat, Config& cfg) {
     notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
     return false;
   }
-  char scratch[kUnivLineSize];
+  DataLines lines(fp.get(), kUnivLineSize);
   DataLine line;
   int x = 0;
-  while (fgetl(fp.get(), kUnivLineSize, scratch, line))
+  while (lines.next(line))
     if (line.lead == '#') load_univ_line(bk, line, x);
   bk.univdataflg = 1;
   fp.reset();

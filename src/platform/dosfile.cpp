@@ -152,22 +152,29 @@ DosFile* open_for_reading(const char* name) {
 
 }  // namespace
 
-bool read_bounded(int fd, off_t size_hint, std::string& out) {
+namespace {
+
+// read_bounded into any buffer: resize(n) gives room for n bytes in all,
+// keeping those there, and returns where they start.
+template <class Resize>
+bool read_bounded_into(int fd, off_t size_hint, Resize resize) {
   if (size_hint > static_cast<off_t>(kDosFileMaxBytes)) {
     errno = EFBIG;
     return false;
   }
-  out.resize(size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096);
+  size_t room = size_hint > 0 ? static_cast<size_t>(size_hint) + 1 : 4096;
+  char* at = resize(room);
   size_t got = 0;
   for (;;) {
-    if (got == out.size()) {
+    if (got == room) {
       if (got > kDosFileMaxBytes) {
         errno = EFBIG;
         return false;
       }
-      out.resize(std::min(out.size() * 2, kDosFileMaxBytes + 1));
+      room = std::min(room * 2, kDosFileMaxBytes + 1);
+      at = resize(room);
     }
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    ssize_t n = ::read(fd, at + got, room - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
@@ -177,8 +184,39 @@ bool read_bounded(int fd, off_t size_hint, std::string& out) {
     errno = EFBIG;
     return false;
   }
-  out.resize(got);
+  resize(got);
   return true;
+}
+
+}  // namespace
+
+bool read_bounded(int fd, off_t size_hint, std::string& out) {
+  return read_bounded_into(fd, size_hint, [&](size_t n) {
+    out.resize(n);
+    return out.data();
+  });
+}
+
+bool read_bounded(int fd, off_t size_hint, FileBytes& out) {
+  return read_bounded_into(fd, size_hint, [&](size_t n) { return out.resize_for_overwrite(n); });
+}
+
+char* FileBytes::resize_for_overwrite(size_t n) {
+  if (n > room_ || !block_) {
+    auto larger = std::make_unique_for_overwrite<char[]>(n + kPadding);
+    if (size_ > 0) std::memcpy(larger.get(), block_.get(), size_);
+    block_ = std::move(larger);
+    room_ = n;
+  }
+  size_ = n;
+  std::memset(block_.get() + n, 0, kPadding);
+  return block_.get();
+}
+
+FileBytes& FileBytes::operator=(std::string_view bytes) {
+  char* to = resize_for_overwrite(bytes.size());
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+  return *this;
 }
 
 DosFile* dos_open(const char* name, const char* mode) {
@@ -203,13 +241,26 @@ void dos_close(DosFile* file) {
 
 namespace dosfile_lines {
 
-size_t search_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
+size_t search_byte(std::string_view bytes, char c, size_t from, ByteSearch& last) {
   const void* hit =
       from < bytes.size() ? std::memchr(bytes.data() + from, c, bytes.size() - from) : nullptr;
   last.from = from;
   last.at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : bytes.size();
   last.done = true;
   return last.at;
+}
+
+void find_plain_stretch(DosFile& file, size_t from) {
+  const std::string_view bytes = file.bytes;
+  size_t until = std::min(next_byte(bytes, kCtrlZ, from, file.next_ctrlz), next_byte(bytes, 0, from, file.next_nul));
+  ByteSearch& lone = file.next_lone_cr;
+  if (!(lone.done && lone.from <= from && from <= lone.at)) {
+    size_t at = from;
+    while ((at = search_byte(bytes, '\r', at, file.next_cr)) + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    lone = ByteSearch{from, at, true};
+  }
+  file.plain_from = from;
+  file.plain_until = std::min(until, lone.at);
 }
 
 namespace {
@@ -235,7 +286,7 @@ size_t append_dropping_cr(DosFile& file, size_t at, size_t count, char* to) {
 // at the newline, a Ctrl-Z or where the buffer would be full, and carriage
 // returns inside it are dropped without taking room.
 size_t take_any_line(char* buffer, size_t room, DosFile& file) {
-  const std::string& bytes = file.bytes;
+  const std::string_view bytes = file.bytes;
   size_t at = static_cast<size_t>(file.pos), len = 0;
   while (len < room && at < bytes.size()) {
     const char* from = bytes.data() + at;

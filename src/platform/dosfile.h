@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/problem.h"
 
@@ -35,6 +38,46 @@ struct ByteSearch {
   bool done = false;
 };
 
+// A data file's bytes as read at open.  The block is not cleared before
+// the read fills it: a model is read twice over, and clearing its file
+// first would cost as much as one reading of it.
+class FileBytes {
+ public:
+  // Bytes past the end that may be read (they are zero): a search may take
+  // the bytes sixteen at a time up to the end.
+  static constexpr size_t kPadding = 16;
+  const char* data() const { return block_ ? block_.get() : ""; }
+  size_t size() const { return size_; }
+  char operator[](size_t i) const { return block_[i]; }
+  operator std::string_view() const { return {data(), size_}; }
+  FileBytes& operator=(std::string_view bytes);
+  // Room for n bytes in all, those there kept (the rest unset): its start.
+  char* resize_for_overwrite(size_t n);
+
+ private:
+  std::unique_ptr<char[]> block_;
+  size_t size_ = 0, room_ = 0;
+};
+
+// The first newline among the limit bytes at p, or nullptr.  The bytes are
+// taken sixteen at a time, up to 15 past the limit: p + limit must leave
+// FileBytes::kPadding bytes that may be read.
+inline const char* find_newline(const char* p, size_t limit) {
+#ifdef __SSE2__
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (size_t i = 0; i < limit; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, nl)))) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(found));
+      return at < limit ? p + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(p, '\n', limit));
+#endif
+}
+
 // Tells apart two files that are opened one after the other at the same
 // address (from any thread).
 inline uint64_t new_file_serial() {
@@ -46,14 +89,16 @@ struct DosFile {
   FILE* fp = nullptr;  // files opened for writing only
   bool ctrlz = false;  // a Ctrl-Z was met: the file has ended
   std::string name;    // as given to dos_open, for diagnostics
-  std::string bytes;   // a file opened for reading, as it was at open
+  FileBytes bytes;     // a file opened for reading, as it was at open
   long pos = 0;        // the reading position, a raw offset into bytes
   bool reading = false;
   // The next carriage return and Ctrl-Z, so that a line is searched for
   // them only when the last search did not already reach past it.
-  ByteSearch next_cr, next_ctrlz;
-  // The next zero byte, which ends a line's text as it ends a string.
-  ByteSearch next_nul;
+  ByteSearch next_cr, next_ctrlz, next_nul, next_lone_cr;
+  // A stretch of the bytes that holds no Ctrl-Z, no zero byte and no
+  // carriage return but one right before a newline: a line within it is
+  // read in place with no look at its bytes but the search for its newline.
+  size_t plain_from = 0, plain_until = 0;
   uint64_t serial = new_file_serial();
 };
 
@@ -79,28 +124,32 @@ constexpr char kCtrlZ = 26;
 // The position of the next byte c at or after from in the file's bytes,
 // their size when there is none; searched for only when the last search for
 // it does not answer for from.
-size_t search_byte(const std::string& bytes, char c, size_t from, ByteSearch& last);
-inline size_t next_byte(const std::string& bytes, char c, size_t from, ByteSearch& last) {
+size_t search_byte(std::string_view bytes, char c, size_t from, ByteSearch& last);
+inline size_t next_byte(std::string_view bytes, char c, size_t from, ByteSearch& last) {
   if (last.done && last.from <= from && from <= last.at) return last.at;
   return search_byte(bytes, c, from, last);
 }
 
-// The usual line: its newline within room bytes, and before it no Ctrl-Z
-// and no carriage return but one right before the newline.  Such a line is
-// given as a view of the file's bytes (its text without the newline and the
-// carriage return) and the reading position moved past it; false (and
-// nothing done) for any other line.
+// Finds the plain stretch (see DosFile) that starts at from.
+void find_plain_stretch(DosFile& file, size_t from);
+
+// The usual line: its newline within room bytes, and the line within a
+// plain stretch.  Such a line is given as a view of the file's bytes (its
+// text without the newline and a carriage return before it) and the
+// reading position moved past it; false (and nothing done) for any other.
 inline bool view_plain_line(DosFile& file, size_t room, std::string_view& text) {
-  const std::string& bytes = file.bytes;
+  const std::string_view bytes = file.bytes;
   size_t at = static_cast<size_t>(file.pos);
   if (at >= bytes.size()) return false;
   const void* nl = std::memchr(bytes.data() + at, '\n', std::min(bytes.size() - at, room));
   if (!nl) return false;
   size_t end = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data());
-  if (next_byte(bytes, kCtrlZ, at, file.next_ctrlz) < end) return false;
-  size_t cr = next_byte(bytes, '\r', at, file.next_cr);
-  if (cr + 1 < end) return false;
-  text = std::string_view(bytes.data() + at, (cr + 1 == end ? cr : end) - at);
+  if (at < file.plain_from || end > file.plain_until) {
+    find_plain_stretch(file, at);
+    if (end > file.plain_until) return false;
+  }
+  size_t stop = end > at && bytes[end - 1] == '\r' ? end - 1 : end;
+  text = std::string_view(bytes.data() + at, stop - at);
   file.pos = static_cast<long>(end + 1);
   return true;
 }
@@ -138,15 +187,8 @@ struct DosLine {
 };
 inline bool dos_getline(DosFile* file, size_t room, char* scratch, DosLine& line) {
   if (!file || !file->reading || file->ctrlz) return false;
-  const size_t at = static_cast<size_t>(file->pos);
   if (dosfile_lines::view_plain_line(*file, room, line.text)) {
-    line.newline = true;
-    // A zero byte ends the text; a file without one is searched once.
-    size_t nul = dosfile_lines::next_byte(file->bytes, 0, at, file->next_nul);
-    if (nul < at + line.text.size()) {
-      line.text = line.text.substr(0, nul - at);
-      line.newline = false;
-    }
+    line.newline = true;  // a plain line holds no zero byte
     return true;
   }
   size_t n = dosfile_lines::take_any_line(scratch, room, *file);
@@ -177,6 +219,7 @@ int dos_seek(DosFile* file, long position);  // 0 on success
 // every whole file.  False when it cannot be read or is larger than
 // kDosFileMaxBytes (errno EFBIG).
 bool read_bounded(int fd, off_t size_hint, std::string& out);
+bool read_bounded(int fd, off_t size_hint, FileBytes& out);
 
 // Reads every byte of the file into out, as dos_open reads a data file: at
 // most kDosFileMaxBytes.  False when it cannot be opened or read, is a

@@ -179,18 +179,6 @@ void field_id(const Field& f, char* out) {
   for (char* to = out; p < end && *p && *p != ' ';) *to++ = *p++;
 }
 
-uint64_t field_code_word(const Field& f) {
-  static_assert(kCodeSize == 7);
-  const char* p = f.p;
-  const char* end = f.p + f.n;
-  while (p < end && *p == ' ') ++p;
-  if (end - p > static_cast<ptrdiff_t>(kCodeSize)) end = p + kCodeSize;
-  uint64_t word = 0x20202020202020ull;  // seven spaces
-  for (unsigned shift = 0; p < end && *p != ' '; ++p, shift += 8)
-    word = (word & ~(uint64_t{0xFF} << shift)) | uint64_t{static_cast<unsigned char>(*p)} << shift;
-  return word;
-}
-
 namespace {
 
 void report_missing_code(const char* id, size_t length) {
@@ -201,22 +189,15 @@ void report_missing_code(const char* id, size_t length) {
 
 }  // namespace
 
-int16_t find_field_code(const PriceBookState& bk, const Field& f) {
-  uint64_t word = field_code_word(f);
-  // Such a code is blank when its first character is; the index answers
-  // for the codes it holds, findopt for the rest, which it reports.
-  if ((word & 0xFF) != ' ' && bk.base && bk.codes) {
-    int16_t found = bk.codes->find_word(*bk.base, word);
-    if (found >= 0) return found;
-    if (switches.debug) {
-      char id[kCodeSize + 1];
-      std::memcpy(id, &word, sizeof id);
-      report_missing_code(id, kCodeSize);
-    }
-    return -1;
-  }
+int16_t find_unindexed_code(const PriceBookState& bk, uint64_t word) {
   char id[kCodeSize + 1];
   std::memcpy(id, &word, sizeof id);
+  // Such a code is blank when its first character is; the index answers
+  // for the codes it holds, findopt for the rest, which it reports.
+  if (id[0] != ' ' && bk.base && bk.codes) {
+    if (switches.debug) report_missing_code(id, kCodeSize);
+    return -1;
+  }
   return findopt(bk, id, 0);
 }
 

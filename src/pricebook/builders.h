@@ -2,7 +2,9 @@
 // helpers shared with the second pass.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "pricebook/fields.h"
@@ -34,10 +36,43 @@ int16_t bldid(const char* in, char* out);
 // bldid of a field's text, read in place.
 void field_id(const Field& f, char* out);
 // The code of a field as field_id gives it, as the word CodeIndex keys on
-// (the seven characters, then a zero byte), made without a copy.
-uint64_t field_code_word(const Field& f);
-// findopt(bk, id, 0) for the code of a field, read in place.
-int16_t find_field_code(const PriceBookState& bk, const Field& f);
+// (the seven characters, then a zero byte).
+inline uint64_t field_code_word(const Field& f) {
+  const char* p = f.p;
+  const char* end = f.p + f.n;
+  while (p < end && *p == ' ') ++p;
+  const size_t n = std::min<size_t>(static_cast<size_t>(end - p), 7);
+  constexpr uint64_t kSpaces = 0x0020202020202020ull;  // seven, then the zero
+  if (f.stop && f.stop - p >= 8) {
+    // The code's bytes up to a blank, at most n of them, in one word: the
+    // blanks' bytes become zero, the lowest zero byte is flagged exactly,
+    // and the bytes below it are kept.
+    const uint64_t w = load_word(p), x = w ^ 0x2020202020202020ull;
+    const uint64_t blanks = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+    const uint64_t keep = (((blanks & (0 - blanks)) >> 7) - 1) & ((uint64_t{1} << (8 * n)) - 1);
+    return (w & keep) | (kSpaces & ~keep);
+  }
+  char id[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', 0};
+  for (size_t i = 0; i < n && p[i] != ' '; ++i) id[i] = p[i];
+  uint64_t word;
+  std::memcpy(&word, id, sizeof word);
+  return word;
+}
+// What find_field_code answers for a code its index does not hold.
+int16_t find_unindexed_code(const PriceBookState& bk, uint64_t word);
+// findopt(bk, id, 0) for a code as field_code_word gives it, and for the
+// code of a field, read in place.  Inline: the second pass looks up every
+// code a relation or price change names.
+[[gnu::always_inline]] inline int16_t find_code_word(const PriceBookState& bk, uint64_t word) {
+  if ((word & 0xFF) != ' ' && bk.base && bk.codes) {
+    int16_t found = bk.codes->find_word(*bk.base, word);
+    if (found >= 0) return found;
+  }
+  return find_unindexed_code(bk, word);
+}
+[[gnu::always_inline]] inline int16_t find_field_code(const PriceBookState& bk, const Field& f) {
+  return find_code_word(bk, field_code_word(f));
+}
 // The first record of bk.base whose code starts with id, or -1 (reported
 // with debug on unless expected is set).
 int16_t findopt(const PriceBookState& bk, const char* id, int16_t expected);

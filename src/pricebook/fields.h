@@ -6,7 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "shell/config.h"
 
@@ -27,17 +31,26 @@ struct Field {
   const char* stop = nullptr;
 };
 
-// Walks the fields of one line.
+// Eight bytes at p as one word, the first in the low byte: a code is taken
+// a word at a time where its line has eight bytes left.
+inline uint64_t load_word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Walks the fields of one line.  The line's ";" are found sixteen bytes at
+// a time: up to its end where the line may be read past it (see DataLine),
+// else where sixteen are left in it, one byte at a time after that.
 class FieldReader {
  public:
-  explicit FieldReader(const DataLine& line)
-      : at_(line.text.data()), end_(line.text.data() + line.text.size()), stop_(line.stop) {}
+  explicit FieldReader(const DataLine& line) : FieldReader(line, line.text.data()) {}
   // From `from` on, a place within line.text.
-  FieldReader(const DataLine& line, const char* from) : FieldReader(line) { at_ = from; }
+  FieldReader(const DataLine& line, const char* from)
+      : at_(from), next_(from), end_(line.text.data() + line.text.size()), stop_(line.stop), padded_(line.padded) {}
   // Inline: the readers split every data line into its fields.
   Field next() {
-    const char* e = at_;
-    while (e < end_ && *e != ';') ++e;
+    const char* e = next_separator();
     Field f{at_, static_cast<size_t>(e - at_), e < end_, stop_};
     at_ = f.ended ? e + 1 : e;
     return f;
@@ -45,9 +58,45 @@ class FieldReader {
   const char* rest() const { return at_; }
 
  private:
+  const char* next_separator() {
+    for (;;) {
+      if (found_) {
+        const char* e = block_ + __builtin_ctz(found_);
+        found_ &= found_ - 1;
+        return e;
+      }
+      if (next_ >= end_) return end_;
+      const size_t left = static_cast<size_t>(end_ - next_);
+      if (left < 16 && !padded_) break;
+      block_ = next_;
+      found_ = separators_in_block(next_);
+      if (left < 16) found_ &= (1u << left) - 1;
+      next_ += 16;
+    }
+    const char* e = next_;
+    while (e < end_ && *e != ';') ++e;
+    next_ = e < end_ ? e + 1 : e;
+    return e;
+  }
+  // The ";" among the 16 bytes at p, one bit each, the first lowest.
+  static unsigned separators_in_block(const char* p) {
+#ifdef __SSE2__
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(';'))));
+#else
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 16; ++i) bits |= (p[i] == ';' ? 1u : 0u) << i;
+    return bits;
+#endif
+  }
+
   const char* at_;
+  const char* next_;  // where the search for ";" goes on
   const char* end_;
   const char* stop_;
+  bool padded_;
+  const char* block_ = nullptr;  // the block whose ";" not yet given are in found_
+  unsigned found_ = 0;
 };
 
 // atoi/atol without their undefined overflow: leading white space, an

@@ -22,13 +22,10 @@ constexpr int16_t kLastInfoUniversal = 254;
 // and the ">S" line takes the last of them out again.
 constexpr int16_t kInfoLines = kInfoTableSize - 1;
 
-// Reads the next line of the model's data in place (scratch holds
-// kStyleLineSize bytes for a line that cannot be); returns its start
-// position, or -1 at the end of the data.
-long next_line(DosFile* fp, char* scratch, DataLine& line) {
-  long pos = dos_tell(fp);
-  if (!fgetl(fp, kStyleLineSize, scratch, line)) return -1;
-  return pos;
+// Reads the next line of the model's data; returns its start position, or
+// -1 at the end of the data.
+[[gnu::always_inline]] inline long next_line(DataLines& lines, DataLine& line) {
+  return lines.next(line) ? lines.start() : -1;
 }
 
 // The line's second character as the string fgetl gives has it: a control
@@ -296,9 +293,10 @@ void relation_line(SecondPass& p, char code, FieldReader& fields, std::string_vi
   check_section(p, code, line);
   char stored = code == 'U' ? 'u' : code;
   for (;;) {
-    Field target = fields.next();
-    if (field_blank(target)) break;
-    int16_t found = find_field_code(p.bk, target);
+    // A blank field ends the list: its code is blank.
+    uint64_t word = field_code_word(fields.next());
+    if ((word & 0xFF) == ' ') break;
+    int16_t found = find_code_word(p.bk, word);
     if (found >= 0) add_relation(p, stored, found);
   }
 }
@@ -405,9 +403,9 @@ int16_t pass1(PriceBookState& bk, DosFile* fp, ModelData model) {
   bk.fullpos = -1;
   bk.stylefpt = static_cast<int32_t>(p.start);
   if (p.start < 0 || dos_seek(fp, p.start) != 0) return 0;
-  char scratch[kStyleLineSize];
+  DataLines lines(fp, kStyleLineSize);
   DataLine line;
-  for (long pos; (pos = next_line(fp, scratch, line)) >= 0;) {
+  for (long pos; (pos = next_line(lines, line)) >= 0;) {
     if (line.lead == '*') continue;
     if (line.lead == '>') p.infoflg = false;
     if (p.infoflg) {
@@ -445,9 +443,9 @@ int16_t pass2(PriceBookState& bk, DosFile* fp) {
       }
       ~InUse() { bk.codes = nullptr; }
     } index(bk, b);
-    char scratch[kStyleLineSize];
+    DataLines lines(fp, kStyleLineSize);
     DataLine line;
-    for (long pos; (pos = next_line(fp, scratch, line)) >= 0;) second_pass_line(p, line, pos);
+    for (long pos; (pos = next_line(lines, line)) >= 0;) second_pass_line(p, line, pos);
   }
   close_record(p);
   compact(p);

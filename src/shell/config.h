@@ -1,8 +1,10 @@
 // The configuration file reader and the one line reader of every data file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,16 +37,14 @@ struct DataLine {
   std::string_view text;
   const char* stop = nullptr;  // the end of whole()
   char lead = 0;
+  // Sixteen bytes past text may be read (the rest of the file's bytes, their
+  // padding, or a reader's buffer with room for them), so that a search may
+  // take them sixteen at a time.
+  bool padded = false;
   std::string_view whole() const { return {text.data(), static_cast<size_t>(stop - text.data())}; }
   // The line of a string as fgetl would have given it.
   static DataLine of(const char* s);
 };
-// fgetl without the copy: the line's bytes are a view of the file's where
-// they can be (valid while fp is open and until the next line is read),
-// else they are put together in scratch (n bytes).  False where fgetl
-// returns nullptr.
-bool fgetl(DosFile* fp, int16_t n, char* scratch, DataLine& line);
-
 // Where the line fgetl returned last came from, for data diagnostics.
 // The name is a copy: a report may come after the file has been closed,
 // when `file` must no longer be followed.
@@ -55,6 +55,59 @@ struct LastLine {
   long pos = 0;  // byte position where that line starts
 };
 inline thread_local LastLine fgetl_last;  // each thread reads lines of its own
+
+// The lines of one data file as fgetl(str, n, fp) would give them one after
+// the other, read in place where they can be: a line's bytes are a view of
+// the file's (valid while it is open and until the next line is read), or
+// put together in a buffer of the reader's own.  The usual line costs the
+// search for its newline and no more; fgetl_last follows as with fgetl.
+class DataLines {
+ public:
+  static constexpr int16_t kLongest = 128;  // the largest n
+  DataLines(DosFile* fp, int16_t n)
+      : fp_(fp), room_(n > 0 ? static_cast<size_t>(std::min(n, kLongest) - 1) : 0), last_(fgetl_last) {
+    if (fp_) take_stretch();
+  }
+  // False where fgetl returns nullptr.  Inline, and written for the usual
+  // line alone: every data line of a model comes this way, twice.
+  [[gnu::always_inline]] bool next(DataLine& line) {
+    const size_t at = static_cast<size_t>(fp_ ? fp_->pos : 0);
+    // A line within the plain stretch, its newline within room bytes.
+    const char* from = bytes_ + at;
+    const char* nl = at < until_ && at >= from_ ? find_newline(from, std::min(until_ - at, room_)) : nullptr;
+    if (!nl || ctrlz_) return next_unusual(line);
+    const size_t length = static_cast<size_t>(nl - from) - (nl > from && nl[-1] == '\r' ? 1 : 0);
+    fp_->pos = static_cast<long>(nl - bytes_ + 1);
+    start_ = static_cast<long>(at);
+    if (last_.file != fp_ || last_.serial != fp_->serial) name_the_file();
+    last_.pos = start_;
+    line.text = std::string_view(from, length);
+    line.stop = from + length;
+    line.lead = length == 0 ? '\n' : *from;
+    line.padded = true;
+    // A scrambled line, or the end marker.
+    if (static_cast<unsigned char>(line.lead) >= 128 || line.lead == '*') return finish(line, DosLine{line.text, true});
+    return true;
+  }
+  // Where the line last given starts (a raw byte offset).
+  long start() const { return start_; }
+
+ private:
+  // The plain stretch the reading position is in (none: an empty one).
+  void take_stretch();
+  void name_the_file();
+  bool next_unusual(DataLine& line);
+  bool finish(DataLine& line, const DosLine& read);
+
+  DosFile* fp_;
+  size_t room_;
+  LastLine& last_;
+  const char* bytes_ = "";
+  size_t from_ = 0, until_ = 0;
+  bool ctrlz_ = true;  // not reading: every line goes the long way
+  long start_ = 0;
+  char scratch_[kLongest + FileBytes::kPadding];
+};
 
 // Builds cfg.conffile from its built-in stem and the year suffix.
 void build_conffile_name(Config& cfg);

@@ -46,24 +46,51 @@ DataLine DataLine::of(const char* s) {
   return line_of(s, newline ? n - 1 : n, newline);
 }
 
-bool fgetl(DosFile* fp, int16_t n, char* scratch, DataLine& line) {
-  if (n <= 0 || !fp) return false;
-  long start = fp->pos;
+void DataLines::take_stretch() {
+  DosFile& file = *fp_;
+  ctrlz_ = !file.reading || file.ctrlz || room_ == 0;
+  if (ctrlz_ || file.pos < 0) return;
+  size_t at = static_cast<size_t>(file.pos);
+  if (at < file.bytes.size() && (at < file.plain_from || at >= file.plain_until))
+    dosfile_lines::find_plain_stretch(file, at);
+  bytes_ = file.bytes.data();
+  from_ = file.plain_from;
+  until_ = file.plain_until;
+}
+
+void DataLines::name_the_file() {
+  last_.name = fp_->name;
+  last_.serial = fp_->serial;
+  last_.file = fp_;
+}
+
+bool DataLines::next_unusual(DataLine& line) {
+  if (!fp_) return false;
+  start_ = fp_->pos;
   DosLine read;
-  if (!dos_getline(fp, static_cast<size_t>(n - 1), scratch, read)) return false;
-  remember_line(fp, start);
+  bool got = dos_getline(fp_, room_, scratch_, read);
+  take_stretch();
+  if (!got) return false;
+  remember_line(fp_, start_);
+  return finish(line, read);
+}
+
+// The string fgetl would leave: a scrambled line unscrambled (see fgetl
+// below), and false at the end marker.
+bool DataLines::finish(DataLine& line, const DosLine& read) {
   if (!read.text.empty() && is_scrambled(read.text[0])) {
-    // See fgetl below; unscrambled, the bytes may hold a newline or a zero.
-    if (read.text.data() != scratch) std::memmove(scratch, read.text.data(), read.text.size());
-    scramble_bytes(scratch, read.text.size());
-    const void* nul = std::memchr(scratch, 0, read.text.size());
-    size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - scratch) : read.text.size();
-    line = line_of(scratch, len, false);
+    // Unscrambled, the bytes may hold a newline or a zero.
+    if (read.text.data() != scratch_) std::memmove(scratch_, read.text.data(), read.text.size());
+    scramble_bytes(scratch_, read.text.size());
+    const void* nul = std::memchr(scratch_, 0, read.text.size());
+    size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - scratch_) : read.text.size();
+    line = line_of(scratch_, len, false);
   } else {
     line.text = read.text;
     line.stop = read.text.data() + read.text.size();
     line.lead = read.text.empty() ? (read.newline ? '\n' : 0) : read.text[0];
   }
+  line.padded = true;  // the file's bytes, or scratch_
   return !(line.lead == '*' && is_eof_marker(line.whole()));
 }
 

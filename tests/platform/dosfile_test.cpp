@@ -28,6 +28,26 @@ class DosFiles : public ProgramTest {
   }
 };
 
+// The bytes of a file as the readers hold them: any length, the empty one
+// included, with the padding past the end zero, whether the bytes were
+// read from a file or given.
+TEST_F(DosFiles, FileBytesKeepZeroPaddingPastTheirEnd) {
+  for (const std::string& given : {std::string(), std::string("ab\n"), std::string(5000, 'x')}) {
+    SCOPED_TRACE(given.size());
+    FileBytes bytes;
+    bytes = given;
+    write_file("data.txt", given);
+    DosFile* read = dos_open("data.txt", "r");
+    ASSERT_NE(read, nullptr);
+    for (const FileBytes* b : {&bytes, &read->bytes}) {
+      ASSERT_EQ(b->size(), given.size());
+      EXPECT_EQ(std::string_view(*b), given);
+      for (size_t i = 0; i < FileBytes::kPadding; ++i) EXPECT_EQ(b->data()[given.size() + i], 0) << i;
+    }
+    dos_close(read);
+  }
+}
+
 TEST_F(DosFiles, NamesResolveWhateverTheCaseOfEachComponent) {
   write_file("Data/Sub/FILE.TXT", "found\n");
   using L = std::vector<std::string>;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "book_fixture.h"
 #include "pricebook/builders.h"
@@ -233,6 +234,23 @@ TEST_F(Builders, UniversalOptionLine) {
   EXPECT_EQ(rec(0).descriptxr, 12);
   EXPECT_EQ(opt("#300;O;"), 1) << "refusal value of the rewrite";
   EXPECT_EQ(b().optcnt, 1);
+}
+
+// A field's code as one word is field_id's code, whether the field's line
+// has eight bytes left after it (read as one word) or fewer.
+TEST_F(Builders, FieldCodeWordIsFieldIdsCode) {
+  const char* fields[] = {"O007", " CM01", "   AB CD", "ABCDEFGHIJ", "", "   ", "ABCDEFG", "A B", "X"};
+  for (const char* text : fields) {
+    for (bool room_after : {true, false}) {
+      SCOPED_TRACE(testing::Message() << '"' << text << "\" room after: " << room_after);
+      std::string line = std::string(text) + (room_after ? ";ZZZZZZZZZZ" : "");
+      Field f{line.data(), std::strlen(text), room_after, line.data() + line.size()};
+      char id[8];
+      field_id(f, id);
+      uint64_t word = field_code_word(f);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&word), 8), std::string(id, 8));
+    }
+  }
 }
 
 TEST_F(Builders, BldidAndFindopt) {
