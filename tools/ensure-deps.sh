@@ -28,6 +28,10 @@ have g++ || have clang++ || missing="$missing g++"
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 # The server's HTTP: Boost.Beast and Asio, header-only.
 [ -f /usr/include/boost/beast.hpp ] || missing="$missing libboost-dev"
+# The server's TLS (OpenSSL) and the web users' password hashes (libsodium,
+# loaded when first used).
+[ -f /usr/include/openssl/ssl.h ] || missing="$missing libssl-dev"
+[ -f /usr/include/sodium.h ] || missing="$missing libsodium-dev"
 # For the tests only: tmux, a real xterm under a virtual X display, and a
 # JSON Schema validator for the catalogue export.
 if [ "${1:-}" = test ]; then
@@ -41,6 +45,8 @@ if [ "${1:-}" = test ]; then
   # The page's tests: Debian's Chromium driven by Selenium through chromedriver.
   have chromium || missing="$missing chromium"
   have chromedriver || missing="$missing chromium-driver"
+  # The TLS tests make a self-signed certificate at run time.
+  have openssl || missing="$missing openssl"
   /usr/bin/python3 -c 'import selenium' >/dev/null 2>&1 || missing="$missing python3-selenium"
 fi
 # The page's test tools from npm (axe-core, an OpenAPI validator), pinned by

@@ -116,6 +116,11 @@ def schemas():
         "makes": {"type": "array", "items": obj({"make": TEXT, "models": {"type": "array", "items": obj({
             "model": TEXT, "styles": {"type": "array", "items": TEXT}}, ["model", "styles"])}},
             ["make", "models"])}}, ["number", "title", "makes"])}}, ["make_files"])
+    s["LoginRequest"] = obj({"name": TEXT, "password": dict(TEXT, format="password")}, ["name", "password"])
+    s["SignedIn"] = obj({"user": TEXT, "csrf": dict(TEXT, pattern="^[0-9a-f]{64}$",
+                                                    description="Send it as X-CSRF-Token with every change.")},
+                        ["user", "csrf"])
+    s["SignedOut"] = obj({"signed_out": {"const": True}}, ["signed_out"])
     s["Health"] = obj({"status": {"const": "ok"}, "models_read": {"type": "integer"}}, ["status", "models_read"])
     s["ModelRequest"] = obj({k: v for k, v in quote_request()["properties"].items()
                              if k in ("make_file", "make", "model", "list_only")},
@@ -164,7 +169,13 @@ def errors(*codes):
     described = {400: "The request cannot be read; the error names the field.",
                  404: "No such make file, make, model or style; the error names the field.",
                  405: "A method the path does not take.", 413: "A body over the limit.",
-                 500: "Data that cannot be read."}
+                 500: "Data that cannot be read.",
+                 401: "No valid session: not signed in, signed out, expired, or a cookie not ours.",
+                 403: "A change without the session's X-CSRF-Token, or a change or sign-in from another "
+                      "site's Origin.",
+                 429: "Too many failed sign-ins of this name or from this address; Retry-After says when "
+                      "to try again.",
+                 503: "The quote store cannot be opened."}
     return {str(c): {"description": described[c], "content": {
         "application/json": {"schema": ref("Error")},
         "application/problem+json": {"schema": ref("Problem")}}} for c in codes}
@@ -181,6 +192,36 @@ def answer(name, description):
 def post(summary, request, response, description):
     return {"post": {"summary": summary, "requestBody": json_body(request),
                      "responses": dict({"200": answer(response, description)}, **errors(400, 404, 405, 413, 500))}}
+
+
+# What an operation under a session declares: the cookie, and for a change
+# the CSRF header too.
+SESSION = [{"session": []}]
+CHANGE = [{"session": [], "csrf": []}]
+SECURITY_SCHEMES = {
+    "session": {"type": "apiKey", "in": "cookie", "name": "pd_session",
+                "description": "Set by POST /v1/login: HttpOnly, SameSite=Strict, Secure over TLS."},
+    "csrf": {"type": "apiKey", "in": "header", "name": "X-CSRF-Token",
+             "description": "The csrf of the sign-in's answer; an Origin field, when sent, must be this "
+                            "server's own."},
+}
+
+
+def session_paths():
+    return {
+        "/v1/login": {"post": {
+            "summary": "Sign in", "requestBody": json_body("LoginRequest"),
+            "responses": dict({"200": dict(answer("SignedIn", "Signed in; the session cookie is set."),
+                                           headers={"Set-Cookie": {"schema": TEXT}})},
+                              **errors(400, 401, 403, 405, 413, 429, 503))}},
+        "/v1/logout": {"post": {
+            "summary": "Sign out", "security": CHANGE,
+            "responses": dict({"200": answer("SignedOut", "The session is ended and the cookie cleared.")},
+                              **errors(401, 403, 405))}},
+        "/v1/session": {"get": {
+            "summary": "Who is signed in, and the session's CSRF token", "security": SESSION,
+            "responses": dict({"200": answer("SignedIn", "Signed in.")}, **errors(401, 405))}},
+    }
 
 
 def document():
@@ -206,8 +247,9 @@ def document():
                 "200": {"description": "OpenAPI 3.1", "content": {"application/json": {"schema": {"type": "object"}}}}}}},
             "/": {"get": {"summary": "The build-and-price page", "responses": {
                 "200": {"description": "The page", "content": {"text/html": {"schema": {"type": "string"}}}}}}},
+            **session_paths(),
         },
-        "components": {"schemas": schemas()},
+        "components": {"schemas": schemas(), "securitySchemes": SECURITY_SCHEMES},
     }
 
 

@@ -1,5 +1,6 @@
 #include "quotes/pgsession.h"
 #include "quotes/pq_loader.h"
+#include "quotes/users_schema.h"
 
 #include <libpq-fe.h>
 
@@ -51,8 +52,12 @@ const char kCreateSchema[] =
     "CREATE TABLE quote_deal ("
     " quote_id bigint PRIMARY KEY REFERENCES quotes(id) ON DELETE CASCADE,"
     " inputs bytea NOT NULL);"
-    "INSERT INTO pricedesk_schema VALUES ('pricedesk quotes', 3);";
-static_assert(kQuotesSchema == 3, "a new version adds its step to the PostgreSQL schema too");
+    PD_USERS_TABLES("bytea", "bigint")
+    "INSERT INTO pricedesk_schema VALUES ('pricedesk quotes', 4);";
+static_assert(kQuotesSchema == 4, "a new version adds its step to the PostgreSQL schema too");
+
+// A database set up by version 3 gains what version 4 added.
+const char kFrom3To4[] = PD_USERS_TABLES("bytea", "bigint") "UPDATE pricedesk_schema SET version = 4;";
 
 std::string refused(const std::string& where, const std::string& what) {
   return where + ": " + what + "; saved quotes are off";
@@ -263,8 +268,10 @@ Problem PgSession::set_up() {
   auto mark = prepare("SELECT convert_to(application, 'UTF8'), version FROM pricedesk_schema");
   if (mark->step() != SqlStatement::kRow) return refused(url_, "cannot be read (" + error_ + ")");
   if (mark->text_at(0) != kApplication) return refused(url_, "belongs to another program");
-  if (mark->int_at(1) > kQuotesSchema) return refused(url_, "was written by a newer version of the program");
+  const int64_t version = mark->int_at(1);
+  if (version > kQuotesSchema) return refused(url_, "was written by a newer version of the program");
   mark.reset();
+  if (version == 3 && !exec(kFrom3To4)) return refused(url_, "cannot be set up (" + error_ + ")");
   if (!commit()) return refused(url_, "cannot be set up (" + error_ + ")");
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/filetarget.h"
+#include "quotes/users_schema.h"
 
 namespace pricedesk {
 
@@ -65,6 +66,8 @@ const char* const kMigrations[kQuotesSchema] = {
     "DROP TABLE quotes;"
     "ALTER TABLE quotes_v3 RENAME TO quotes;"
     "CREATE INDEX quotes_listed ON quotes (unsaved_build, changed, id);",
+    // 3 -> 4: who may open the quotes from the web page (users.h).
+    PD_USERS_TABLES("TEXT", "INTEGER"),
 };
 
 bool file_has_bytes(const std::string& path) {

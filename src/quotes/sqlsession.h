@@ -17,7 +17,7 @@ namespace pricedesk {
 
 // The schema version this program writes, on either engine; older stores
 // are brought up to it, newer ones refused.
-constexpr int kQuotesSchema = 3;
+constexpr int kQuotesSchema = 4;
 
 class SqlStatement {
  public:

@@ -21,9 +21,10 @@ struct ToolRun {
 };
 
 // The data tool in the current folder, finding an unusable libsqlite3.so.0
-// and libpq.so.5 before the system's.
-ToolRun tool_without_libraries(const std::string& args, const std::string& env = "") {
-  const std::string command = env + " LD_LIBRARY_PATH=" + std::filesystem::absolute("nolib").string() + " " +
+// and libpq.so.5 (or what else the folder holds) before the system's.
+ToolRun tool_without_libraries(const std::string& args, const std::string& env = "",
+                               const std::string& folder = "nolib") {
+  const std::string command = env + " LD_LIBRARY_PATH=" + std::filesystem::absolute(folder).string() + " " +
                               PRICEDESK_DATA_TOOL + " " + args + " 2>&1";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
@@ -68,6 +69,20 @@ TEST_F(SqliteLoaderTest, WithoutLibpqAPostgresStoreSaysWhy) {
   EXPECT_NE(quotes.output.find("the PostgreSQL client library (libpq.so.5) could not be loaded"),
             std::string::npos)
       << quotes.output;
+}
+
+// libsodium hashes passwords only: without it no user can be added, and
+// the users already there can still be listed.
+TEST_F(SqliteLoaderTest, WithoutLibsodiumNoUserIsAddedAndTheRestWorks) {
+  std::filesystem::create_directory("nosodium");
+  write_file("nosodium/libsodium.so.23", "not a library");
+  ToolRun added = tool_without_libraries("users --store users.db add dana", "printf 'long enough secret\\n' |",
+                                         "nosodium");
+  EXPECT_EQ(added.status, 1) << added.output;
+  EXPECT_NE(added.output.find("libsodium (libsodium.so.23) could not be loaded"), std::string::npos) << added.output;
+  ToolRun listed = tool_without_libraries("users --store users.db list", "", "nosodium");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output, "");
 }
 
 }  // namespace pricedesk::test

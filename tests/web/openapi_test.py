@@ -50,6 +50,10 @@ REQUESTS = [
     ("/v1/health", "GET", None, None, 200),
     ("/v1/openapi.json", "GET", None, None, 200),
     ("/", "GET", None, None, 200),
+    ("/v1/login", "POST", {"name": "nobody", "password": "not a password"}, None, 401),
+    ("/v1/login", "POST", {"name": "nobody"}, "application/problem+json", 400),
+    ("/v1/logout", "POST", {}, None, 401),
+    ("/v1/session", "GET", None, "application/problem+json", 401),
 ]
 
 
@@ -70,11 +74,15 @@ class OpenApiTest(unittest.TestCase):
     def setUpClass(cls):
         with open(DOCUMENT) as f:
             cls.doc = json.load(f)
-        cls.server = browser.Server(TOOL, DATA, os.path.join(REPO, "web"))
+        # Sign-in answers come from a store of the test's own, never one in DATA.
+        cls.scratch = tempfile.TemporaryDirectory()
+        cls.server = browser.Server(TOOL, DATA, os.path.join(REPO, "web"),
+                                    extra=("--store", os.path.join(cls.scratch.name, "quotes.db")))
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        cls.scratch.cleanup()
 
     def test_the_document_is_generated_and_valid(self):
         with tempfile.TemporaryDirectory() as scratch:

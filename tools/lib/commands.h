@@ -32,6 +32,10 @@ int run_explain(const Args& args, FILE* out, FILE* err);
 int run_quote_batch(const Args& args, FILE* in, FILE* out, FILE* err);
 int run_deal(const Args& args, FILE* out, FILE* err);
 int run_quotes(const Args& args, FILE* out, FILE* err);
+int run_users(const Args& args, FILE* out, FILE* err);
+// The quote store as --store names it (empty: DIR's, as quotes finds it),
+// a file's path made absolute.
+std::string quote_store_location(const std::string& store, const std::string& dir);
 
 // The help text of a command ("" for the tool itself), or nullptr.
 const char* command_help(const std::string& command);

@@ -68,6 +68,7 @@ int dispatch(const std::string& command, const Args& args, FILE* out, FILE* err)
   if (command == "unscramble") return run_unscramble(args, out, err);
   if (command == "index") return run_index(args, out, err);
   if (command == "quotes") return run_quotes(args, out, err);
+  if (command == "users") return run_users(args, out, err);
   if (command == "deal") return run_deal(args, out, err);
   if (command == "export") return run_export(args, out, err);
   if (command == "diff") return run_diff(args, out, err);

@@ -27,13 +27,15 @@ const char kToolHelp[] =
     "  lint [DIR]               what a dealer can never order, and why\n"
     "  explain [DIR] ... CODE   why an option of a vehicle stands as it does, and\n"
     "                           the smallest changes that would let it be ordered\n"
-    "  serve [DIR] [--listen ADDR:PORT] [--workers N] [--web DIR]\n"
+    "  serve [DIR] [--listen ADDR:PORT] [--workers N] [--web DIR] ...\n"
     "                           answer quote requests over HTTP\n"
     "  deal [DIR] ...           work a deal: taxes, amount financed, loan payment\n"
     "                           and schedule, payment grid and lease\n"
     "  quotes [DIR] ACTION      the saved quotes: list, show, delete, export,\n"
     "                           reprice against the data as it is now, check,\n"
     "                           and copy between stores\n"
+    "  users [DIR] ACTION       who may sign in to the web page's saved quotes:\n"
+    "                           add NAME, remove NAME, list\n"
     "\n"
     "Every command but serve takes --output FILE: what it writes to standard\n"
     "output goes to a file beside FILE, which replaces FILE only when the\n"
@@ -266,6 +268,7 @@ const char kLintHelp[] =
 
 const char kServeHelp[] =
     "usage: pricedesk-data serve [DIR] [--listen ADDR:PORT] [--workers N] [--web DIR]\n"
+    "           [--store WHERE] [--tls-cert FILE --tls-key FILE | --behind-tls-proxy]\n"
     "\n"
     "Answers the requests of quote --batch over HTTP, on 127.0.0.1:8093 unless\n"
     "--listen says otherwise (port 0: any free port, named on standard output),\n"
@@ -278,6 +281,20 @@ const char kServeHelp[] =
     "  POST /v1/deal       the deal worksheet of a vehicle, as deal --json\n"
     "  GET  /              the build-and-price page, from the web folder beside\n"
     "                      the program (or --web DIR), read once at start\n"
+    "  POST /v1/login      {\"name\", \"password\"}: a session cookie and its CSRF token\n"
+    "  POST /v1/logout     ends the session (X-CSRF-Token needed)\n"
+    "  GET  /v1/session    who is signed in, and the session's CSRF token\n"
+    "\n"
+    "Prices need no sign-in; saved quotes need a user of the store (see\n"
+    "'pricedesk-data users'): --store WHERE as quotes takes it, else DIR's\n"
+    "quotes.db or PRICEDESK_QUOTES.  Sessions last 12 hours, 2 idle; a change\n"
+    "needs the session's X-CSRF-Token and no other site's Origin (else 403);\n"
+    "no valid session is 401.  After 5 failed sign-ins of one name or from one\n"
+    "address each further try must wait 2, 4, 8, ... seconds, at most 15\n"
+    "minutes (429 with Retry-After); a success starts the count again.\n"
+    "--tls-cert and --tls-key (PEM) serve HTTPS, and cookies are Secure;\n"
+    "--behind-tls-proxy: a proxy in front ends TLS, so cookies are Secure,\n"
+    "the origin is https and the client is the last X-Forwarded-For address.\n"
     "\n"
     "Status codes: 200 priced (refused selections are notices), 400 a request\n"
     "that cannot be read (the error names the field), 404 an unknown make file,\n"
@@ -286,8 +303,8 @@ const char kServeHelp[] =
     "more than 100, 500 data that cannot be read.  A connection that sends\n"
     "nothing for 5 seconds is closed; each worker takes 4096 connections, 512\n"
     "from one address, closing the one idle longest when full.  An address\n"
-    "already in use is exit 2; one other machines can reach is warned about\n"
-    "(no authentication, no TLS: see the README).\n"
+    "already in use is exit 2; one other machines can reach without TLS is\n"
+    "warned about (see the README).\n"
     "SIGINT or SIGTERM ends the server.\n"
     "\n"
     "exit status: 0 ended by a signal, 2 could not start.\n";
@@ -352,6 +369,24 @@ const char kDealHelp[] =
 
 }  // namespace
 
+const char kUsersHelp[] =
+    "usage: pricedesk-data users [--store WHERE] [DIR] add NAME | remove NAME | list\n"
+    "\n"
+    "The users who may sign in to the saved quotes of the page that serve\n"
+    "answers, kept in the same store as the quotes (as for quotes: quotes.db\n"
+    "in DIR, PRICEDESK_QUOTES, or --store's file or postgresql:// URL).\n"
+    "\n"
+    "  add NAME      adds a user; the password is read from the terminal without\n"
+    "                echo (typed twice), or as one line of standard input when\n"
+    "                that is not a terminal, never from the command line; it\n"
+    "                needs at least 10 characters.  Only a salted Argon2id hash\n"
+    "                of it is kept.\n"
+    "  remove NAME   removes the user and signs out every session of theirs\n"
+    "  list          one line a user: name, tab, when it was added (UTC)\n"
+    "\n"
+    "exit status: 0 done, 1 refused (a taken or unknown name, a short password),\n"
+    "2 the store could not be opened or the arguments are wrong.\n";
+
 const char* command_help(const std::string& command) {
   if (command.empty()) return kToolHelp;
   if (command == "check") return kCheckHelp;
@@ -366,6 +401,7 @@ const char* command_help(const std::string& command) {
   if (command == "explain") return kExplainHelp;
   if (command == "deal") return kDealHelp;
   if (command == "quotes") return kQuotesHelp;
+  if (command == "users") return kUsersHelp;
   return nullptr;
 }
 

@@ -24,6 +24,8 @@
 #include "lib/serve_http.h"
 #include "lib/session.h"
 #include "lib/web_api.h"
+#include "lib/web_session.h"
+#include "quotes/store.h"
 #include "shell/state.h"
 
 namespace pricedesk::tools {
@@ -116,7 +118,8 @@ struct Route {
 constexpr Route kRoutes[] = {
     {"/v1/quote", "POST", "POST"},         {"/v1/model", "POST", "POST"},
     {"/v1/deal", "POST", "POST"},          {"/v1/catalogue", "GET", "GET, HEAD"},
-    {"/v1/health", "GET", "GET, HEAD"}};
+    {"/v1/health", "GET", "GET, HEAD"},    {"/v1/login", "POST", "POST"},
+    {"/v1/logout", "POST", "POST"},        {"/v1/session", "GET", "GET, HEAD"}};
 
 // The page runs only its own files and asks only its own origin, so that
 // a text of the data can never become script, and no other site frames it.
@@ -150,12 +153,15 @@ struct WorkerPricing {
   QuoteEngine& engine;
   QuoteLineWriter writer;
   int index = 0;
+  // Its own connection to the quote store, opened on first use after the fork.
+  WebSessions sessions;
 };
 
 // What the workers share, read-only once loaded: the options, the bound
 // socket, the catalogue's listing and the counts.
 struct DataServer::Impl {
   ServeOptions options;
+  std::string store;  // where users, sessions and quotes are kept
   std::unique_ptr<QuoteEngine> engine;  // loaded, for the workers to start from
   std::string catalogue;  // GET /v1/catalogue, made once
   std::vector<ListedModel> listing;  // for POST /v1/model, whose styles it names
@@ -185,6 +191,8 @@ struct DataServer::Impl {
   bool open(std::string& why) {
     // Read before the data folder becomes the current one, which a relative --web is not in.
     const std::string web_dir = options.web_dir.empty() ? find_web_dir() : options.web_dir;
+    // Made absolute here: the data folder becomes the current one below.
+    store = quote_store_location(options.store, options.dir);
     if (!web_dir.empty() && !web.load(web_dir, why)) return false;
     Problem problem = enter_data_dir(options.dir);
     if (!problem) {
@@ -239,6 +247,9 @@ struct DataServer::Impl {
         return counted(w, json_reply(model_answer(std::string(r.body), w.engine, listing)));
       if (route.path == "/v1/deal") return counted(w, json_reply(deal_answer(std::string(r.body), w.engine)));
       if (route.path == "/v1/catalogue") return HttpReply{200, catalogue, nullptr};
+      if (route.path == "/v1/login") return w.sessions.login(r);
+      if (route.path == "/v1/logout") return w.sessions.logout(r);
+      if (route.path == "/v1/session") return w.sessions.session(r);
       return HttpReply{200, json_line(Json{{"status", "ok"}, {"models_read", models_read()}}) + "\n", nullptr};
     }
     return page_file(r);
@@ -262,6 +273,11 @@ DataServer::~DataServer() = default;
 
 bool DataServer::start(const ServeOptions& options, std::string& why) {
   impl_->options = options;
+  if (options.tls_cert.empty() != options.tls_key.empty()) {
+    why = "--tls-cert and --tls-key go together";
+    return false;
+  }
+  if (!options.tls_cert.empty() && !tls_files_usable(options, why)) return false;
   impl_->listen_fd = open_listener(options, impl_->beyond_loopback, why);
   if (impl_->listen_fd < 0) return false;
   impl_->port = bound_port(impl_->listen_fd);
@@ -275,7 +291,7 @@ void DataServer::run() {
   {
     std::lock_guard<std::mutex> lock(impl_->worker_mutex);
     if (impl_->stopping) return;
-    impl_->pricing.reset(new WorkerPricing{*impl_->engine, {}, 0});
+    impl_->pricing.reset(new WorkerPricing{*impl_->engine, {}, 0, {impl_->store, impl_->options.secure()}});
     impl_->worker = std::make_unique<HttpWorker>(impl_->listen_fd, impl_->options, impl_->handler(*impl_->pricing));
   }
   impl_->running = true;
@@ -351,7 +367,7 @@ void DataServer::run_workers(int workers, FILE* err) {
       // Nothing may unwind from here into the parent's code (out of memory,
       // say): the worker ends and is replaced.
       try {
-        WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i)};
+        WorkerPricing pricing{*impl_->engine, {}, static_cast<int>(i), {impl_->store, impl_->options.secure()}};
         HttpWorker(impl_->listen_fd, impl_->options, impl_->handler(pricing)).run(true);
       } catch (...) {
         _exit(1);
@@ -409,6 +425,15 @@ bool parse_workers(const std::string& text, ServeOptions& options, std::string& 
   return true;
 }
 
+// The option's place in options when it takes a text as it is, else nullptr.
+std::string* text_option(const std::string& name, ServeOptions& options) {
+  if (name == "--web") return &options.web_dir;
+  if (name == "--store") return &options.store;
+  if (name == "--tls-cert") return &options.tls_cert;
+  if (name == "--tls-key") return &options.tls_key;
+  return nullptr;
+}
+
 int default_workers() {
   unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
@@ -421,12 +446,16 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string why;
-    if (args[i] == "--web") {
+    if (args[i] == "--behind-tls-proxy") {
+      options.behind_tls_proxy = true;
+      continue;
+    }
+    if (std::string* value = text_option(args[i], options)) {
       if (i + 1 >= args.size()) {
-        std::fprintf(err, "pricedesk-data serve: --web needs a folder (see --help)\n");
+        std::fprintf(err, "pricedesk-data serve: %s needs a value (see --help)\n", args[i].c_str());
         return 2;
       }
-      options.web_dir = args[++i];
+      *value = args[++i];
       continue;
     }
     const bool listen = args[i] == "--listen";
@@ -470,10 +499,11 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   // From here the parent takes them with sigtimedwait and each worker in its loop.
   sigset_t signals = serve_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  if (server.beyond_loopback())
+  if (server.beyond_loopback() && !options.secure())
     std::fprintf(err,
-                 "pricedesk-data serve: warning: %s can be reached from other machines, and this server "
-                 "has no authentication and no TLS; put a proxy that has both in front of it\n",
+                 "pricedesk-data serve: warning: %s can be reached from other machines and TLS is off: "
+                 "passwords and session cookies would cross the network in the clear; give --tls-cert "
+                 "and --tls-key, or put a proxy that ends TLS in front (--behind-tls-proxy)\n",
                  options.host.c_str());
   std::fprintf(out, "pricedesk-data serve: listening on %s\n", address_text(options.host, server.port()).c_str());
   std::fflush(out);

@@ -26,6 +26,11 @@ struct ServeOptions {
   int request_ms = 5000;            // from its first byte, a request must be whole within this
   size_t max_connections = 4096;    // a worker's connections in all
   size_t max_per_client = 512;      // a worker's connections from one client address
+  std::string store;     // the quote store of users and sessions; empty: DIR's, as quotes finds it
+  std::string tls_cert;  // PEM files; both given: HTTPS
+  std::string tls_key;
+  bool behind_tls_proxy = false;  // a proxy in front ends TLS: cookies are Secure all the same
+  bool secure() const { return !tls_cert.empty() || behind_tls_proxy; }
 };
 
 // Splits "ADDR:PORT" ("[::1]:8093" for IPv6); false with why when it is not one.

@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/asio/ssl.hpp>
 #include <array>
 #include <chrono>
 #include <list>
@@ -20,6 +21,7 @@ namespace pricedesk::tools {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 
@@ -28,11 +30,15 @@ namespace {
 const char* reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -44,10 +50,13 @@ const char* reason_phrase(int status) {
 const char* status_message(int status) {
   switch (status) {
     case 400: return "bad request";
+    case 401: return "sign in first";
+    case 403: return "refused: not from this page";
     case 404: return "not found";
     case 405: return "method not allowed";
     case 408: return "request not received in time";
     case 413: return "request body too large";
+    case 429: return "too many failed sign-ins: wait and try again";
     case 431: return "request header fields too large";
   }
   return "error";
@@ -66,6 +75,32 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kIdleGrace = std::chrono::milliseconds(50);
 
 }  // namespace
+
+namespace {
+
+std::optional<ssl::context> tls_context(const ServeOptions& options, std::string& why) {
+  ssl::context context(ssl::context::tls_server);
+  context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                      ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+  ErrorCode ec;
+  context.use_certificate_chain_file(options.tls_cert, ec);
+  if (ec) {
+    why = options.tls_cert + ": not a certificate chain in PEM (" + ec.message() + ")";
+    return std::nullopt;
+  }
+  context.use_private_key_file(options.tls_key, ssl::context::pem, ec);
+  if (ec) {
+    why = options.tls_key + ": not the certificate's private key in PEM (" + ec.message() + ")";
+    return std::nullopt;
+  }
+  return context;
+}
+
+}  // namespace
+
+bool tls_files_usable(const ServeOptions& options, std::string& why) {
+  return tls_context(options, why).has_value();
+}
 
 std::string status_document(int status) {
   return json_line(Json{{"error", {{"field", nullptr}, {"message", status_message(status)}}}}) + "\n";
@@ -105,7 +140,14 @@ struct HttpWorker::Impl {
   Order order;  // by when each last became idle or began a request, oldest first
   std::unordered_map<std::string, size_t> per_client;
 
+  std::optional<ssl::context> tls;  // with --tls-cert and --tls-key
+
   Impl(int listen_fd, const ServeOptions& o, HttpHandler h) : options(o), handler(std::move(h)) {
+    if (!options.tls_cert.empty()) {
+      std::string why;
+      tls = tls_context(options, why);
+      if (!tls) throw std::runtime_error(why);
+    }
     int fd = dup(listen_fd);
     sockaddr_storage at{};
     socklen_t size = sizeof at;
@@ -136,6 +178,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(HttpWorker::Impl& worker, tcp::socket socket, std::string client)
       : worker_(worker), socket_(std::move(socket)), timer_(worker.io),
         buffer_(worker.options.max_header + worker.options.max_body + 4096), client_(std::move(client)) {
+    if (worker_.tls) tls_.emplace(socket_, *worker_.tls);
     place_ = worker_.order.insert(worker_.order.end(), this);
     ++worker_.per_client[client_];
   }
@@ -144,7 +187,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   State state() const { return state_; }
   Clock::time_point since() const { return since_; }
   const std::string& client() const { return client_; }
-  void start() { wait_for_request(); }
+  // Over TLS the handshake comes first, under the deadline of a request.
+  void start() {
+    if (!tls_) return wait_for_request();
+    enter(State::Reading);
+    arm(std::chrono::milliseconds(worker_.options.request_ms));
+    tls_->async_handshake(ssl::stream_base::server, [self = shared_from_this()](ErrorCode ec) {
+      if (ec) return self->close();
+      self->wait_for_request();
+    });
+  }
 
   // When the worker drains: an idle connection closes now, a request on
   // its way has a moment left.
@@ -162,6 +214,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
  private:
+  // Runs io on the stream the connection reads and writes: TLS over the
+  // socket, or the socket itself.
+  template <class Io>
+  void on_stream(Io&& io) {
+    if (tls_) return io(*tls_);
+    io(socket_);
+  }
+
   void leave() {
     if (!registered_) return;
     registered_ = false;
@@ -211,10 +271,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (buffer_.size() > 0) return read_header();
     arm(std::chrono::milliseconds(worker_.options.idle_ms));
     auto space = buffer_.prepare(std::min<size_t>(4096, buffer_.max_size() - buffer_.size()));
-    socket_.async_read_some(space, [self = shared_from_this()](ErrorCode ec, size_t n) {
-      self->buffer_.commit(n);
-      if (ec || n == 0) return self->close();
-      self->read_header();
+    on_stream([&](auto& stream) {
+      stream.async_read_some(space, [self = shared_from_this()](ErrorCode ec, size_t n) {
+        self->buffer_.commit(n);
+        if (ec || n == 0) return self->close();
+        self->read_header();
+      });
     });
   }
 
@@ -224,9 +286,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_.emplace();
     parser_->header_limit(static_cast<uint32_t>(worker_.options.max_header));
     parser_->body_limit(worker_.options.max_body);
-    http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](ErrorCode ec, size_t) {
-      if (ec) return self->refuse(ec);
-      self->on_header();
+    on_stream([&](auto& stream) {
+      http::async_read_header(stream, buffer_, *parser_, [self = shared_from_this()](ErrorCode ec, size_t) {
+        if (ec) return self->refuse(ec);
+        self->on_header();
+      });
     });
   }
 
@@ -237,19 +301,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (parser_->is_done()) return on_request();
     if (beast::iequals(request[http::field::expect], "100-continue")) {
       static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-      return asio::async_write(socket_, asio::buffer(kContinue, sizeof kContinue - 1),
-                               [self = shared_from_this()](ErrorCode ec, size_t) {
-                                 if (ec) return self->close();
-                                 self->read_body();
-                               });
+      return on_stream([&](auto& stream) {
+        asio::async_write(stream, asio::buffer(kContinue, sizeof kContinue - 1),
+                          [self = shared_from_this()](ErrorCode ec, size_t) {
+                            if (ec) return self->close();
+                            self->read_body();
+                          });
+      });
     }
     read_body();
   }
 
   void read_body() {
-    http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](ErrorCode ec, size_t) {
-      if (ec) return self->refuse(ec);
-      self->on_request();
+    on_stream([&](auto& stream) {
+      http::async_read(stream, buffer_, *parser_, [self = shared_from_this()](ErrorCode ec, size_t) {
+        if (ec) return self->refuse(ec);
+        self->on_request();
+      });
     });
   }
 
@@ -257,12 +325,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
     enter(State::Answering);
     const auto& request = parser_->get();
     std::string_view target = view(request.target());
-    HttpRequest asked{view(request.method_string()), target.substr(0, target.find('?')),
-                      view(request.body()), view(request[http::field::accept])};
+    const size_t mark = target.find('?');
+    HttpRequest asked{view(request.method_string()), target.substr(0, mark), view(request.body()),
+                      view(request[http::field::accept])};
+    if (mark != std::string_view::npos) asked.query = target.substr(mark + 1);
+    asked.cookie = view(request[http::field::cookie]);
+    asked.origin = view(request[http::field::origin]);
+    asked.csrf = view(request["X-CSRF-Token"]);
+    asked.host = view(request[http::field::host]);
+    asked.client = client_address(request["X-Forwarded-For"]);
     HttpReply reply = worker_.handler(asked);
     if (accepts_problem(asked.accept)) reply = as_problem(std::move(reply));
     const bool head = request.method() == http::verb::head;
     write(std::move(reply), request.keep_alive() && !worker_.draining, request.version() < 11, head);
+  }
+
+  // The client's address: behind a proxy that ends TLS, the one the proxy
+  // put last in X-Forwarded-For (whatever a client sent before it is its
+  // own word), since every connection then comes from the proxy.
+  std::string_view client_address(beast::string_view forwarded) const {
+    if (!worker_.options.behind_tls_proxy || forwarded.empty()) return client_;
+    std::string_view last = view(forwarded);
+    last = last.substr(last.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    return last.empty() ? std::string_view(client_) : last;
   }
 
   // Why a request could not be read, as its answer; the connection ends.
@@ -289,16 +376,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
             "\r\nContent-Type: " + reply.content_type + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (reply.allow) head_ += std::string("Allow: ") + reply.allow + "\r\n";
     if (reply.headers) head_ += reply.headers;
+    head_ += reply.extra_headers;
     if (!keep_alive) head_ += "Connection: close\r\n";
     else if (old_version) head_ += "Connection: keep-alive\r\n";
     head_ += "\r\n";
     body_ = head ? std::string() : std::move(reply.body);
     arm(std::chrono::milliseconds(worker_.options.request_ms));
     const std::array<asio::const_buffer, 2> bytes{asio::buffer(head_), asio::buffer(body_)};
-    asio::async_write(socket_, bytes, [self = shared_from_this(), keep_alive](ErrorCode ec, size_t) {
-      if (ec) return self->close();
-      if (keep_alive) return self->wait_for_request();
-      self->linger();
+    on_stream([&](auto& stream) {
+      asio::async_write(stream, bytes, [self = shared_from_this(), keep_alive](ErrorCode ec, size_t) {
+        if (ec) return self->close();
+        if (keep_alive) return self->wait_for_request();
+        self->linger();
+      });
     });
   }
 
@@ -323,6 +413,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   HttpWorker::Impl& worker_;
   tcp::socket socket_;
+  std::optional<ssl::stream<tcp::socket&>> tls_;
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;

@@ -23,10 +23,16 @@
 namespace pricedesk::tools {
 
 struct HttpRequest {
-  std::string_view method;  // as sent: "GET", "POST", ...
-  std::string_view path;    // the target up to any '?'
-  std::string_view body;
-  std::string_view accept;  // the Accept field, empty when none
+  std::string_view method{};  // as sent: "GET", "POST", ...
+  std::string_view path{};    // the target up to any '?'
+  std::string_view body{};
+  std::string_view accept{};  // the Accept field, empty when none
+  std::string_view query{};   // the target after its '?', empty when none
+  std::string_view cookie{};  // the Cookie field
+  std::string_view origin{};  // the Origin field
+  std::string_view csrf{};    // the X-CSRF-Token field
+  std::string_view host{};    // the Host field
+  std::string_view client{};  // the peer's address, as text
 };
 
 // What an error answer's body says went wrong: the request field it names
@@ -42,11 +48,15 @@ struct HttpReply {
   const char* allow = nullptr;  // the Allow field of a 405
   const char* content_type = "application/json";
   const char* headers = nullptr;  // further header fields, each ending "\r\n"
+  std::string extra_headers{};    // the same, made for this answer (Set-Cookie, Retry-After)
   // The error the body names; none for an answer that is only a status.
   std::optional<ReplyError> error = std::nullopt;
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
+// Whether options' --tls-cert and --tls-key can be served with (checked
+// once before the workers start, which build the same from them); why not.
+bool tls_files_usable(const ServeOptions& options, std::string& why);
 // The body of an answer that is only a status: an error document naming no field.
 std::string status_document(int status);
 // An error answer as an RFC 9457 problem document (application/problem+json),
