@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "support/quotes_fixture.h"
 #include "tools/tool_run.h"
@@ -76,7 +77,7 @@ class OutputFaults : public QuotesTest {
   void SetUp() override {
     QuotesTest::SetUp();
     open_and_build_arden();
-    SavedQuote q = capture_build();
+    SavedQuote q = capture_build(screen_engine());
     q.customer = "Pat Doe";
     std::string why;
     std::unique_ptr<QuoteStore> store = QuoteStore::open("quotes.db", why);
