@@ -100,7 +100,7 @@ int main() {
   uintmax_t bytes = 0;
   if (!load_largest(where, bytes)) return 1;
   build(40);
-  SavedQuote q = capture_build(screen_engine());
+  SavedQuote q = capture_build(screen_engine(), buildlog);
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
   Problem cannot = store ? store->save(q) : Problem(why);
@@ -117,7 +117,7 @@ int main() {
       [&] {
         std::optional<SavedQuote> back = store->get(id, why);
         open_quote_model(screen_engine(), *back);
-        ReplayResult r = replay_build(screen_engine(), *back);
+        ReplayResult r = replay_build(screen_engine(), *back, buildlog);
         if (!quote_differences(*back, r).empty()) std::abort();
       },
       200);

@@ -136,7 +136,7 @@ DataFingerprint model_fingerprint(const CatalogueState& c) {
   return fp;
 }
 
-SavedQuote capture_build(PricingEngine& engine) {
+SavedQuote capture_build(PricingEngine& engine, const BuildLog& log) {
   SavedQuote q;
   const Config& cfg = engine.config();
   const CatalogueState& c = engine.catalogue();
@@ -151,11 +151,11 @@ SavedQuote capture_build(PricingEngine& engine) {
   const option& style = b.options[b.selstyxr];
   q.style_code.assign(style.id, strnlen(style.id, sizeof style.id));
   q.style_desc = datatext(engine.book(), style.descriptxr);
-  q.actions = buildlog.actions;
+  q.actions = log.actions;
   q.figures = current_figures(b);
   q.data = model_fingerprint(c);
-  if (buildlog.deal.opened) {
-    q.deal = buildlog.deal;
+  if (log.deal.opened) {
+    q.deal = log.deal;
     follow_list_total(*q.deal, q.figures.total_list * 100);
   }
   char* text = nullptr;
@@ -190,12 +190,12 @@ Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
   return std::nullopt;
 }
 
-ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
+ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q, BuildLog& log) {
   ReplayResult r;
   QuietNotices quiet;
   refresh_working_pricebook(engine.book());
   bigbuf& b = *engine.book().base;
-  start_build_log();
+  start_build_log(log);
   r.data = model_fingerprint(engine.catalogue());
   const int16_t stylecnt = b.stylecnt, cnt = records_in_use(b);
   BuildAction style_step;
@@ -208,7 +208,7 @@ ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
       continue;
     }
     apply_action_at(b, xr, q.actions[k]);
-    buildlog.actions.push_back(q.actions[k]);
+    log.actions.push_back(q.actions[k]);
   }
   style_step.ref = -1;
   r.style = find_action_record(b, style_step, 0, stylecnt);
@@ -235,23 +235,23 @@ ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
       // taken, so a change in the data cannot slip the option in unseen.
       if (put_back_if_taken_now(b, xr, a))
         r.orderable_now.push_back(trimmed(a.code) + " was refused when saved; it could be added now");
-      buildlog.actions.push_back(a);
+      log.actions.push_back(a);
       continue;
     }
     std::optional<Refusal> refused = replay_step(b, xr, a);
     if (refused && !a.refused)
       r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
     a.refused = refused.has_value();
-    buildlog.actions.push_back(a);
+    log.actions.push_back(a);
   }
   r.priced = true;
   r.figures = current_figures(b);
   if (q.deal) {
     r.deal = q.deal;
     follow_list_total(*r.deal, r.figures.total_list * 100);
-    buildlog.deal = *r.deal;
+    log.deal = *r.deal;
   }
-  buildlog.unsaved = false;
+  log.unsaved = false;
   return r;
 }
 

@@ -10,13 +10,15 @@
 #include "engine/buildsteps.h"
 #include "engine/engine.h"
 #include "quotes/store.h"
+#include "selection/buildlog.h"
 
 namespace pricedesk {
 
-// The build on screen now (the engine's, with the screens' build log), as a
-// quote to keep: the model, the style, the steps, the figures, the printout
-// (form 1) and the data's fingerprint.
-SavedQuote capture_build(PricingEngine& engine);
+// The engine's build with the log of the steps that made it, as a quote to
+// keep: the model, the style, the steps, the figures, the printout (form 1)
+// and the data's fingerprint.  The screens pass theirs; a headless user its
+// own, so no two builds share one log.
+SavedQuote capture_build(PricingEngine& engine, const BuildLog& log);
 QuoteFigures current_figures(const bigbuf& build);
 // The fingerprint of the file the catalogue's current model was read from.
 DataFingerprint model_fingerprint(const CatalogueState& c);
@@ -54,10 +56,11 @@ struct ReplayResult {
 
 // On the engine's loaded model: the working price book from the model as loaded,
 // the style's price steps, the style chosen, then each option step.  The
-// build's log afterwards holds the steps that still apply.  Nothing is
+// log given is started afresh and afterwards holds the steps that still
+// apply, and the quote's deal.  Nothing is
 // drawn and nothing waits: what the rules say goes to a notice sink of the
 // replay's own, which tells the refused steps by it.
-ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q);
+ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q, BuildLog& log);
 
 // Each difference between the saved quote and its replay, one line each
 // ("Total list: 31245 -> 31890", "Deal loan payment: 386.66 -> 395.10");

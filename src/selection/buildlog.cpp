@@ -2,14 +2,16 @@
 
 namespace pricedesk {
 
-void start_build_log() {
-  buildlog.actions.clear();
-  buildlog.unsaved = false;
-  buildlog.kept_as = 0;
-  buildlog.reopened_unsaved = 0;
-  buildlog.deal = {};
-  buildlog.customer.clear();
+void start_build_log(BuildLog& log) {
+  log.actions.clear();
+  log.unsaved = false;
+  log.kept_as = 0;
+  log.reopened_unsaved = 0;
+  log.deal = {};
+  log.customer.clear();
 }
+
+void start_build_log() { start_build_log(buildlog); }
 
 void record_action(const BuildAction& a) {
   buildlog.actions.push_back(a);

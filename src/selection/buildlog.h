@@ -39,11 +39,15 @@ struct BuildLog {
   std::string customer;
   BuildHooks hooks;
 };
+// The screens' build log: the steps of the build on screen.  A headless
+// user of an engine keeps a log of its own and passes it.
 inline BuildLog buildlog;
 
-// A new build: no steps, no deal, nothing kept.
+// A new build: no steps, no deal, nothing kept (the hooks stay).
+void start_build_log(BuildLog& log);
+// The same for the screens' log.
 void start_build_log();
-// Appends a step the user has just taken.
+// Appends a step the user has just taken on screen.
 void record_action(const BuildAction& a);
 
 }  // namespace pricedesk

@@ -222,7 +222,7 @@ void save_for_bob_elsewhere(const char* path, std::optional<int64_t> update) {
   std::string why;
   auto other = QuoteStore::open(path, why);
   ASSERT_TRUE(other) << why;
-  std::optional<SavedQuote> q = update ? other->get(*update, why) : capture_build(screen_engine());
+  std::optional<SavedQuote> q = update ? other->get(*update, why) : capture_build(screen_engine(), buildlog);
   ASSERT_TRUE(q) << why;
   q->customer = "Bob Brown";
   q->note = "bob note";
@@ -409,7 +409,7 @@ TEST_F(QuoteScreensTest, AReopenedQuoteNamesItsCustomer) {
 // A list longer than the pages it is read in: End reaches the oldest,
 // PgDn goes on past the first page, a filter reads only what matches.
 TEST_F(QuoteScreensTest, ALongListIsReadAsItIsScrolled) {
-  SavedQuote q = capture_build(screen_engine());
+  SavedQuote q = capture_build(screen_engine(), buildlog);
   for (int k = 0; k < 150; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Customer %03d", k);

@@ -79,13 +79,13 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
     ASSERT_TRUE(load(m)) << m.name;
     for (int round = 0; round < 4; ++round) {
       if (!random_build(rng, 4 + round * 6)) break;
-      SavedQuote q = capture_build(screen_engine());
+      SavedQuote q = capture_build(screen_engine(), buildlog);
       *snapshot = *book.base;
       ASSERT_EQ(store->save(q), std::nullopt);
       auto back = store->get(q.id, why);
       ASSERT_TRUE(back) << why;
       std::string what = m.name + " round " + std::to_string(round);
-      ReplayResult r = replay_build(screen_engine(), *back);
+      ReplayResult r = replay_build(screen_engine(), *back, buildlog);
       ASSERT_TRUE(r.priced) << what << ": " << r.why;
       EXPECT_TRUE(quote_differences(*back, r).empty()) << what << ": " << quote_differences(*back, r)[0];
       expect_same_book(*snapshot, *book.base, what);
@@ -106,14 +106,14 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
 TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
   open_bundled_catalogue();
   ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
-  const SavedQuote q = capture_build(screen_engine());
+  const SavedQuote q = capture_build(screen_engine(), buildlog);
   for (bool data_changed : {false, true}) {
     SCOPED_TRACE(data_changed ? "exclusion taken out" : "same data");
     if (data_changed) {
       ASSERT_NO_FATAL_FAILURE(let_rack_through());
     }
     ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
-    ReplayResult r = replay_build(screen_engine(), q);
+    ReplayResult r = replay_build(screen_engine(), q, buildlog);
     ASSERT_TRUE(r.priced) << r.why;
     std::string all;
     for (const std::string& d : quote_differences(q, r)) all += d + "\n";
@@ -133,7 +133,7 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     EXPECT_TRUE(r.lost_steps.empty());
     SavedQuote again = q;
     again.actions = buildlog.actions;
-    ReplayResult second = replay_build(screen_engine(), again);
+    ReplayResult second = replay_build(screen_engine(), again, buildlog);
     EXPECT_TRUE(second.lost_steps.empty());
     EXPECT_EQ(second.orderable_now, r.orderable_now);
     EXPECT_EQ(second.figures, r.figures);
@@ -157,7 +157,7 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   const ChangedData& c = GetParam();
   open_bundled_catalogue();
   build_arden();
-  SavedQuote q = capture_build(screen_engine());
+  SavedQuote q = capture_build(screen_engine(), buildlog);
 
   std::string style = read_file("styles/KASARDENS");
   size_t at = style.find(c.from);
@@ -166,7 +166,7 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   std::string why;
   ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
   const std::string screen = screen_dump();
-  std::vector<std::string> diffs = quote_differences(q, replay_build(screen_engine(), q));
+  std::vector<std::string> diffs = quote_differences(q, replay_build(screen_engine(), q, buildlog));
   EXPECT_EQ(screen_dump(), screen) << c.what;
   EXPECT_EQ(notice_sink(), nullptr) << "the program's boxes are back after a replay";
   std::string all;
@@ -223,7 +223,7 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   buildlog.deal.opened = c.opened;
   buildlog.deal.price_typed = c.price_typed;
   ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), std::nullopt) << c.what;
-  SavedQuote q = capture_build(screen_engine());
+  SavedQuote q = capture_build(screen_engine(), buildlog);
   ASSERT_EQ(q.deal.has_value(), c.opened);
   std::string why;
   auto store = QuoteStore::open("quotes.db", why);
@@ -233,7 +233,7 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   ASSERT_TRUE(back) << why;
 
   ASSERT_EQ(open_quote_model(screen_engine(), *back), std::nullopt);
-  ReplayResult r = replay_build(screen_engine(), *back);
+  ReplayResult r = replay_build(screen_engine(), *back, buildlog);
   EXPECT_TRUE(quote_differences(*back, r).empty()) << c.what << ": " << quote_differences(*back, r)[0];
   ASSERT_EQ(r.deal.has_value(), c.opened) << c.what;
   EXPECT_EQ(buildlog.deal.opened, c.opened) << c.what;
@@ -281,12 +281,12 @@ TEST_P(DealRepriceTest, ARaisedPriceMovesThePaymentsThatFollowIt) {
                                   "money-factor=0.00125\n",
                                   buildlog.deal.inputs),
             std::nullopt);
-  SavedQuote q = capture_build(screen_engine());
+  SavedQuote q = capture_build(screen_engine(), buildlog);
   std::string style = read_file("styles/KASARDENS");
   style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");
   write_file("styles/KASARDENS", style);
   ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
-  ReplayResult r = replay_build(screen_engine(), q);
+  ReplayResult r = replay_build(screen_engine(), q, buildlog);
   std::string all;
   for (const std::string& d : quote_differences(q, r)) all += d + "\n";
   for (const std::string& d : c.differences) EXPECT_NE(all.find(d), std::string::npos) << c.what << "\n" << all;

@@ -77,7 +77,7 @@ class OutputFaults : public QuotesTest {
   void SetUp() override {
     QuotesTest::SetUp();
     open_and_build_arden();
-    SavedQuote q = capture_build(screen_engine());
+    SavedQuote q = capture_build(screen_engine(), buildlog);
     q.customer = "Pat Doe";
     std::string why;
     std::unique_ptr<QuoteStore> store = QuoteStore::open("quotes.db", why);

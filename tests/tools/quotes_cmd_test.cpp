@@ -22,7 +22,7 @@ class QuotesCommandTest : public QuotesTest {
   void SetUp() override {
     QuotesTest::SetUp();
     open_and_build_arden();
-    SavedQuote q = capture_build(screen_engine());
+    SavedQuote q = capture_build(screen_engine(), buildlog);
     q.customer = kHostile;
     q.note = "stock 77\n";
     // A loan on the list total as it was: repricing moves its payment.
@@ -120,7 +120,7 @@ TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
 TEST_F(QuotesCommandTest, RepriceNamesARefusedStepTheDataWouldNowLetThrough) {
   open_bundled_catalogue();
   ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
-  SavedQuote q = capture_build(screen_engine());
+  SavedQuote q = capture_build(screen_engine(), buildlog);
   q.customer = "Wagon Buyer";
   std::string why;
   {

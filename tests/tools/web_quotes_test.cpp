@@ -3,6 +3,7 @@
 // one side opens on the other exactly as built.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -119,14 +120,39 @@ TEST_F(WebQuotesTest, AQuoteSavedInTheBrowserReopensInTheTerminalAsBuilt) {
 
   open_bundled_catalogue();
   ASSERT_EQ(open_quote_model(screen_engine(), *q), std::nullopt);
-  ReplayResult r = replay_build(screen_engine(), *q);
+  ReplayResult r = replay_build(screen_engine(), *q, buildlog);
   ASSERT_TRUE(r.priced) << r.why;
   EXPECT_EQ(quote_differences(*q, r), std::vector<std::string>{});
   // What F7 would save of the reopened build is what the browser saved.
-  SavedQuote terminal = capture_build(screen_engine());
+  SavedQuote terminal = capture_build(screen_engine(), buildlog);
   EXPECT_EQ(terminal.figures, q->figures);
   EXPECT_EQ(terminal.printout, q->printout);
   EXPECT_EQ(terminal.data, q->data);
+}
+
+// The page's saves and reprices replay on an engine and a log of their
+// own: a build the screens hold meanwhile keeps its steps, its customer
+// and its unsaved mark.
+TEST_F(WebQuotesTest, ThePagesReplaysLeaveTheScreensBuildLogAlone) {
+  start_build_log();
+  BuildAction on_screen;
+  on_screen.kind = 'D';
+  std::snprintf(on_screen.code, sizeof on_screen.code, "%s", "MATS");
+  record_action(on_screen);
+  buildlog.customer = "Walk-in";
+  WebSide web;
+  tools::ApiAnswer saved = web.save(save_body(kWagon, "Ann Lee"));
+  ASSERT_EQ(saved.status, 201) << saved.body.dump();
+  const int64_t id = saved.body["quote"]["id"].get<int64_t>();
+  // The page's request is read from the replay's steps (RACK was refused).
+  tools::ApiAnswer opened = web.quotes().reopen(id);
+  ASSERT_EQ(opened.status, 200) << opened.body.dump();
+  EXPECT_EQ(opened.body["request"]["select"], json::array({"SUNRF"})) << opened.body.dump();
+  ASSERT_EQ(buildlog.actions.size(), 1u);
+  EXPECT_EQ(buildlog.actions[0].kind, 'D');
+  EXPECT_STREQ(buildlog.actions[0].code, "MATS");
+  EXPECT_EQ(buildlog.customer, "Walk-in");
+  EXPECT_TRUE(buildlog.unsaved);
 }
 
 // Saved at the terminal (with a deselect, a step the page has no form
@@ -158,7 +184,7 @@ TEST_F(WebQuotesTest, AQuoteSavedInTheTerminalOpensAndRepricesInTheBrowser) {
         ASSERT_EQ(apply_action_at(*book.base, xr, d), ActionOutcome::done);
         record_action(d);
       }
-      SavedQuote q = capture_build(screen_engine());
+      SavedQuote q = capture_build(screen_engine(), buildlog);
       q.customer = "Bo Sun";
       ASSERT_EQ(store->save(q), std::nullopt);
       ids.push_back(q.id);

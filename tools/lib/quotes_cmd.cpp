@@ -190,13 +190,14 @@ int reprice(QuoteStore& store, FILE* out, FILE* err) {
     return 2;
   }
   int status = 0;
+  BuildLog log;
   for (const SavedQuote& q : quotes) {
     if (q.unsaved_build) continue;
     std::vector<std::string> diffs;
     if (Problem cannot = open_quote_model(engine, q))
       diffs.push_back(*cannot);
     else
-      diffs = quote_differences(q, replay_build(engine, q));
+      diffs = quote_differences(q, replay_build(engine, q, log));
     if (diffs.empty()) continue;
     status = 1;
     std::fprintf(out, "Quote %" PRId64 ", %s, %s:\n", q.id, shown_safely(q.customer).c_str(),

@@ -187,16 +187,16 @@ SavedQuote requested_build(const QuoteRequest& q, const QuoteOutcome& o, Pricing
 bool selects(char kind) { return kind == 'A' || kind == 'T' || kind == 's'; }
 
 // The build as the page keeps it, its ordered selections, from the steps
-// replayed on engine.  A quote whose steps are all selects gives
+// replayed on engine with log.  A quote whose steps are all selects gives
 // exactly them (exact); any other step (a deselect, a toggle, a status or
 // a price typed at the terminal) the page cannot take, so the selections
 // are then those the build ends with, in the order they were made.
-Json page_request(PricingEngine& e, const SavedQuote& q, bool& exact) {
+Json page_request(PricingEngine& e, const BuildLog& log, const SavedQuote& q, bool& exact) {
   const bigbuf& b = e.build();
   exact = std::all_of(q.actions.begin(), q.actions.end(), [](const BuildAction& a) { return a.kind == 'A'; });
   Json select = Json::array();
   std::set<std::string> taken;
-  for (const BuildAction& a : buildlog.actions) {
+  for (const BuildAction& a : log.actions) {
     if (a.refused || !selects(a.kind)) continue;
     const int16_t xr = find_action_record(b, a, b.stylecnt, records_in_use(b));
     const std::string code = trimmed(a.code);
@@ -306,7 +306,7 @@ Problem WebQuotes::with_replayed(const SavedQuote& q, bool list_only,
     if (Problem why = replay_engine_.open()) return why;
   ListPricesOnly prices(list_only);
   if (Problem cannot = open_quote_model(replay_engine_, q)) return cannot;
-  use(replay_build(replay_engine_, q));
+  use(replay_build(replay_engine_, q, replay_log_));
   return std::nullopt;
 }
 
@@ -352,7 +352,7 @@ ApiAnswer WebQuotes::save(const std::string& text, QuoteEngine& engine, const st
       answer = api_refusal(500, "", replayed.priced ? replayed.lost_steps.front() : replayed.why);
       return;
     }
-    SavedQuote kept = capture_build(replay_engine_);
+    SavedQuote kept = capture_build(replay_engine_, replay_log_);
     kept.owner = user;
     kept.customer = r.customer;
     kept.note = r.note;
@@ -379,7 +379,7 @@ ApiAnswer WebQuotes::reopen(int64_t id) {
     if (!r.priced) return;
     bool exact = false;
     answer.body["priced"] = true;
-    answer.body["request"] = page_request(replay_engine_, q, exact);
+    answer.body["request"] = page_request(replay_engine_, replay_log_, q, exact);
     answer.body["exact"] = exact;
     answer.body["figures_now"] = Json(figures_json(r.figures));
   });
@@ -408,7 +408,7 @@ ApiAnswer WebQuotes::reprice(int64_t id, const std::string& text, const std::str
       answer = api_refusal(409, "", r.why);
       return;
     }
-    SavedQuote now = capture_build(replay_engine_);
+    SavedQuote now = capture_build(replay_engine_, replay_log_);
     now.id = q.id;
     now.uid = q.uid;
     now.version = q.version;

@@ -57,14 +57,16 @@ class WebQuotes {
   ApiAnswer remove(int64_t id);
 
  private:
-  // Replays q on the replay engine and calls use while that engine still
-  // holds the build; why not, when the model cannot be opened.
+  // Replays q on the replay engine and calls use while that engine and the
+  // replay's log still hold the build; why not, when the model cannot be opened.
   Problem with_replayed(const SavedQuote& q, bool list_only,
                         const std::function<void(const ReplayResult&)>& use);
   ApiAnswer stored(int64_t id, SavedQuote& q);
 
   QuoteStore& store_;
   PricingEngine replay_engine_;
+  // The steps of the build on the replay engine, never the screens' log.
+  BuildLog replay_log_;
 };
 
 }  // namespace pricedesk::tools
