@@ -32,10 +32,11 @@ struct Worst {
 };
 
 // A build of style s: as chosen, or with the first few options that take.
-std::vector<BuildAction> build_steps(const bigbuf& loaded, int16_t s, int wanted) {
+std::vector<BuildAction> build_steps(const PricingEngine& engine, int16_t s, int wanted) {
+  const bigbuf& loaded = engine.as_loaded();
   std::vector<BuildAction> steps;
   for (int16_t i = loaded.stylecnt; i < records_in_use(loaded) && static_cast<int>(steps.size()) < wanted; i += 7) {
-    WhatIfBuilds room(loaded, s, steps);
+    WhatIfBuilds room(engine, s, steps);
     if (!is_selectable(room.build().options[i].stat)) continue;
     BuildAction a;
     a.kind = 'A';
@@ -43,7 +44,7 @@ std::vector<BuildAction> build_steps(const bigbuf& loaded, int16_t s, int wanted
     a.ref = loaded.options[i].ref;
     std::vector<BuildAction> trial = steps;
     trial.push_back(a);
-    WhatIfBuilds after(loaded, s, trial);
+    WhatIfBuilds after(engine, s, trial);
     if (after.build().options[i].stat == status::kSelected) steps = trial;
   }
   return steps;
@@ -62,18 +63,19 @@ int main(int argc, char** argv) {
   if (engine.open()) return 2;
   const int rounds = rounds_wanted();
   Worst reasons_worst, repairs_worst;
-  std::unique_ptr<bigbuf> hardest_book;
+  std::unique_ptr<PricingEngine> hardest_book;
   int16_t hardest_style = 0, hardest_record = -1;
   std::vector<BuildAction> hardest_steps;
   std::string hardest_name;
   long records = 0;
   engine.each_model([&](const tools::ListedModel& m) {
     if (!m.loaded) return;
-    const auto loaded = std::make_unique<bigbuf>(*active_book().base2);
+    const PricingEngine& model = engine.engine();
+    const bigbuf* loaded = &model.as_loaded();
     for (int16_t s = 0; s < loaded->stylecnt; ++s)
       for (int wanted : {0, 4}) {
-        const std::vector<BuildAction> steps = build_steps(*loaded, s, wanted);
-        WhatIfBuilds room(*loaded, s, steps);
+        const std::vector<BuildAction> steps = build_steps(model, s, wanted);
+        WhatIfBuilds room(model, s, steps);
         const std::string where = m.model + " " + record_code(loaded->options[s]) +
                                   (steps.empty() ? " as chosen" : " with " + std::to_string(steps.size()) + " options");
         double t = spread_of(micros_per_call_each(
@@ -92,14 +94,14 @@ int main(int argc, char** argv) {
           // not name the wrong record.
           double r = spread_of(micros_per_call_each(
                                    [&] {
-                                     WhatIfBuilds search(*loaded, s, steps);
+                                     WhatIfBuilds search(model, s, steps);
                                      (void)find_repairs(search, i, 3);
                                    },
                                    1, 3))
                          .min;
           if (r > repairs_worst.micros) {
             repairs_worst = {r, where + ", " + record_code(loaded->options[i])};
-            hardest_book = std::make_unique<bigbuf>(*loaded);
+            hardest_book = std::make_unique<PricingEngine>(model);
             hardest_style = s;
             hardest_record = i;
             hardest_steps = steps;
@@ -109,8 +111,9 @@ int main(int argc, char** argv) {
   });
   if (!hardest_book) return 2;
   // The hardest case again over rounds, beside the same build's redoopt.
-  const bigbuf& loaded = *hardest_book;
-  auto room_owner = std::make_unique<WhatIfBuilds>(loaded, hardest_style, hardest_steps);
+  const PricingEngine& hardest = *hardest_book;
+  const bigbuf& loaded = hardest.as_loaded();
+  auto room_owner = std::make_unique<WhatIfBuilds>(hardest, hardest_style, hardest_steps);
   WhatIfBuilds& room = *room_owner;
   std::vector<double> reasons = micros_per_call_each(
       [&] {
@@ -119,19 +122,18 @@ int main(int argc, char** argv) {
       20, rounds);
   std::vector<double> repairs = micros_per_call_each(
       [&] {
-        WhatIfBuilds search(loaded, hardest_style, hardest_steps);
+        WhatIfBuilds search(hardest, hardest_style, hardest_steps);
         (void)find_repairs(search, hardest_record, 3);
       },
       5, rounds);
-  std::vector<double> recompute = micros_per_call_each(
-      [&] {
-        room.after({});
-        redoopt();
-      },
-      200, rounds);
+  // The recomputation on a copy holding the same build.
+  PricingEngine recomputed(hardest);
+  recomputed.try_build(hardest_style, hardest_steps);
+  std::vector<double> recompute =
+      micros_per_call_each([&] { redoopt(*recomputed.book().base); }, 200, rounds);
   long builds = 0;
   {
-    WhatIfBuilds search(loaded, hardest_style, hardest_steps);
+    WhatIfBuilds search(hardest, hardest_style, hardest_steps);
     RepairAnswer a = find_repairs(search, hardest_record, 3);
     builds = search.builds();
     std::printf("hardest search: %zu repairs, %ld what-if builds priced\n", a.repairs.size(), builds);

@@ -170,10 +170,7 @@ void plain_pass() {
 // into blocks already there.
 void copy_against_memcpy(bench::Report& report) {
   PricingEngine engine;
-  {
-    PricingEngine::Use use(engine);
-    if (!alloc_pricebooks()) return;
-  }
+  if (!alloc_pricebooks(engine.book())) return;
   *engine.book().base = *book.base;
   *engine.book().base2 = *book.base2;
   std::copy_n(book.stringpt, kTextAreaSize, engine.book().stringpt);
@@ -209,7 +206,7 @@ int main(int argc, char** argv) {
   TellFirstNotice notices;
   set_notice_sink(&notices);
   disp_open();
-  load_univfile(active_book(), active_catalogue(), active_config());
+  load_univfile(book, catalogue, config);
 
   if (counting) {
     int rc = count_calls(argv[2], argv[3]);
@@ -246,7 +243,7 @@ int main(int argc, char** argv) {
   const int rounds = bench::rounds_wanted(9);
   std::vector<double> price, pass;
   for (int r = 0; r < rounds; ++r) {
-    price.push_back(micros_per_call_each([] { priceopt(); }, 20000, 1)[0]);
+    price.push_back(micros_per_call_each([] { priceopt(*book.base); }, 20000, 1)[0]);
     pass.push_back(micros_per_call_each(plain_pass, 200000, 1)[0]);
   }
   report.figure("priceopt with " + std::to_string(selected) + " options selected, per call", "us",

@@ -20,6 +20,7 @@
 #include "platform/screen.h"
 #include "pricebook/pricebook.h"
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
 #include "selection/stylelist.h"
@@ -44,14 +45,14 @@ class Quiet : public NoticeSink {
 bool load_largest(SavedQuote& where, uintmax_t& bytes) {
   bytes = 0;
   for (int e = 0; e < config.makefilecnt; ++e) {
-    build_makefile_name(active_config(), static_cast<int16_t>(e), catalogue.makefile, sizeof catalogue.makefile);
+    build_makefile_name(config, static_cast<int16_t>(e), catalogue.makefile, sizeof catalogue.makefile);
     if (catalogue.makesfp) dos_close(catalogue.makesfp), catalogue.makesfp = nullptr;
-    makeinit(active_catalogue(), active_config());
+    makeinit(catalogue, config);
     for (int m = 0; m < catalogue.makecnt; ++m) {
       const makeinfo& mk = catalogue.makelist[m];
       for (int j = mk.modxr; j < mk.modxr + mk.modcnt; ++j) {
         char name[30];
-        build_stylefile_name(active_config(), catalogue.models[j], name, sizeof name);
+        build_stylefile_name(config, catalogue.models[j], name, sizeof name);
         std::error_code ec;
         uintmax_t size = fs::file_size(dos_resolve(name), ec);
         if (ec || size <= bytes) continue;
@@ -63,19 +64,19 @@ bool load_largest(SavedQuote& where, uintmax_t& bytes) {
       }
     }
   }
-  return bytes > 0 && !open_quote_model(where);
+  return bytes > 0 && !open_quote_model(screen_engine(), where);
 }
 
 // Forty steps over the options, as a salesperson would take them.
 void build(int steps) {
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   start_build_log();
-  select_style_headless(0);
+  select_style_headless(*book.base, 0);
   const int16_t first = book.base->stylecnt, cnt = records_in_use(*book.base);
   for (int i = 0; i < steps; ++i) {
     int16_t xr = static_cast<int16_t>(first + (i * 7) % (cnt - first));
-    BuildAction a = make_action(i % 9 == 8 ? 'P' : (i % 5 == 4 ? 'D' : 'A'), xr, "1234");
-    ActionOutcome outcome = apply_action_at(xr, a);
+    BuildAction a = make_action(*book.base, i % 9 == 8 ? 'P' : (i % 5 == 4 ? 'D' : 'A'), xr, "1234");
+    ActionOutcome outcome = apply_action_at(*book.base, xr, a);
     if (outcome == ActionOutcome::not_a_step) continue;  // as the options screen keeps no step
     a.refused = outcome == ActionOutcome::refused;
     record_action(a);
@@ -93,13 +94,13 @@ int main() {
   set_notice_sink(&quiet);
   disp_open();
   ConfigScan scan;
-  if (!load_config(active_config(), scan) || begin_pricing_run() != 1) return 1;
+  if (!load_config(config, scan) || begin_pricing_run() != 1) return 1;
 
   SavedQuote where;
   uintmax_t bytes = 0;
   if (!load_largest(where, bytes)) return 1;
   build(40);
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   std::unique_ptr<QuoteStore> store;
   Problem cannot = QuoteStore::open("quotes.db", store);
   if (!cannot) cannot = store->save(q);
@@ -111,13 +112,13 @@ int main() {
               q.model.c_str(), bytes, q.actions.size());
 
   const int64_t id = q.id;
-  bench::Spread load = bench::micros_spread([&] { open_quote_model(q); }, 200);
+  bench::Spread load = bench::micros_spread([&] { open_quote_model(screen_engine(), q); }, 200);
   bench::Spread reopen = bench::micros_spread(
       [&] {
         SavedQuote back;
         if (store->get(id, back)) std::abort();
-        open_quote_model(back);
-        ReplayResult r = replay_build(back);
+        open_quote_model(screen_engine(), back);
+        ReplayResult r = replay_build(screen_engine(), back);
         if (!quote_differences(back, r).empty()) std::abort();
       },
       200);

@@ -38,7 +38,7 @@ bool search_time() {
   } quiet;
   set_notice_sink(&quiet);
   disp_open();
-  load_univfile(active_book(), active_catalogue(), active_config());
+  load_univfile(book, catalogue, config);
   if (!test::load_style_file("FULLS")) return false;
   test::choose_style(0);
   const int16_t first = book.base->stylecnt;

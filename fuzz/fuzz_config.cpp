@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Whatever the file held, reading it again must work and keep within the
   // configuration's tables.
   if (DosFile* fp = dos_open(config.conffile, "r")) {
-    read_config(active_config(), fp);
+    read_config(config, fp);
     dos_close(fp);
   }
   if (config.makefilecnt < 0 || config.makefilecnt > 5) std::abort();

@@ -11,6 +11,7 @@
 #include "engine/univfile.h"
 #include "pricebook/pricebook.h"
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "selection/buildlog.h"
 #include "support.h"
 #include "support/loadmodel.h"
@@ -55,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::copy_data_file(model);
   static fuzz::QuietNotices quiet;  // the loads' reports; the replay takes its own
   set_notice_sink(&quiet);
-  load_univfile(active_book(), active_catalogue(), active_config());
+  load_univfile(book, catalogue, config);
   if (!test::load_style_file(model)) return 0;
   std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "%s", model);
-  swap_pricebooks();
+  swap_pricebooks(book);
 
   SavedQuote q;
   char style[8];
@@ -75,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a.refused = in.ConsumeBool();
     q.actions.push_back(a);
   }
-  ReplayResult first = replay_build(q);
+  ReplayResult first = replay_build(screen_engine(), q);
   quote_differences(q, first);
   if (!first.priced) return 0;
   auto after_first = std::make_unique<bigbuf>(*book.base);
   SavedQuote again = q;
   again.actions = buildlog.actions;
-  ReplayResult second = replay_build(again);
+  ReplayResult second = replay_build(screen_engine(), again);
   if (!second.priced || !second.lost_steps.empty() || !(second.figures == first.figures) ||
       !same_records(*after_first, *book.base))
     __builtin_trap();

@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The screens run until they return or the script runs out; a screen
   // left that way gives back what it holds (files, print jobs) as it goes.
   fuzz::run_screen([] {
-    load_univfile(active_book(), active_catalogue(), active_config());
+    load_univfile(book, catalogue, config);
     if (!test::load_style_file("model.sty")) return;
     std::snprintf(catalogue.stylefile, sizeof catalogue.stylefile, "model.sty");
-    swap_pricebooks();
+    swap_pricebooks(book);
     // As the model loading runs the style list, a bounded number of times.
     for (int shown = 0; shown < 20; ++shown) {
-      refresh_working_pricebook();
+      refresh_working_pricebook(book);
       displaystyle(0);
       if (selectstyle() == 0) break;
     }

@@ -36,8 +36,8 @@ void act(FuzzedDataProvider& in) {
   auto what = static_cast<Action>(in.ConsumeIntegralInRange<uint8_t>(0, kActions - 1));
   int16_t entry = any_entry(in);
   switch (what) {
-    case Select: optsel('A', entry); break;
-    case Deselect: optsel('D', entry); break;
+    case Select: optsel(*book.base, 'A', entry); break;
+    case Deselect: optsel(*book.base, 'D', entry); break;
     case ByHand:
       if (entry >= 0 && entry < b.optcnt && entry < kMaxRecords) {
         static constexpr char kStats[] = {'e', 'i', 's'};
@@ -60,14 +60,14 @@ void act(FuzzedDataProvider& in) {
       break;
     default: break;
   }
-  priceopt();
+  priceopt(*book.base);
 }
 
 void print_everything() {
   char* out = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&out, &len);
-  for (int16_t form = 1; form <= 3; ++form) print_summary(f, form, selection.Eover != 0);
+  for (int16_t form = 1; form <= 3; ++form) print_summary(book, f, form, selection.Eover != 0);
   write_dump(f, 401);
   write_dump(f, 402);
   std::fclose(f);
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietNotices quiet;  // diagnostics and the requirement failure
   set_notice_sink(&quiet);
   fuzz::run_screen([&] {
-    load_univfile(active_book(), active_catalogue(), active_config());
+    load_univfile(book, catalogue, config);
     if (!test::load_style_file("model.sty")) return;
     int16_t styles = book.base->stylecnt;
     test::choose_style(styles > 0 && styles <= kMaxRecords

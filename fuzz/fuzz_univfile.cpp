@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::reset();
   fuzz::write_file("option.93", std::string(reinterpret_cast<const char*>(data), size));
   for (int i = 0; i < 8; ++i) fuzz::keys().push(key::Esc);
-  fuzz::run_screen([] { load_univfile(active_book(), active_catalogue(), active_config()); });
+  fuzz::run_screen([] { load_univfile(book, catalogue, config); });
   if (!book.univdata) return 0;
   const char* first = book.univdata;
   const char* last = book.univdata + kUnivDataSize;

@@ -75,8 +75,12 @@ for dir in $HEADLESS; do
         status=1
       fi
     done
-    # the screens' own state, the globals book, catalogue and config: the
-    # engine works on active_book(), active_catalogue() and active_config()
+    # the screens' own state, the globals book, catalogue and config, and
+    # the screens' engine: the engine works on the state it is handed
+    if found=$(sed 's|//.*||' "$file" | grep -nE '(^|[^A-Za-z0-9_])screen_engine[[:space:]]*\('); then
+      echo "$found" | sed "s|^|$file:|; s|\$| (the screens' engine named in a headless folder)|" >&2
+      status=1
+    fi
     if found=$(sed 's|//.*||; s|"[^"]*"||g' "$file" |
         grep -nE '(^|[^A-Za-z0-9_.>])(book|catalogue|config)\.[A-Za-z_]'); then
       echo "$found" | sed "s|^|$file:|; s|\$| (the screens' state named in a headless folder)|" >&2
@@ -89,5 +93,16 @@ for dir in $HEADLESS; do
       status=1
     fi
   done
+done
+# No engine in use behind the code's back, anywhere: every function is
+# handed the state it works on.
+for dir in src tools tests bench fuzz; do
+  [ -d "$dir" ] || continue
+  if found=$(grep -rnE --include='*.cpp' --include='*.h' \
+      '(^|[^A-Za-z0-9_])(active_book|active_catalogue|active_config|working_book)[[:space:]]*\(|PricingEngine::Use' "$dir" |
+      grep -vE '^[^:]*:[0-9]+:[[:space:]]*//'); then
+    echo "$found" | sed 's|$| (state reached through an engine in use)|' >&2
+    status=1
+  fi
 done
 exit $status

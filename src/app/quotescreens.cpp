@@ -16,6 +16,7 @@
 #include "quotes/replay.h"
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
+#include "selection/screenengine.h"
 #include "shell/state.h"
 #include "shell/text.h"
 #include "ui/colours.h"
@@ -137,10 +138,10 @@ void reopen(const SavedQuote& listed) {
     return;
   }
   if (begin_pricing_run() > 0) {
-    if (Problem cannot = open_quote_model(q)) {
+    if (Problem cannot = open_quote_model(screen_engine(), q)) {
       dispmsgf("%.68s", shown_safely(*cannot).c_str());
     } else {
-      ReplayResult r = replay_build(q);
+      ReplayResult r = replay_build(screen_engine(), q);
       std::vector<std::string> diffs = quote_differences(q, r);
       if (!diffs.empty()) show_differences(diffs);
       if (r.priced) {
@@ -408,7 +409,7 @@ bool update_or_new(QuoteStore& store, SavedQuote& q) {
 void save_quote_dialog() {
   QuoteStore* store = quote_store_asked_for();
   if (!store) return;
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   if (!update_or_new(*store, q)) return;
   if (!ask_customer_and_note(q.customer, q.note)) return;
   Problem cannot = store->save(q, buildlog.reopened_unsaved);
@@ -439,7 +440,7 @@ void save_quote_dialog() {
 void keep_unsaved_build() {
   QuoteStore* store = quote_store();
   if (!store) return;
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   if (Problem cannot = store->keep_unsaved_build(q))
     dispmsgf("Build not kept: %.54s", shown_safely(*cannot).c_str());
 }

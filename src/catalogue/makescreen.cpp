@@ -244,7 +244,7 @@ int16_t procmodel(int16_t modelxr) {
   selection.listed_make = catalogue.makexr;
   selection.listed_model = modelxr;
   do {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     displaystyle(0);
   } while (selectstyle() != 0);
   return 0;

@@ -45,8 +45,8 @@ void close_make_file() {
 }
 
 void release_run() {
-  release_pricebooks();
-  release_univdata();
+  release_pricebooks(book);
+  release_univdata(book);
   book.univdataflg = 0;
 }
 
@@ -54,7 +54,7 @@ void release_run() {
 
 int16_t begin_pricing_run() {
   if (!book.univdataflg && !load_univfile(book, catalogue, config)) return -1;
-  if (alloc_pricebooks()) return 1;
+  if (alloc_pricebooks(book)) return 1;
   notice_box(NoticeKind::OutOfMemory, " Memory allocation error, can not process cars");
   return 0;
 }

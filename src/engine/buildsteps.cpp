@@ -11,27 +11,25 @@ namespace pricedesk {
 
 namespace {
 
-bool chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
-
 // Ins, Del and Enter: what optsel makes of the step, and whether it took.
-ActionOutcome select_step(int16_t xr, char kind) {
-  option& rec = active_book().base->options[xr];
+ActionOutcome select_step(bigbuf& b, int16_t xr, char kind) {
+  option& rec = b.options[xr];
   if (rec.stat == status::kCaption || rec.stat == status::kNote) return ActionOutcome::not_a_step;
-  char act = kind == 'T' ? (chosen(rec.stat) ? 'D' : 'A') : kind;
+  char act = kind == 'T' ? (is_chosen(rec.stat) ? 'D' : 'A') : kind;
   const char before = rec.stat;
-  active_book().base->seloptxr = xr;
-  optsel(act, xr);
-  bool took = act == 'A' ? rec.stat != before && chosen(rec.stat) : chosen(before);
-  priceopt();
+  b.seloptxr = xr;
+  optsel(b, act, xr);
+  bool took = act == 'A' ? rec.stat != before && is_chosen(rec.stat) : is_chosen(before);
+  priceopt(b);
   return took ? ActionOutcome::done : ActionOutcome::refused;
 }
 
 }  // namespace
 
-int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to) {
+int16_t find_action_record(const bigbuf& b, const BuildAction& a, int16_t from, int16_t to) {
   int16_t first = -1;
   for (int16_t i = from < 0 ? int16_t{0} : from; i < to && i < kMaxRecords; ++i) {
-    const option& rec = active_book().base->options[i];
+    const option& rec = b.options[i];
     if (std::strncmp(rec.id, a.code, sizeof rec.id) != 0) continue;
     if (rec.ref == a.ref) return i;
     if (first < 0) first = i;
@@ -39,22 +37,22 @@ int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to) {
   return first;
 }
 
-BuildAction make_action(char kind, int16_t xr, const char* typed) {
+BuildAction make_action(const bigbuf& b, char kind, int16_t xr, const char* typed) {
   BuildAction a;
   a.kind = kind;
-  const option& rec = active_book().base->options[xr];
+  const option& rec = b.options[xr];
   std::snprintf(a.code, sizeof a.code, "%.7s", rec.id);
   a.ref = rec.ref;
   std::snprintf(a.typed, sizeof a.typed, "%s", typed ? typed : "");
   return a;
 }
 
-ActionOutcome apply_action_at(int16_t xr, const BuildAction& a) {
-  option* rec = working_record(static_cast<unsigned>(xr));
+ActionOutcome apply_action_at(bigbuf& b, int16_t xr, const BuildAction& a) {
+  option* rec = record_in(b, static_cast<unsigned>(xr));
   if (!rec) return ActionOutcome::no_record;
   switch (a.kind) {
     case 'A': case 'D': case 'T':
-      return select_step(xr, a.kind);
+      return select_step(b, xr, a.kind);
     case 'L':
       // The style list shows the new price without working anything out.
       apply_price_override('S', *rec, a.typed);
@@ -70,7 +68,7 @@ ActionOutcome apply_action_at(int16_t xr, const BuildAction& a) {
     default:
       return ActionOutcome::no_record;
   }
-  priceopt();
+  priceopt(b);
   return ActionOutcome::done;
 }
 
@@ -112,17 +110,11 @@ class StepNotices : public NoticeSink {
   ScopedNoticeSink routed_{this};
 };
 
-bool is_chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
-
-bool is_select(const BuildAction& a, char stat) {
-  return a.kind == 'A' || (a.kind == 'T' && !is_chosen(stat));
-}
-
 }  // namespace
 
-StepOutcome take_step(int16_t xr, const BuildAction& a) {
+StepOutcome take_step(bigbuf& b, int16_t xr, const BuildAction& a) {
   StepOutcome o;
-  const option* rec = working_record(static_cast<unsigned>(xr));
+  const option* rec = record_in(b, static_cast<unsigned>(xr));
   if (!rec) {
     o.kind = StepOutcome::NoRecord;
     return o;
@@ -131,7 +123,7 @@ StepOutcome take_step(int16_t xr, const BuildAction& a) {
   o.status = rec->stat;
   const bool select = is_select(a, o.status);
   StepNotices heard;
-  const ActionOutcome took = apply_action_at(xr, a);
+  const ActionOutcome took = apply_action_at(b, xr, a);
   o.now = rec->stat;
   o.invoice = rec->discost;
   o.list = rec->dislist;
@@ -156,10 +148,10 @@ StepOutcome take_step(int16_t xr, const BuildAction& a) {
   return o;
 }
 
-StepOutcome select_record(int16_t xr) {
+StepOutcome select_record(bigbuf& b, int16_t xr) {
   BuildAction a;
   a.kind = 'A';
-  return take_step(xr, a);
+  return take_step(b, xr, a);
 }
 
 std::string refusal_reason(const StepOutcome& o) {
@@ -198,19 +190,19 @@ const char* status_meaning(char s) {
   }
 }
 
-void apply_style_rules(int16_t stxr) {
-  const option& style = working_book().options[stxr];
-  if (style.iecnt > 0) modstat(stxr);
-  if (style.prcnt > 0) modprice(stxr);
-  delpkgopt();
+void apply_style_rules(bigbuf& b, int16_t stxr) {
+  const option& style = b.options[stxr];
+  if (style.iecnt > 0) modstat(b, stxr);
+  if (style.prcnt > 0) modprice(b, stxr);
+  delpkgopt(b);
 }
 
-void select_style_headless(int16_t stxr) {
-  option& style = active_book().base->options[stxr];
-  active_book().base->selstyxr = stxr;
+void select_style_headless(bigbuf& b, int16_t stxr) {
+  option& style = b.options[stxr];
+  b.selstyxr = stxr;
   style.orgstat = style.stat = status::kSelected;
-  apply_style_rules(stxr);
-  priceopt();
+  apply_style_rules(b, stxr);
+  priceopt(b);
 }
 
 }  // namespace pricedesk

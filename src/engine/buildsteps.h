@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/optionprices.h"
+#include "pricebook/pricebook.h"
 
 namespace pricedesk {
 
@@ -26,22 +28,46 @@ struct BuildAction {
   bool refused = false;
 };
 
+// A record the dealer has in the build: selected, or the destination
+// charge chosen.
+inline bool is_chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
+// Whether step a asks for record of status `stat` to be selected: Ins, or
+// Enter on a record not chosen yet.
+inline bool is_select(const BuildAction& a, char stat) {
+  return a.kind == 'A' || (a.kind == 'T' && !is_chosen(stat));
+}
+// A step that forces a status by hand ('e' 'i' 's'; the letter is the
+// status it gives).
+inline bool is_force(char kind) { return kind == 'e' || kind == 'i' || kind == 's'; }
+// A step that leaves its record set by hand: a forced status, or an
+// option's typed list price (both mark the record kByHand, and the
+// recomputation leaves such a record as the dealer set it).
+inline bool sets_by_hand(char kind) { return is_force(kind) || kind == 'P'; }
+// A relation that requires another record or one of a class (N n 1 2).
+inline bool is_requirement(char relation) {
+  return relation == 'N' || relation == 'n' || relation == '1' || relation == '2';
+}
+// Record xr's relations in b.
+inline std::span<const iedata> relations(const bigbuf& b, int16_t xr) {
+  return table_entries(b.ie, b.options[xr].iexr, b.options[xr].iecnt);
+}
+
 // not_a_step: a select or deselect on a line that is no option (a caption
 // or a note): the key does nothing there, and the log keeps no step of it.
 enum class ActionOutcome { done, refused, no_record, not_a_step };
 
 // The record a step names: the one with its code and number, else the
-// first with its code among records [from, to); -1 when none.
-int16_t find_action_record(const BuildAction& a, int16_t from, int16_t to);
+// first with its code among records [from, to) of b; -1 when none.
+int16_t find_action_record(const bigbuf& b, const BuildAction& a, int16_t from, int16_t to);
 
-// A step made for record xr, with its code and number.
-BuildAction make_action(char kind, int16_t xr, const char* typed = "");
+// A step made for record xr of b, with its code and number.
+BuildAction make_action(const bigbuf& b, char kind, int16_t xr, const char* typed = "");
 
-// Carries out step a on record xr of the working price book as its key
-// does, without drawing: the rules, the pricing that follows, and for a
+// Carries out step a on record xr of the build b as its key does, without
+// drawing: the rules, the pricing that follows, and for a
 // typed price the override.  What the rules refuse goes out as their
 // notices, to the sink the caller set.
-ActionOutcome apply_action_at(int16_t xr, const BuildAction& a);
+ActionOutcome apply_action_at(bigbuf& b, int16_t xr, const BuildAction& a);
 
 // What a step came to, in full: taken, or turned down with the rule that
 // did it and what that rule found.  The one account of a refusal that the
@@ -77,9 +103,9 @@ struct StepOutcome {
 // Step a on record xr as apply_action_at takes it, with the whole account
 // of a refusal.  Every notice goes on to the sink the caller set (the
 // screens' boxes stay as they are).
-StepOutcome take_step(int16_t xr, const BuildAction& a);
+StepOutcome take_step(bigbuf& b, int16_t xr, const BuildAction& a);
 // Ins on record xr: take_step of a select.
-StepOutcome select_record(int16_t xr);
+StepOutcome select_record(bigbuf& b, int16_t xr);
 
 // Why a step was turned down, in one wording: "requirement: Option #12 is
 // required. (R7)", "it is not available with this style (status 'E')", ...
@@ -90,11 +116,11 @@ const char* status_meaning(char stat);
 
 // The chosen style's relations and price changes applied to the options:
 // what the options screen does before it shows them.
-void apply_style_rules(int16_t stxr);
+void apply_style_rules(bigbuf& b, int16_t stxr);
 // Enter on the style list without the screens (the style list is the screen):
 // the style becomes the selected one, its rules are applied and the price is
 // worked out.  For pricing a vehicle where nothing is shown (the data tool,
 // tests).
-void select_style_headless(int16_t stxr);
+void select_style_headless(bigbuf& b, int16_t stxr);
 
 }  // namespace pricedesk

@@ -51,13 +51,8 @@ struct CatalogueState {
   char stylefile[30] = "";               // the loaded model's style file
   char optionfile[12] = "option.YR ";    // the universal file's name
 };
-// The screens' catalogue, which only the screen folders name; the engine
-// works on active_catalogue().
+// The screens' catalogue, the state of the screens' engine, which only the
+// screen folders name; the engine's code works on the catalogue it is given.
 inline CatalogueState catalogue;
-
-// The catalogue the engine works on in this thread: that of the
-// PricingEngine in use there (engine/engine.h), else the screens'.
-[[gnu::tls_model("local-exec")]] inline thread_local CatalogueState* active_catalogue_state = &catalogue;
-inline CatalogueState& active_catalogue() { return *active_catalogue_state; }
 
 }  // namespace pricedesk

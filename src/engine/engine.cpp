@@ -22,153 +22,135 @@ void forget_line() { fgetl_last = LastLine{}; }
 
 }  // namespace
 
-Problem read_catalogue_files() {
-  ConfigScan scan;
-  bool read = load_config(active_config(), scan);
-  forget_line();
-  if (!read) return std::string("cannot open ") + active_config().conffile;
-  return read_universal_texts();
-}
+PricingEngine::PricingEngine() : book_(&own_.book), catalogue_(&own_.catalogue), config_(&own_.config) {}
 
-Problem read_universal_texts() {
-  bool univ = load_univfile(active_book(), active_catalogue(), active_config());
-  forget_line();
-  if (!univ) return std::string("cannot load ") + active_catalogue().optionfile;
-  if (!alloc_pricebooks()) return "out of memory";
-  return std::nullopt;
-}
-
-void release_catalogue_files() {
-  CatalogueState& c = active_catalogue();
-  if (c.makesfp) {
-    dos_close(c.makesfp);
-    c.makesfp = nullptr;
-  }
-  forget_line();
-  release_pricebooks();
-  release_univdata();
-}
-
-int read_make_file_entry(int k) {
-  CatalogueState& c = active_catalogue();
-  build_makefile_name(active_config(), static_cast<int16_t>(k), c.makefile, sizeof c.makefile);
-  int n = makeinit(c, active_config());
-  forget_line();
-  return n;
-}
+PricingEngine::PricingEngine(PriceBookState& book, CatalogueState& catalogue, Config& config)
+    : book_(&book), catalogue_(&catalogue), config_(&config) {}
 
 PricingEngine::~PricingEngine() { close(); }
 
 PricingEngine::PricingEngine(const PricingEngine& other)
-    : catalogue_(other.catalogue_),
-      config_(other.config_),
+    : own_{{}, *other.catalogue_, *other.config_},
+      book_(&own_.book),
+      catalogue_(&own_.catalogue),
+      config_(&own_.config),
       option_codes_(other.option_codes_),
       option_codes_built_(other.option_codes_built_),
       open_(other.open_) {
-  catalogue_.makesfp = nullptr;
-  const PriceBookState& from = other.book_;
-  if (from.base) book_.base_block = std::make_unique<bigbuf>(*from.base);
-  if (from.base2) book_.base2_block = std::make_unique<bigbuf>(*from.base2);
+  catalogue_->makesfp = nullptr;
+  const PriceBookState& from = *other.book_;
+  PriceBookState& to = *book_;
+  if (from.base) to.base_block = std::make_unique<bigbuf>(*from.base);
+  if (from.base2) to.base2_block = std::make_unique<bigbuf>(*from.base2);
   if (from.stringpt) {
-    book_.text_block = std::make_unique<char[]>(kTextAreaSize);
-    std::copy_n(from.stringpt, kTextAreaSize, book_.text_block.get());
+    to.text_block = std::make_unique<char[]>(kTextAreaSize);
+    std::copy_n(from.stringpt, kTextAreaSize, to.text_block.get());
   }
-  book_.base = book_.base_block.get();
-  book_.base2 = book_.base2_block.get();
-  book_.stringpt = book_.text_block.get();
-  book_.stringxr = from.stringxr;
-  book_.univ_block = from.univ_block;
-  book_.univdata = from.univdata;
-  std::copy(std::begin(from.univpt), std::end(from.univpt), book_.univpt);
-  book_.univdataflg = from.univdataflg;
-  std::copy(std::begin(from.infoxrtbl), std::end(from.infoxrtbl), book_.infoxrtbl);
-  std::copy(std::begin(from.infopos), std::end(from.infopos), book_.infopos);
-  std::copy(std::begin(from.recordpos), std::end(from.recordpos), book_.recordpos);
-  book_.stylefpt = from.stylefpt;
-  book_.fullpos = from.fullpos;
-  book_.ie_refused = from.ie_refused;
-}
-
-PricingEngine::Use::Use(PricingEngine& engine)
-    : book_before_(active_book_state),
-      catalogue_before_(active_catalogue_state),
-      config_before_(active_config_state) {
-  active_book_state = &engine.book_;
-  active_catalogue_state = &engine.catalogue_;
-  active_config_state = &engine.config_;
-}
-
-PricingEngine::Use::~Use() {
-  active_book_state = book_before_;
-  active_catalogue_state = catalogue_before_;
-  active_config_state = config_before_;
+  to.base = to.base_block.get();
+  to.base2 = to.base2_block.get();
+  to.stringpt = to.text_block.get();
+  to.stringxr = from.stringxr;
+  to.univ_block = from.univ_block;
+  to.univdata = from.univdata;
+  std::copy(std::begin(from.univpt), std::end(from.univpt), to.univpt);
+  to.univdataflg = from.univdataflg;
+  std::copy(std::begin(from.infoxrtbl), std::end(from.infoxrtbl), to.infoxrtbl);
+  std::copy(std::begin(from.infopos), std::end(from.infopos), to.infopos);
+  std::copy(std::begin(from.recordpos), std::end(from.recordpos), to.recordpos);
+  to.stylefpt = from.stylefpt;
+  to.fullpos = from.fullpos;
+  to.ie_refused = from.ie_refused;
 }
 
 Problem PricingEngine::open() {
   close();
-  Use use(*this);
-  Problem why = read_catalogue_files();
-  if (why) release_catalogue_files();
-  open_ = !why;
+  ConfigScan scan;
+  bool read = load_config(*config_, scan);
+  forget_line();
+  if (!read) return std::string("cannot open ") + config_->conffile;
+  return open_configured();
+}
+
+Problem PricingEngine::open_configured() {
+  bool univ = load_univfile(*book_, *catalogue_, *config_);
+  forget_line();
+  Problem why;
+  if (!univ)
+    why = std::string("cannot load ") + catalogue_->optionfile;
+  else if (!alloc_pricebooks(*book_))
+    why = "out of memory";
+  open_ = true;
+  stores_clear_ = !why;
+  if (why) close();
   return why;
 }
 
 void PricingEngine::close() {
   if (!open_) return;
-  Use use(*this);
-  release_catalogue_files();
+  if (catalogue_->makesfp) {
+    dos_close(catalogue_->makesfp);
+    catalogue_->makesfp = nullptr;
+  }
+  forget_line();
+  release_pricebooks(*book_);
+  release_univdata(*book_);
   open_ = false;
 }
 
 int PricingEngine::read_make_file(int k) {
-  Use use(*this);
-  return read_make_file_entry(k);
+  build_makefile_name(*config_, static_cast<int16_t>(k), catalogue_->makefile, sizeof catalogue_->makefile);
+  int n = makeinit(*catalogue_, *config_);
+  forget_line();
+  return n;
 }
 
 bool PricingEngine::read_model(int make, int model) {
-  Use use(*this);
-  catalogue_.makexr = static_cast<int16_t>(make);
+  catalogue_->makexr = static_cast<int16_t>(make);
   clear_stores();
-  bool loaded = pricedesk::load_model(book_, catalogue_, config_, static_cast<int16_t>(model));
+  bool loaded = pricedesk::load_model(*book_, *catalogue_, *config_, static_cast<int16_t>(model));
   forget_line();
   option_codes_built_ = false;
   return loaded;
 }
 
 void PricingEngine::clear_stores() {
-  *book_.base = bigbuf{};
-  std::fill_n(book_.stringpt, kTextAreaSize, '\0');
-  book_.stringxr = 0;
-  std::fill(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), int16_t{0});
+  if (!stores_clear_) {  // as allocated, they are zero already
+    *book_->base = bigbuf{};
+    std::fill_n(book_->stringpt, kTextAreaSize, '\0');
+  }
+  stores_clear_ = false;
+  book_->stringxr = 0;
+  std::fill(std::begin(book_->infoxrtbl), std::end(book_->infoxrtbl), int16_t{0});
 }
 
 void PricingEngine::keep_model(LoadedModel& m) {
   m.option_codes = option_codes();
-  m.loaded = *book_.base2;
-  const size_t used = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(book_.stringxr, 0)), 0,
+  m.loaded = *book_->base2;
+  const size_t used = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(book_->stringxr, 0)), 0,
                                          kTextAreaSize);
-  m.text.assign(book_.stringpt, used);
-  m.stringxr = book_.stringxr;
-  std::copy(std::begin(book_.infoxrtbl), std::end(book_.infoxrtbl), m.info);
+  m.text.assign(book_->stringpt, used);
+  m.stringxr = book_->stringxr;
+  std::copy(std::begin(book_->infoxrtbl), std::end(book_->infoxrtbl), m.info);
 }
 
 void PricingEngine::use_model(const LoadedModel& m, int make, int model) {
-  *book_.base2 = m.loaded;
-  std::copy(m.text.begin(), m.text.end(), book_.stringpt);
-  std::fill(book_.stringpt + m.text.size(), book_.stringpt + kTextAreaSize, '\0');
-  book_.stringxr = m.stringxr;
-  std::copy(std::begin(m.info), std::end(m.info), book_.infoxrtbl);
+  stores_clear_ = false;
+  *book_->base2 = m.loaded;
+  std::copy(m.text.begin(), m.text.end(), book_->stringpt);
+  std::fill(book_->stringpt + m.text.size(), book_->stringpt + kTextAreaSize, '\0');
+  book_->stringxr = m.stringxr;
+  std::copy(std::begin(m.info), std::end(m.info), book_->infoxrtbl);
   // As a reading would leave them: the vehicle's make and model are named
   // from these.
-  catalogue_.makexr = static_cast<int16_t>(make);
-  catalogue_.modelxr = static_cast<int16_t>(model);
+  catalogue_->makexr = static_cast<int16_t>(make);
+  catalogue_->modelxr = static_cast<int16_t>(model);
   option_codes_ = m.option_codes;
   option_codes_built_ = true;
 }
 
 const CodeIndex& PricingEngine::option_codes() {
   if (!option_codes_built_) {
-    const bigbuf& b = *book_.base2;
+    const bigbuf& b = *book_->base2;
     option_codes_.build(b, b.stylecnt, records_in_use(b));
     option_codes_built_ = true;
   }
@@ -176,25 +158,25 @@ const CodeIndex& PricingEngine::option_codes() {
 }
 
 void PricingEngine::choose_style(int16_t style) {
-  Use use(*this);
-  refresh_working_pricebook();
-  select_style_headless(style);
+  stores_clear_ = false;
+  refresh_working_pricebook(*book_);
+  select_style_headless(*book_->base, style);
 }
 
 StepOutcome PricingEngine::take(int16_t xr, const BuildAction& a) {
-  Use use(*this);
-  return take_step(xr, a);
+  stores_clear_ = false;
+  return take_step(*book_->base, xr, a);
 }
 
 StepOutcome PricingEngine::type_price(int16_t xr, char kind, const std::optional<std::string>& typed) {
-  Use use(*this);
-  const option* rec = working_record(static_cast<unsigned>(xr));
+  stores_clear_ = false;
+  const option* rec = record_in(*book_->base, static_cast<unsigned>(xr));
   StepOutcome o;
   if (!rec) {
     o.kind = StepOutcome::NoRecord;
     return o;
   }
-  if (typed) return take_step(xr, make_action(kind, xr, typed->c_str()));
+  if (typed) return take(xr, make_action(*book_->base, kind, xr, typed->c_str()));
   o.kind = StepOutcome::NeedsPrice;
   o.record = xr;
   o.status = o.now = rec->stat;
@@ -204,26 +186,32 @@ StepOutcome PricingEngine::type_price(int16_t xr, char kind, const std::optional
   return o;
 }
 
+StepOutcome PricingEngine::take_named(const BuildAction& a) {
+  const bigbuf& b = *book_->base;
+  const bool on_style = a.kind == 'L';
+  const int16_t xr =
+      find_action_record(b, a, on_style ? int16_t{0} : b.stylecnt, on_style ? b.stylecnt : records_in_use(b));
+  if (xr >= 0) return take(xr, a);
+  StepOutcome none;
+  none.kind = StepOutcome::NoRecord;
+  return none;
+}
+
 PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::vector<BuildAction>& steps) {
-  Use use(*this);
-  choose_style(style);
+  stores_clear_ = false;
+  refresh_working_pricebook(*book_);
   BuildResult r;
-  const bigbuf& b = *book_.base;
-  const int16_t first = b.stylecnt, count = records_in_use(b);
-  for (const BuildAction& a : steps) {
-    const int16_t xr = find_action_record(a, a.kind == 'L' ? int16_t{0} : first, a.kind == 'L' ? first : count);
-    if (xr < 0) {
-      StepOutcome none;
-      none.kind = StepOutcome::NoRecord;
-      r.steps.push_back(none);
-      continue;
-    }
-    r.steps.push_back(take_step(xr, a));
-  }
-  for (int16_t i = 0; i < count; ++i) r.statuses += b.options[i].stat;
+  // The style list's typed prices are taken before its Enter chooses the
+  // style, as on the screen.
+  size_t k = 0;
+  for (; k < steps.size() && steps[k].kind == 'L'; ++k) r.steps.push_back(take_named(steps[k]));
+  select_style_headless(*book_->base, style);
+  for (; k < steps.size(); ++k) r.steps.push_back(take_named(steps[k]));
+  const bigbuf& b = *book_->base;
+  for (int16_t i = 0; i < records_in_use(b); ++i) r.statuses += b.options[i].stat;
   r.options_invoice = b.optcost;
   r.options_list = b.optlist;
-  r.list_total = summary_list_total(b.selstyxr);
+  r.list_total = summary_list_total(b, b.selstyxr);
   return r;
 }
 
@@ -240,7 +228,7 @@ int16_t stored_among(const bigbuf& b, int from, int to, const char* id) {
 }  // namespace
 
 CodeMatch PricingEngine::match_style(const std::string& code) {
-  const bigbuf& b = *book_.base2;
+  const bigbuf& b = *book_->base2;
   char id[8];
   bldid(code.c_str(), id);
   CodeMatch m;
@@ -250,7 +238,7 @@ CodeMatch PricingEngine::match_style(const std::string& code) {
 }
 
 CodeMatch PricingEngine::match_option(const std::string& code) {
-  const bigbuf& b = *book_.base2;
+  const bigbuf& b = *book_->base2;
   char id[8];
   bldid(code.c_str(), id);
   CodeMatch m;
@@ -260,13 +248,11 @@ CodeMatch PricingEngine::match_option(const std::string& code) {
 }
 
 long PricingEngine::list_total() {
-  Use use(*this);
-  return summary_list_total(book_.base->selstyxr);
+  return summary_list_total(*book_->base, book_->base->selstyxr);
 }
 
 void PricingEngine::write_printout(FILE* out, int16_t form, bool show_all) {
-  Use use(*this);
-  print_summary(out, form, show_all);
+  print_summary(*book_, out, form, show_all);
 }
 
 }  // namespace pricedesk

@@ -3,9 +3,9 @@
 // positions the readers found), so that several of them live at once, each
 // on the thread that uses it, with no lock.
 //
-// The engine code works on the engine in use on its thread (Use below);
-// without one it works on the screens' state, the globals `book`,
-// `catalogue` and `config` that only the screen folders name.
+// The engine's code works on the state it is handed; an engine holds its
+// own, or (the screens' one engine) the screens' globals `book`,
+// `catalogue` and `config`, which only the screen folders name.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +24,14 @@
 
 namespace pricedesk {
 
-// The steps of opening, on the engine in use: the configuration, the
-// universal option file and the price books of the current directory (why
-// not, when one fails), or with the configuration read the last two only;
-// giving them back with the open make file; reading make-file entry k's
-// lists (makeinit's result).
-Problem read_catalogue_files();
-Problem read_universal_texts();
-void release_catalogue_files();
-int read_make_file_entry(int k);
-
 class PricingEngine {
  public:
-  PricingEngine() = default;
+  // An engine with state of its own, empty until opened.
+  PricingEngine();
+  // An engine on state kept elsewhere, which outlives it: the screens' one
+  // engine works on the price books, lists and configuration the screens
+  // have always kept.  Closing it gives back what was opened on that state.
+  PricingEngine(PriceBookState& book, CatalogueState& catalogue, Config& config);
   ~PricingEngine();
   // A what-if: the same configuration and catalogue lists, the same model
   // and the same build,
@@ -46,24 +41,12 @@ class PricingEngine {
   PricingEngine(const PricingEngine& other);
   PricingEngine& operator=(const PricingEngine&) = delete;
 
-  // Makes an engine the one the engine code works on in this thread while
-  // the Use lives; the one in use before comes back after.  Uses nest.
-  class Use {
-   public:
-    explicit Use(PricingEngine& engine);
-    ~Use();
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-   private:
-    PriceBookState* book_before_;
-    CatalogueState* catalogue_before_;
-    Config* config_before_;
-  };
-
   // Reads the configuration and the universal option file of the current
   // directory and allocates the price books.  Why not, when that fails.
   Problem open();
+  // The same with the configuration already read (by a caller that reports
+  // on it line by line): the universal option file and the price books.
+  Problem open_configured();
   // Gives back the price books, the universal texts and the open make file.
   void close();
   bool is_open() const { return open_; }
@@ -107,6 +90,20 @@ class PricingEngine {
   // the caller to ask; with it, the step taken.
   StepOutcome type_price(int16_t xr, char kind, const std::optional<std::string>& typed);
 
+  // Step a on the record it names (its code and number, as
+  // find_action_record finds it: among the styles for a style's typed
+  // price 'L', else among the options); NoRecord when none does.
+  StepOutcome take_named(const BuildAction& a);
+
+  // The build of `other`, an engine on the same model (a copy of this one,
+  // or this one a copy of it): the working price book only, for starting
+  // what-if after what-if from one build without a copy of the whole
+  // engine each time.
+  void copy_build_from(const PricingEngine& other) {
+    stores_clear_ = false;
+    *book_->base = *other.book_->base;
+  }
+
   // What a build came to: each step's outcome, every record's status
   // letter in record order, and the summary's figures.
   struct BuildResult {
@@ -115,9 +112,9 @@ class PricingEngine {
     int32_t options_invoice = 0, options_list = 0;
     long list_total = 0;
   };
-  // A fresh build of style `style`: chosen as the style list chooses it,
-  // then each step taken in order on the record it names (its code and
-  // number, as find_action_record finds it; NoRecord when none does).  For
+  // A fresh build of style `style`: the style's typed prices ('L' steps,
+  // which come first) taken, the style chosen as the style list chooses it,
+  // then each other step taken in order as take_named takes it.  For
   // trying what-ifs: on a copy, the build copied from stays as it is.
   BuildResult try_build(int16_t style, const std::vector<BuildAction>& steps);
 
@@ -131,10 +128,17 @@ class PricingEngine {
   long list_total();
   void write_printout(FILE* out, int16_t form, bool show_all);
 
-  PriceBookState& book() { return book_; }
-  CatalogueState& catalogue() { return catalogue_; }
-  const bigbuf& build() const { return *book_.base; }
-  const bigbuf& as_loaded() const { return *book_.base2; }
+  PriceBookState& book() {
+    stores_clear_ = false;  // the caller may write them
+    return *book_;
+  }
+  CatalogueState& catalogue() { return *catalogue_; }
+  Config& config() { return *config_; }
+  const PriceBookState& book() const { return *book_; }
+  const CatalogueState& catalogue() const { return *catalogue_; }
+  const Config& config() const { return *config_; }
+  const bigbuf& build() const { return *book_->base; }
+  const bigbuf& as_loaded() const { return *book_->base2; }
 
  private:
   // The index of the options' codes of the model in the price books, built
@@ -142,12 +146,24 @@ class PricingEngine {
   // selection is never indexed) and kept with the model.
   const CodeIndex& option_codes();
 
-  PriceBookState book_;
-  CatalogueState catalogue_;
-  Config config_;
+  // The state an engine of its own holds, unused by one on state kept
+  // elsewhere.  Held in the engine, not on the heap: zeroed in place it
+  // costs a tenth of a zeroed allocation, once a quote.
+  struct OwnState {
+    PriceBookState book;
+    CatalogueState catalogue;
+    Config config;
+  };
+  OwnState own_;
+  PriceBookState* book_;
+  CatalogueState* catalogue_;
+  Config* config_;
   CodeIndex option_codes_;
   bool option_codes_built_ = false;
   bool open_ = false;
+  // The price books and text stores are as allocated, all zero: a first
+  // reading need not clear them again.
+  bool stores_clear_ = false;
 };
 
 }  // namespace pricedesk

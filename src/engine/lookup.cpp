@@ -33,27 +33,26 @@ bool same_name(const char* stored, const std::string& wanted) {
   return true;
 }
 
-int find_makefile_entry(const std::string& filename, const std::string& title) {
-  const int n = active_config().makefilecnt < 5 ? active_config().makefilecnt : 5;
+int find_makefile_entry(const Config& cfg, const std::string& filename, const std::string& title) {
+  const int n = cfg.makefilecnt < 5 ? cfg.makefilecnt : 5;
   for (int i = 0; i < n; ++i)
-    if (same_name(active_config().makelst[i].filename, filename)) return i;
+    if (same_name(cfg.makelst[i].filename, filename)) return i;
   for (int i = 0; i < n; ++i)
-    if (same_name(active_config().makelst[i].title, title)) return i;
+    if (same_name(cfg.makelst[i].title, title)) return i;
   return -1;
 }
 
-int find_make_named(const std::string& name) {
-  for (int i = 0; i < active_catalogue().makecnt && i < kMaxMakes; ++i)
-    if (same_name(active_catalogue().makelist[i].make, name)) return i;
+int find_make_named(const CatalogueState& c, const std::string& name) {
+  for (int i = 0; i < c.makecnt && i < kMaxMakes; ++i)
+    if (same_name(c.makelist[i].make, name)) return i;
   return -1;
 }
 
-int find_model_named(int make, const std::string& name) {
+int find_model_named(const CatalogueState& c, int make, const std::string& name) {
   if (make < 0 || make >= kMaxMakes) return -1;
-  const makeinfo& m = active_catalogue().makelist[make];
+  const makeinfo& m = c.makelist[make];
   for (int j = m.modxr; j < m.modxr + m.modcnt && j < kMaxModels; ++j)
-    if (j >= 0 && (same_name(active_catalogue().models[j].model, name) ||
-                   same_name(active_catalogue().models[j].lstname, name)))
+    if (j >= 0 && (same_name(c.models[j].model, name) || same_name(c.models[j].lstname, name)))
       return j;
   return -1;
 }
@@ -105,16 +104,14 @@ std::string nearest_name(const std::vector<std::string>& names, const std::strin
   return best;
 }
 
-std::string nearest_make(const std::string& typed) {
-  const CatalogueState& c = active_catalogue();
+std::string nearest_make(const CatalogueState& c, const std::string& typed) {
   std::vector<std::string> names;
   for (int i = 0; i < c.makecnt && i < kMaxMakes; ++i)
     names.push_back(std::string(c.makelist[i].make, strnlen(c.makelist[i].make, sizeof c.makelist[i].make)));
   return nearest_name(names, typed);
 }
 
-std::string nearest_model(int make, const std::string& typed) {
-  const CatalogueState& c = active_catalogue();
+std::string nearest_model(const CatalogueState& c, int make, const std::string& typed) {
   std::vector<std::string> names;
   for (int i = 0; i < c.makecnt && i < kMaxMakes; ++i) {
     if (make >= 0 && i != make) continue;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "pricebook/pricebook.h"
+#include "shell/state.h"
 #include "shell/text.h"
 
 namespace pricedesk {
@@ -16,11 +18,11 @@ bool same_name(const char* stored, const std::string& wanted);
 
 // The configuration's make-file entry with this file name, else with this
 // title; -1 when neither.
-int find_makefile_entry(const std::string& filename, const std::string& title);
+int find_makefile_entry(const Config& cfg, const std::string& filename, const std::string& title);
 // In the make file read last: the make of this name, or -1; the model of
 // this name (or list name) of make `make`, or -1.
-int find_make_named(const std::string& name);
-int find_model_named(int make, const std::string& name);
+int find_make_named(const CatalogueState& c, const std::string& name);
+int find_model_named(const CatalogueState& c, int make, const std::string& name);
 
 // The name among names nearest to typed, case not mattering, when one is
 // near enough to be a slip of the keys (at most two characters off, and
@@ -28,8 +30,8 @@ int find_model_named(int make, const std::string& name);
 std::string nearest_name(const std::vector<std::string>& names, const std::string& typed);
 // In the make file read last: the nearest make name, the nearest model name
 // of make `make` (or of every make, when it is -1).
-std::string nearest_make(const std::string& typed);
-std::string nearest_model(int make, const std::string& typed);
+std::string nearest_make(const CatalogueState& c, const std::string& typed);
+std::string nearest_model(const CatalogueState& c, int make, const std::string& typed);
 
 // How a code a user typed names a record among records [from, to) of b:
 // by its stored code, else by the code as the screens show it (cut before

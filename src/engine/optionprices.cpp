@@ -38,7 +38,7 @@ void apply_conditional_price(bigbuf& b, int16_t opxr, const pchange& pc) {
   int16_t present[3];
   bool any_present = false, any_missing = false;
   for (int k = 0; k < 3; ++k) {
-    present[k] = inclchk_in(b, refs[k]);
+    present[k] = inclchk(b, refs[k]);
     any_present |= present[k] == 1;
     any_missing |= present[k] == 0;
   }
@@ -57,8 +57,7 @@ void apply_conditional_price(bigbuf& b, int16_t opxr, const pchange& pc) {
 
 }  // namespace
 
-void modprice(int16_t opxr) {
-  bigbuf& b = working_book();
+void modprice(bigbuf& b, int16_t opxr) {
   option* own = record_in(b, static_cast<uint16_t>(opxr));
   if (!own || own->prcnt == 0) return;
   for (const pchange& pc : price_changes_of(b, *own)) {
@@ -69,15 +68,14 @@ void modprice(int16_t opxr) {
   }
 }
 
-int16_t priceopt() {
-  redoopt();
-  bigbuf& b = working_book();
+int16_t priceopt(bigbuf& b) {
+  redoopt(b);
   b.shcost = b.orgshcost;
   b.shlist = b.orgshlist;
   // 32-bit totals; typed prices of nine digits can carry them past the
   // range, where they wrap as 32-bit figures instead of being undefined.
   uint32_t cost = 0, list = 0;
-  const int16_t cnt = record_count();
+  const int16_t cnt = record_count(b);
   for (int16_t i = b.stylecnt; i < cnt; ++i) {
     const option& rec = b.options[i];
     if (rec.stat == status::kSelected || rec.stat == status::kSelectedWith) {

@@ -8,11 +8,11 @@
 namespace pricedesk {
 
 // Applies the price changes of record opxr to the shown prices of the
-// records they name, in the working book.
-void modprice(int16_t opxr);
+// records they name, in the build b.
+void modprice(bigbuf& b, int16_t opxr);
 // redoopt, then the option and destination totals (optcost, optlist, shcost,
-// shlist) of the working book.  Returns 0.
-int16_t priceopt();
+// shlist) of the build b.  Returns 0.
+int16_t priceopt(bigbuf& b);
 
 // The longest list price the override dialog accepts; more is not taken.
 constexpr int kPriceInputMax = 9;

@@ -93,16 +93,16 @@ std::string code_of(const option& rec) {
 // The requirement failure as an event: the program's default sink opens the
 // requirement display (set_requirement_display), a sink of its own has the
 // option and the requirement.
-void report_requirement_error(int16_t entry, const RequirementResult& r) {
+void report_requirement_error(const bigbuf& b, int16_t entry, const RequirementResult& r) {
   char text[64];
   Notice n;
   n.kind = NoticeKind::RequirementFailed;
   n.record = entry;
-  n.code = code_of(working_book().options[entry]);
+  n.code = code_of(b.options[entry]);
   if (r.plain_failed) {
     std::snprintf(text, sizeof text, "Option #%d is required.", r.required + 1);
     n.required = r.required;
-    if (const option* t = working_record(static_cast<uint16_t>(r.required))) n.required_code = code_of(*t);
+    if (const option* t = record_in(b, static_cast<uint16_t>(r.required))) n.required_code = code_of(*t);
   } else {
     n.required_class = failing_class(r);
     std::snprintf(text, sizeof text, "At lest one option in class '%c' is required.", n.required_class);
@@ -113,27 +113,22 @@ void report_requirement_error(int16_t entry, const RequirementResult& r) {
 
 }  // namespace
 
-std::span<const iedata> relations_of(const option& rec) {
-  return table_entries(working_book().ie, rec.iexr, rec.iecnt);
+std::span<const iedata> relations_of(const bigbuf& b, const option& rec) {
+  return table_entries(b.ie, rec.iexr, rec.iecnt);
 }
 
-int16_t record_count() { return records_in_use(working_book()); }
-
-option* working_record(unsigned xr) { return record_in(working_book(), xr); }
-
-void modstat(int16_t opxr) {
-  option* src = working_record(static_cast<uint16_t>(opxr));
+void modstat(bigbuf& b, int16_t opxr) {
+  option* src = record_in(b, static_cast<uint16_t>(opxr));
   if (!src || src->iecnt == 0 || src->stat != status::kSelected) return;
-  bigbuf& b = working_book();
   for (const iedata& rel : table_entries(b.ie, src->iexr, src->iecnt)) apply_relation(b, opxr, rel);
 }
 
-int16_t optsel(char act, int16_t entry) {
-  option* rec = working_record(static_cast<uint16_t>(entry));
+int16_t optsel(bigbuf& b, char act, int16_t entry) {
+  option* rec = record_in(b, static_cast<uint16_t>(entry));
   if (!rec) return 0;
   if (act == 'A') {
     if (!is_selectable(rec->stat)) return 0;
-    int16_t ok = rec->iecnt > 0 ? checkreq(entry) : 1;
+    int16_t ok = rec->iecnt > 0 ? checkreq(b, entry) : 1;
     if (ok > 0)
       rec->stat = rec->stat == status::kDestinationFree ? status::kDestination : status::kSelected;
   } else if (rec->stat == status::kSelected || rec->stat == status::kDestination) {
@@ -144,38 +139,36 @@ int16_t optsel(char act, int16_t entry) {
   return 0;
 }
 
-int16_t checkreq(int16_t entry) {
-  bigbuf& b = working_book();
+int16_t checkreq(bigbuf& b, int16_t entry) {
   if (!record_in(b, static_cast<uint16_t>(entry))) return 1;
   RequirementResult r = walk_requirements(b, entry);
   if (!r.plain_failed && !failing_class(r)) return 1;
-  report_requirement_error(entry, r);
+  report_requirement_error(b, entry, r);
   return 0;
 }
 
-void delpkgopt() {
-  const int16_t first = working_book().stylecnt, cnt = record_count();
+void delpkgopt(bigbuf& b) {
+  const int16_t first = b.stylecnt, cnt = record_count(b);
   auto brought_in = [&](int16_t p) {
     for (int16_t r = first; r < cnt; ++r) {
-      const option& src = working_book().options[r];
+      const option& src = b.options[r];
       if (src.iecnt == 0 || src.stat == status::kUnavailable) continue;
-      for (const iedata& rel : relations_of(src))
+      for (const iedata& rel : relations_of(b, src))
         if (one_of(rel.type, "iso") && rel.ref == p) return true;
     }
     return false;
   };
   for (int16_t p = first; p < cnt; ++p) {
-    option& rec = working_book().options[p];
+    option& rec = b.options[p];
     if (rec.stat == status::kPackageOnly && !brought_in(p))
       rec.stat = rec.orgstat = status::kUnavailable;
   }
 }
 
-void redoopt() {
-  bigbuf& b = working_book();
+void redoopt(bigbuf& b) {
   const int16_t first = b.stylecnt;
-  const int16_t cnt = record_count();
-  if (option* style = working_record(static_cast<uint16_t>(b.selstyxr))) {
+  const int16_t cnt = record_count(b);
+  if (option* style = record_in(b, static_cast<uint16_t>(b.selstyxr))) {
     style->discost = style->cost;
     style->dislist = style->list;
   }
@@ -188,22 +181,20 @@ void redoopt() {
     if (rec.stat != status::kSelected && rec.stat != status::kDestination) rec.stat = rec.orgstat;
   }
   for (int16_t i = first; i < cnt; ++i) {
-    if (b.options[i].stat == status::kSelected && b.options[i].iecnt > 0) modstat(i);
-    if (b.options[i].prcnt > 0) modprice(i);
+    if (b.options[i].stat == status::kSelected && b.options[i].iecnt > 0) modstat(b, i);
+    if (b.options[i].prcnt > 0) modprice(b, i);
   }
   for (int16_t i = first; i < cnt; ++i) {
     option& rec = b.options[i];
     if (rec.stat != status::kSelected || rec.refline >= kRequirementsKept) continue;
-    if (checkreq(i) == 0) {
+    if (checkreq(b, i) == 0) {
       rec.stat = rec.orgstat;
       rec.refline = 0;
     }
   }
 }
 
-int16_t inclchk(uint8_t optxr) { return inclchk_in(working_book(), optxr); }
-
-int16_t inclchk_in(bigbuf& b, uint8_t optxr) {
+int16_t inclchk(const bigbuf& b, uint8_t optxr) {
   if (optxr == kNoRecord) return -1;
   const option* rec = record_in(b, optxr);
   return rec && is_present(rec->stat) ? 1 : 0;

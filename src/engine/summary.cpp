@@ -34,12 +34,12 @@ Figure shipping_figure(int16_t value) {
   return f;
 }
 
-bool summary_ready() {
-  return active_book().base && active_book().base->selstyxr >= 0 && active_book().base->selstyxr < kMaxRecords;
+bool summary_ready(const PriceBookState& bk) {
+  return bk.base && bk.base->selstyxr >= 0 && bk.base->selstyxr < kMaxRecords;
 }
 
-void print_box(FILE* out) {
-  const bigbuf& pb = *active_book().base;
+void print_box(const PriceBookState& bk, FILE* out) {
+  const bigbuf& pb = *bk.base;
   const option& style = pb.options[pb.selstyxr];
   const char* invoice_head = list_prices_only() ? blanks : "INVOICE";
   char code[8];
@@ -49,9 +49,9 @@ void print_box(FILE* out) {
 
   fprintf(out, "\n\n%39s%39s\n", stars, stars);
   fprintf(out, "* %28s   PRICE SUMMARY  %29s*\n", blanks, blanks);
-  fprintf(out, "*   %-72s *\n", model_heading());
+  fprintf(out, "*   %-72s *\n", model_heading(bk));
   fprintf(out, "* %-10s  %-45s %7s  %6s  *\n", "CODE", "DESCRIPTION", invoice_head, "LIST");
-  fprintf(out, "* %-10s %-46s %7s  %6ld  *\n", code, datatext(style.descriptxr),
+  fprintf(out, "* %-10s %-46s %7s  %6ld  *\n", code, datatext(bk, style.descriptxr),
           invoice_figure(style.cost, style.aprox).text, static_cast<long>(style.list));
   fprintf(out, "*  %35s SHIPPING %10s  %6s   %6d  *\n", blanks, blanks,
           shipping_figure(pb.shcost).text, pb.shlist);
@@ -72,7 +72,7 @@ bool shown_in_every_section(char stat, bool show_all) {
          (stat == status::kCaption || stat == status::kNote || stat == status::kUnavailable);
 }
 
-void print_option_line(FILE* out, const option& rec, char srchtype) {
+void print_option_line(const PriceBookState& bk, FILE* out, const option& rec, char srchtype) {
   char code[8];
   shown_code(rec.id, "#i?", 6, blanks, code);
   char invoice[24], list[24];
@@ -84,16 +84,16 @@ void print_option_line(FILE* out, const option& rec, char srchtype) {
     snprintf(list, sizeof list, "%s", blanks);
   else
     snprintf(list, sizeof list, "%5ld", static_cast<long>(rec.dislist));
-  fprintf(out, "  %-6s  %-52s %6s %5s\n", code, datatext(rec.descriptxr), invoice, list);
+  fprintf(out, "  %-6s  %-52s %6s %5s\n", code, datatext(bk, rec.descriptxr), invoice, list);
 }
 
-void print_notes(FILE* out, const option& rec, char srchtype) {
+void print_notes(const PriceBookState& bk, FILE* out, const option& rec, char srchtype) {
   if (rec.iecnt <= 0) return;
-  inclpr(out, rec, 'i', "Incl");
-  if (srchtype == 'O') inclpr(out, rec, 'N', "Req ");
-  inclpr(out, rec, 'n', "Req 1");
-  inclpr(out, rec, '1', "Req 1");
-  inclpr(out, rec, '2', "Req 1");
+  inclpr(bk, out, rec, 'i', "Incl");
+  if (srchtype == 'O') inclpr(bk, out, rec, 'N', "Req ");
+  inclpr(bk, out, rec, 'n', "Req 1");
+  inclpr(bk, out, rec, '1', "Req 1");
+  inclpr(bk, out, rec, '2', "Req 1");
 }
 
 bool notes_wanted(char srchtype, int16_t outtype) {
@@ -113,8 +113,8 @@ char section_of(char stat) {
   }
 }
 
-void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment) {
-  const bigbuf& pb = *active_book().base;
+void inclpr(const PriceBookState& bk, FILE* prn, const option& opt, int16_t statcode, const char* comment) {
+  const bigbuf& pb = *bk.base;
   bool first = true;
   for (int j = opt.iexr; j < opt.iexr + opt.iecnt && j < kMaxRelations; ++j) {
     if (j < 0 || pb.ie[j].type != statcode) continue;
@@ -122,7 +122,7 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
     if (target >= static_cast<unsigned>(pb.optcnt)) continue;
     const option& rec = pb.options[target];
     if (rec.stat == status::kUnavailable || rec.stat == status::kExcluded) continue;
-    const char* text = datatext(rec.descriptxr);
+    const char* text = datatext(bk, rec.descriptxr);
     if (first)
       fprintf(prn, "%-12s %-6s: %-40s \n", blanks, comment, text);
     else
@@ -131,44 +131,43 @@ void inclpr(FILE* prn, const option& opt, int16_t statcode, const char* comment)
   }
 }
 
-void printopt(char srchtype, int16_t outtype, FILE* prn, bool show_all) {
-  const bigbuf& pb = *active_book().base;
+void printopt(const PriceBookState& bk, char srchtype, int16_t outtype, FILE* prn, bool show_all) {
+  const bigbuf& pb = *bk.base;
   for (int i = pb.stylecnt; i < pb.optcnt && i < kMaxRecords; ++i) {
     const option& rec = pb.options[i];
     if (shown_in_every_section(rec.stat, show_all)) {
-      print_option_line(prn, rec, srchtype);
+      print_option_line(bk, prn, rec, srchtype);
     } else if (section_of(rec.stat) == srchtype) {
-      print_option_line(prn, rec, srchtype);
-      if (notes_wanted(srchtype, outtype)) print_notes(prn, rec, srchtype);
+      print_option_line(bk, prn, rec, srchtype);
+      if (notes_wanted(srchtype, outtype)) print_notes(bk, prn, rec, srchtype);
     }
   }
 }
 
-void print_summary_box(FILE* out) {
-  if (summary_ready()) print_box(out);
+void print_summary_box(const PriceBookState& bk, FILE* out) {
+  if (summary_ready(bk)) print_box(bk, out);
 }
 
-void print_summary(FILE* out, int16_t form, bool show_all) {
-  if (!summary_ready()) return;
-  print_box(out);
+void print_summary(const PriceBookState& bk, FILE* out, int16_t form, bool show_all) {
+  if (!summary_ready(bk)) return;
+  print_box(bk, out);
   print_option_heading(out);
   fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
-  printopt('S', form, out, show_all);
+  printopt(bk, 'S', form, out, show_all);
   if (form == 2 || form == 3) {
     fprintf(out, "\n%20s %10s STANDARD EQUIPMENT %10s\n", blanks, dashs, dashs);
-    printopt('I', form, out, show_all);
+    printopt(bk, 'I', form, out, show_all);
   }
   if (form == 3) {
     fprintf(out, "\n%25s %10s OPTIONS %10s \n", blanks, dashs, dashs);
-    printopt('O', form, out, show_all);
+    printopt(bk, 'O', form, out, show_all);
   }
   fputs("\n     QOR SOFTWARE ASSUMES NO RESPONSIBILITY FOR ERRORS OR OMISSIONS.\n", out);
   fputs("        PRICES OR INFORMATION SHOULD NOT BE CONSIDERED OFFICIAL.\n", out);
   fputc(12, out);
 }
 
-long summary_list_total(int16_t stxr) {
-  const bigbuf& b = working_book();
+long summary_list_total(const bigbuf& b, int16_t stxr) {
   const option& style = b.options[stxr];
   long style_list = list_prices_only() ? style.list : style.dislist;
   return style_list + b.shlist + static_cast<long>(b.optlist);

@@ -21,7 +21,7 @@ const option* dumped_record(const bigbuf& pb, unsigned xr) {
 
 void write_record(FILE* out, int i, const option& rec) {
   fprintf(out, "  %3d  %c %c %-8s %-42s %5ld %5ld\n", i, rec.stat, rec.orgstat, rec.id,
-          datatext(rec.descriptxr), static_cast<long>(rec.cost), static_cast<long>(rec.list));
+          datatext(book, rec.descriptxr), static_cast<long>(rec.cost), static_cast<long>(rec.list));
 }
 
 void write_relations(FILE* out, const bigbuf& pb, const option& rec) {
@@ -29,7 +29,7 @@ void write_relations(FILE* out, const bigbuf& pb, const option& rec) {
     const int j = static_cast<int>(&rel - pb.ie);
     const option* target = dumped_record(pb, rel.ref);
     fprintf(out, "              %3d  %c  %3d  %-8s  %-42s \n", j, rel.type, rel.ref,
-            target ? target->id : "", target ? datatext(target->descriptxr) : "");
+            target ? target->id : "", target ? datatext(book, target->descriptxr) : "");
   }
 }
 

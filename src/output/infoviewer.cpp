@@ -24,7 +24,7 @@ void draw_rows(int first, int last, int element, int16_t linecnt) {
 void print_to_printer() {
   FILE* prn = print_begin();
   if (!prn) return;
-  print_info(prn);
+  print_info(book, prn);
   fputc(12, prn);
   print_end(prn);
 }
@@ -32,7 +32,7 @@ void print_to_printer() {
 }  // namespace
 
 void dispinfoline(int16_t xr) {
-  const char* text = datatext(xr);
+  const char* text = datatext(book, xr);
   if (is_model_text(xr) || xr == kScreenMarginText)
     disp_printf("%s", text);
   else
@@ -48,7 +48,7 @@ int16_t dispinfo() {
   disp_move(24, 15);
   disp_puts("Arrows/pgup/pgdn=Move    Esc=Exit   F8=Print");
 
-  int16_t linecnt = count_info_lines();
+  int16_t linecnt = count_info_lines(book);
   // Element 0 is printed but never shown: the window starts at element 1.
   draw_rows(kFirstRow, kLastRow, 1, linecnt);
   TextWindow window;

@@ -55,7 +55,7 @@ int16_t printprice(bool show_all) {
   }
   int16_t form = run_menu();
   bool printed = form != kExitLine;
-  if (printed) print_summary(prn.get(), form, show_all);
+  if (printed) print_summary(book, prn.get(), form, show_all);
   menu.close();
   disp_setattr(0x07);
   // A job left at the menu printed nothing, so its end has nothing to report.

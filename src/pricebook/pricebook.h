@@ -245,20 +245,10 @@ struct PriceBookState {
   // Shared by the copies of an engine: written only while the file loads.
   std::shared_ptr<char[]> univ_block;
 };
-// The screens' price books: the state of the screens' engine, which only
-// the screen folders name.  The engine itself works on active_book().
+// The screens' price books: the state of the screens' engine
+// (selection/screenengine.h), which only the screen folders name.  The
+// engine's code works on the price books it is given.
 inline PriceBookState book;
-
-// The price books the engine works on in this thread: those of the
-// PricingEngine in use there (engine/engine.h), else the screens'.
-// Every thread starts on the screens' (the engine code asks for it at every
-// step, so it costs one load: no test, and the executables' own model of
-// thread storage).
-[[gnu::tls_model("local-exec")]] inline thread_local PriceBookState* active_book_state = &book;
-inline PriceBookState& active_book() { return *active_book_state; }
-
-// The working price book, active_book().base (which must be allocated).
-inline bigbuf& working_book() { return *active_book().base; }
 
 // Allocates the two price books and the model text area, zero-filled.
 // Returns false (and allocates nothing) when memory cannot be had.
@@ -288,16 +278,5 @@ const char* datapt(const PriceBookState& bk, int16_t xr);
 const char* datatext(const PriceBookState& bk, int16_t xr);
 // The model's heading line, or an empty text before a model is read.
 const char* model_heading(const PriceBookState& bk);
-
-// The same on the price books of the engine in use, for the code that does
-// not pass its state yet.
-inline bool alloc_pricebooks() { return alloc_pricebooks(active_book()); }
-inline void release_pricebooks() { release_pricebooks(active_book()); }
-inline void swap_pricebooks() { swap_pricebooks(active_book()); }
-inline void refresh_working_pricebook() { refresh_working_pricebook(active_book()); }
-inline bool alloc_univdata() { return alloc_univdata(active_book()); }
-inline void release_univdata() { release_univdata(active_book()); }
-inline const char* datatext(int16_t xr) { return datatext(active_book(), xr); }
-inline const char* model_heading() { return model_heading(active_book()); }
 
 }  // namespace pricedesk

@@ -12,8 +12,8 @@
 
 #include "engine/buildsteps.h"
 #include "engine/catalogue.h"
+#include "engine/engine.h"
 #include "engine/lookup.h"
-#include "engine/makefile.h"
 #include "engine/makefile.h"
 #include "engine/modelload.h"
 #include "engine/summary.h"
@@ -30,17 +30,6 @@ namespace {
 
 std::string field(const char* s, size_t n) { return trimmed(std::string(s, strnlen(s, n))); }
 
-// A replay has no user: what the readers and the rules have to say while it
-// runs comes here instead of the boxes.  The sink set before is put back
-// after.
-class QuietNotices : public NoticeSink {
- public:
-  void take(const Notice&) override {}
-
- private:
-  ScopedNoticeSink routed_{this};
-};
-
 // A file's modification date, UTC, YYYY-MM-DD; empty when unknown.
 std::string file_date(const std::string& path) {
   struct stat st;
@@ -56,16 +45,12 @@ std::string step_name(const std::string& code, int16_t ref) {
 }
 std::string step_name(const BuildAction& a) { return step_name(a.code, a.ref); }
 
-bool selects(const BuildAction& a, char stat) {
-  return a.kind == 'A' || (a.kind == 'T' && stat != status::kSelected && stat != status::kDestination);
-}
-
 // Step a on record xr, with what turned it down if anything did, worded as
 // the engine words every refusal.  The step is taken either way: the
 // pricing after it runs as on screen.
-std::optional<Refusal> replay_step(int16_t xr, const BuildAction& a) {
-  const option& rec = working_book().options[xr];
-  StepOutcome o = take_step(xr, a);
+std::optional<Refusal> replay_step(bigbuf& b, int16_t xr, const BuildAction& a) {
+  const option& rec = b.options[xr];
+  StepOutcome o = take_step(b, xr, a);
   if (o.done()) return std::nullopt;
   return Refusal{field(rec.id, sizeof rec.id), refusal_reason(o)};
 }
@@ -74,12 +59,12 @@ std::optional<Refusal> replay_step(int16_t xr, const BuildAction& a) {
 // again as the screen took it (what the rules do on the way is part of the
 // build), but never let through: when today's data would take it, the
 // build is put back as it was before the step.  True in that case.
-bool put_back_if_taken_now(int16_t xr, const BuildAction& a) {
-  auto before = std::make_unique<bigbuf>(working_book());
+bool put_back_if_taken_now(bigbuf& b, int16_t xr, const BuildAction& a) {
+  auto before = std::make_unique<bigbuf>(b);
   // Taken as take_step judges it: a select the recomputation drops again
   // was not taken.
-  const bool taken = take_step(xr, a).done();
-  if (taken) working_book() = *before;
+  const bool taken = take_step(b, xr, a).done();
+  if (taken) b = *before;
   return taken;
 }
 
@@ -121,8 +106,7 @@ static std::string blanks_for_controls(const std::string& text, bool keep_lines)
 std::string shown_safely(const std::string& text) { return blanks_for_controls(text, false); }
 std::string shown_safely_lines(const std::string& text) { return blanks_for_controls(text, true); }
 
-QuoteFigures current_figures() {
-  const bigbuf& b = working_book();
+QuoteFigures current_figures(const bigbuf& b) {
   const option& style = b.options[b.selstyxr];
   QuoteFigures f;
   f.style_cost = style.discost;
@@ -139,9 +123,9 @@ QuoteFigures current_figures() {
   return f;
 }
 
-DataFingerprint model_fingerprint() {
-  const modellist& m = active_catalogue().models[active_catalogue().modelxr];
-  const char* name = m.pricefp == 0 ? active_catalogue().stylefile : active_catalogue().makefile;
+DataFingerprint model_fingerprint(const CatalogueState& c) {
+  const modellist& m = c.models[c.modelxr];
+  const char* name = m.pricefp == 0 ? c.stylefile : c.makefile;
   DataFingerprint fp;
   std::string bytes;
   const std::string path = dos_resolve(name);
@@ -152,21 +136,24 @@ DataFingerprint model_fingerprint() {
   return fp;
 }
 
-SavedQuote capture_build() {
+SavedQuote capture_build(PricingEngine& engine) {
   SavedQuote q;
-  q.owner = field(active_config().userid, sizeof active_config().userid);
-  q.model_year = field(active_config().autoyear, sizeof active_config().autoyear);
-  const makeentry& entry = active_config().makelst[active_catalogue().detmake_opt];
+  const Config& cfg = engine.config();
+  const CatalogueState& c = engine.catalogue();
+  const bigbuf& b = engine.build();
+  q.owner = field(cfg.userid, sizeof cfg.userid);
+  q.model_year = field(cfg.autoyear, sizeof cfg.autoyear);
+  const makeentry& entry = cfg.makelst[c.detmake_opt];
   q.makefile_title = field(entry.title, sizeof entry.title);
   q.makefile_name = field(entry.filename, sizeof entry.filename);
-  q.make = field(active_catalogue().makelist[active_catalogue().makexr].make, sizeof active_catalogue().makelist[0].make);
-  q.model = field(active_catalogue().models[active_catalogue().modelxr].model, sizeof active_catalogue().models[0].model);
-  const option& style = working_book().options[working_book().selstyxr];
+  q.make = field(c.makelist[c.makexr].make, sizeof c.makelist[0].make);
+  q.model = field(c.models[c.modelxr].model, sizeof c.models[0].model);
+  const option& style = b.options[b.selstyxr];
   q.style_code.assign(style.id, strnlen(style.id, sizeof style.id));
-  q.style_desc = datatext(style.descriptxr);
+  q.style_desc = datatext(engine.book(), style.descriptxr);
   q.actions = buildlog.actions;
-  q.figures = current_figures();
-  q.data = model_fingerprint();
+  q.figures = current_figures(b);
+  q.data = model_fingerprint(c);
   if (buildlog.deal.opened) {
     q.deal = buildlog.deal;
     follow_list_total(*q.deal, q.figures.total_list * 100);
@@ -174,7 +161,7 @@ SavedQuote capture_build() {
   char* text = nullptr;
   size_t size = 0;
   if (FILE* mem = open_memstream(&text, &size)) {
-    print_summary(mem, 1, selection.Eover != 0);
+    print_summary(engine.book(), mem, 1, selection.Eover != 0);
     std::fclose(mem);
     q.printout.assign(text, size);
   }
@@ -182,59 +169,54 @@ SavedQuote capture_build() {
   return q;
 }
 
-Problem open_quote_model(const SavedQuote& q) {
-  int entry = find_makefile_entry(q.makefile_name, q.makefile_title);
+Problem open_quote_model(PricingEngine& engine, const SavedQuote& q) {
+  CatalogueState& c = engine.catalogue();
+  int entry = find_makefile_entry(engine.config(), q.makefile_name, q.makefile_title);
   if (entry < 0) return "the configuration no longer names the make file " + q.makefile_name;
-  active_catalogue().detmake_opt = static_cast<int16_t>(entry);
-  active_catalogue().mmmsgnum = active_catalogue().detmake_opt;
-  build_makefile_name(active_config(), active_catalogue().detmake_opt, active_catalogue().makefile,
-                      sizeof active_catalogue().makefile);
-  if (active_catalogue().makesfp) {
-    dos_close(active_catalogue().makesfp);
-    active_catalogue().makesfp = nullptr;
-  }
-  makeinit(active_catalogue(), active_config());
-  if (!active_catalogue().makesfp) return std::string("cannot open the make file ") + active_catalogue().makefile;
-  int make = find_make_named(q.make);
-  int model = make < 0 ? -1 : find_model_named(make, q.model);
-  if (model < 0)
-    return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + active_catalogue().makefile;
-  active_catalogue().makexr = static_cast<int16_t>(make);
+  c.detmake_opt = static_cast<int16_t>(entry);
+  c.mmmsgnum = c.detmake_opt;
+  engine.read_make_file(entry);
+  if (!c.makesfp) return std::string("cannot open the make file ") + c.makefile;
+  int make = find_make_named(c, q.make);
+  int model = make < 0 ? -1 : find_model_named(c, make, q.model);
+  if (model < 0) return "no " + (make < 0 ? "make " + q.make : "model " + q.model) + " in " + c.makefile;
+  c.makexr = static_cast<int16_t>(make);
   bool loaded;
   {
     QuietNotices quiet;
-    loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(model));
+    loaded = load_model(engine.book(), c, engine.config(), static_cast<int16_t>(model));
   }
   if (!loaded) return "no information for the model " + q.model;
   return std::nullopt;
 }
 
-ReplayResult replay_build(const SavedQuote& q) {
+ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q) {
   ReplayResult r;
   QuietNotices quiet;
-  refresh_working_pricebook();
+  refresh_working_pricebook(engine.book());
+  bigbuf& b = *engine.book().base;
   start_build_log();
-  r.data = model_fingerprint();
-  const int16_t stylecnt = working_book().stylecnt, cnt = records_in_use(working_book());
+  r.data = model_fingerprint(engine.catalogue());
+  const int16_t stylecnt = b.stylecnt, cnt = records_in_use(b);
   BuildAction style_step;
   std::snprintf(style_step.code, sizeof style_step.code, "%.7s", q.style_code.c_str());
   size_t k = 0;
   for (; k < q.actions.size() && q.actions[k].kind == 'L'; ++k) {
-    int16_t xr = find_action_record(q.actions[k], 0, stylecnt);
+    int16_t xr = find_action_record(b, q.actions[k], 0, stylecnt);
     if (xr < 0) {
       r.lost_steps.push_back(step_name(q.actions[k]) + ": no style carries this code");
       continue;
     }
-    apply_action_at(xr, q.actions[k]);
+    apply_action_at(b, xr, q.actions[k]);
     buildlog.actions.push_back(q.actions[k]);
   }
   style_step.ref = -1;
-  r.style = find_action_record(style_step, 0, stylecnt);
+  r.style = find_action_record(b, style_step, 0, stylecnt);
   if (r.style < 0) {
     r.why = "no style " + q.style_code + " in the model " + q.model;
     return r;
   }
-  select_style_headless(r.style);
+  select_style_headless(b, r.style);
   for (; k < q.actions.size(); ++k) {
     BuildAction a = q.actions[k];
     // The style list's steps all come before its Enter; one after it is
@@ -243,27 +225,27 @@ ReplayResult replay_build(const SavedQuote& q) {
       r.lost_steps.push_back(step_name(a) + ": a style price after the style was chosen");
       continue;
     }
-    int16_t xr = find_action_record(a, stylecnt, cnt);
+    int16_t xr = find_action_record(b, a, stylecnt, cnt);
     if (xr < 0) {
       r.lost_steps.push_back(step_name(a) + ": no option carries this code");
       continue;
     }
-    if (a.refused && selects(a, working_book().options[xr].stat)) {
+    if (a.refused && is_select(a, b.options[xr].stat)) {
       // A refused select stays refused: kept as the note it is and never
       // taken, so a change in the data cannot slip the option in unseen.
-      if (put_back_if_taken_now(xr, a))
+      if (put_back_if_taken_now(b, xr, a))
         r.orderable_now.push_back(trimmed(a.code) + " was refused when saved; it could be added now");
       buildlog.actions.push_back(a);
       continue;
     }
-    std::optional<Refusal> refused = replay_step(xr, a);
+    std::optional<Refusal> refused = replay_step(b, xr, a);
     if (refused && !a.refused)
       r.lost_steps.push_back(step_name(refused->code, a.ref) + ": not taken now: " + refused->reason);
     a.refused = refused.has_value();
     buildlog.actions.push_back(a);
   }
   r.priced = true;
-  r.figures = current_figures();
+  r.figures = current_figures(b);
   if (q.deal) {
     r.deal = q.deal;
     follow_list_total(*r.deal, r.figures.total_list * 100);

@@ -8,23 +8,25 @@
 #include <vector>
 
 #include "engine/buildsteps.h"
+#include "engine/engine.h"
 #include "quotes/store.h"
 
 namespace pricedesk {
 
-// The build on screen now, as a quote to keep: the model, the style, the
-// steps, the figures, the printout (form 1) and the data's fingerprint.
-SavedQuote capture_build();
-QuoteFigures current_figures();
-// The fingerprint of the file the current model was read from.
-DataFingerprint model_fingerprint();
+// The build on screen now (the engine's, with the screens' build log), as a
+// quote to keep: the model, the style, the steps, the figures, the printout
+// (form 1) and the data's fingerprint.
+SavedQuote capture_build(PricingEngine& engine);
+QuoteFigures current_figures(const bigbuf& build);
+// The fingerprint of the file the catalogue's current model was read from.
+DataFingerprint model_fingerprint(const CatalogueState& c);
 
 
-// With the universal texts loaded and the price books allocated: opens the
-// quote's make file (its entry found by file name, else by title), finds
-// its make and model by name and loads the model.  Why not, when
-// any of them is gone or cannot be read.
-Problem open_quote_model(const SavedQuote& q);
+// On an engine with the universal texts loaded and the price books
+// allocated: opens the quote's make file (its entry found by file name,
+// else by title), finds its make and model by name and loads the model.
+// Why not, when any of them is gone or cannot be read.
+Problem open_quote_model(PricingEngine& engine, const SavedQuote& q);
 
 // A step the rules turned down: the record's code and why, as the rules
 // said it ("Option not selected", "requirement: Option #12 is required.
@@ -50,12 +52,12 @@ struct ReplayResult {
   std::optional<DealVisit> deal;
 };
 
-// On the loaded model: the working price book from the model as loaded,
+// On the engine's loaded model: the working price book from the model as loaded,
 // the style's price steps, the style chosen, then each option step.  The
 // build's log afterwards holds the steps that still apply.  Nothing is
 // drawn and nothing waits: what the rules say goes to a notice sink of the
 // replay's own, which tells the refused steps by it.
-ReplayResult replay_build(const SavedQuote& q);
+ReplayResult replay_build(PricingEngine& engine, const SavedQuote& q);
 
 // Each difference between the saved quote and its replay, one line each
 // ("Total list: 31245 -> 31890", "Deal loan payment: 386.66 -> 395.10");

@@ -11,12 +11,6 @@ namespace pricedesk {
 
 namespace {
 
-bool is_requirement(char type) { return type == 'N' || type == 'n' || type == '1' || type == '2'; }
-bool is_force(char kind) { return kind == 'e' || kind == 'i' || kind == 's'; }
-
-std::span<const iedata> relations(const bigbuf& b, int16_t xr) {
-  return table_entries(b.ie, b.options[xr].iexr, b.options[xr].iecnt);
-}
 std::span<const pchange> price_changes(const bigbuf& b, int16_t xr) {
   return table_entries(b.pchg, b.options[xr].prxr, b.options[xr].prcnt);
 }
@@ -55,8 +49,8 @@ struct BuildFacts {
     for (const iedata& rel : table_entries(b.ie, style.iexr, style.iecnt))
       if (rel.ref < cnt && is_style_status(rel.type)) style_rule[rel.ref] = rel.type;
     for (const BuildAction& a : steps) {
-      if (!is_force(a.kind) && a.kind != 'P') continue;
-      int16_t xr = find_action_record(a, b.stylecnt, cnt);
+      if (!sets_by_hand(a.kind)) continue;
+      int16_t xr = find_action_record(b, a, b.stylecnt, cnt);
       if (xr >= 0) hand[static_cast<size_t>(xr)] = a.kind;
     }
   }

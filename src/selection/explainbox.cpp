@@ -9,6 +9,7 @@
 #include "selection/buildlog.h"
 #include "selection/explain.h"
 #include "selection/repairs.h"
+#include "selection/screenengine.h"
 #include "selection/whatif.h"
 #include "shell/state.h"
 #include "ui/colours.h"
@@ -70,13 +71,13 @@ std::string totals_line(const Repair& r) {
 // repair that drops a forced status or a typed price takes those steps out
 // of the build, which is then priced again from the style's start.
 void make_repair(const Repair& r) {
-  bigbuf& b = working_book();
+  bigbuf& b = (*book.base);
   if (r.unforce.empty()) {
     std::vector<BuildAction> all = repaired_steps(buildlog.actions, r, b);
     for (size_t k = buildlog.actions.size(); k < all.size(); ++k) {
       BuildAction a = all[k];
-      int16_t xr = find_action_record(a, b.stylecnt, records_in_use(b));
-      a.refused = xr < 0 || apply_action_at(xr, a) == ActionOutcome::refused;
+      int16_t xr = find_action_record(b, a, b.stylecnt, records_in_use(b));
+      a.refused = xr < 0 || apply_action_at(b, xr, a) == ActionOutcome::refused;
       record_action(a);
     }
     return;
@@ -84,19 +85,19 @@ void make_repair(const Repair& r) {
   std::vector<BuildAction> steps = repaired_steps(buildlog.actions, r, b);
   bigbuf rebuilt;
   {
-    WhatIfBuilds room(*book.base2, b.selstyxr, steps);
+    WhatIfBuilds room(screen_engine(), b.selstyxr, steps);
     rebuilt = room.build();
   }
-  working_book() = rebuilt;
+  (*book.base) = rebuilt;
   buildlog.actions = steps;
   buildlog.unsaved = true;
 }
 
 // Which styles of the model offer the record, for one no change here gives.
 std::string offered_by(int16_t entry) {
-  const bigbuf& loaded = *book.base2;
+  const bigbuf& loaded = screen_engine().as_loaded();
   std::string styles;
-  for (int16_t s : styles_offering(loaded, entry))
+  for (int16_t s : styles_offering(screen_engine(), entry))
     styles += (styles.empty() ? "" : ", ") + record_code(loaded.options[s]);
   return styles.empty() ? "No style of this model offers it." : "Styles that offer it: " + styles + ".";
 }
@@ -104,12 +105,12 @@ std::string offered_by(int16_t entry) {
 }  // namespace
 
 bool explain_box(int16_t entry) {
-  const bigbuf& b = working_book();
+  const bigbuf& b = (*book.base);
   const option& rec = b.options[entry];
-  const Reason why = reason_of(b, *book.base2, buildlog.actions, entry);
+  const Reason why = reason_of(b, screen_engine().as_loaded(), buildlog.actions, entry);
   RepairAnswer answer;
   {
-    WhatIfBuilds room(*book.base2, b.selstyxr, buildlog.actions);
+    WhatIfBuilds room(screen_engine(), b.selstyxr, buildlog.actions);
     answer = find_repairs(room, entry);
   }
   const uint8_t atr = static_cast<uint8_t>(colours.msgatr);
@@ -118,7 +119,7 @@ bool explain_box(int16_t entry) {
   disp_blankbox(atr, kTop + 1, kLeft + 1, kBottom - 1, kRight - 1);
   disp_move(kTop, 28);
   disp_puts(" WHY, AND HOW TO GET IT ");
-  row_text(kTop + 1, record_code(rec) + " (#" + std::to_string(rec.ref) + "): " + datatext(rec.descriptxr));
+  row_text(kTop + 1, record_code(rec) + " (#" + std::to_string(rec.ref) + "): " + datatext(book, rec.descriptxr));
   std::vector<std::string> lines = wrapped(reason_words(why, b), kWidth, kReasonRows);
   for (size_t k = 0; k < lines.size(); ++k) row_text(kTop + 2 + static_cast<unsigned>(k), lines[k]);
   std::string verdict;

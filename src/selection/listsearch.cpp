@@ -45,7 +45,7 @@ size_t code_length(const option& rec) {
 // is looked at too.
 bool matches_lowered(const option& rec, const char* text, size_t text_length) {
   if (contains(rec.id, code_length(rec), text, text_length)) return true;
-  const char* description = datatext(rec.descriptxr);
+  const char* description = datatext(book, rec.descriptxr);
   return description && contains(description, std::strlen(description), text, text_length);
 }
 
@@ -128,7 +128,7 @@ bool search_text(int16_t k, SearchList list, char* text) {
 }  // namespace
 
 SearchFind find_option(int16_t from, const char* text) {
-  const bigbuf& b = working_book();
+  const bigbuf& b = (*book.base);
   Needle n = lowered(text);
   SearchFind found;
   SearchFind hidden;
@@ -146,7 +146,7 @@ SearchFind find_option(int16_t from, const char* text) {
 }
 
 SearchFind find_style(int16_t from, const char* text) {
-  const bigbuf& b = working_book();
+  const bigbuf& b = (*book.base);
   Needle n = lowered(text);
   SearchFind found;
   int16_t styles = b.stylecnt < records_in_use(b) ? b.stylecnt : records_in_use(b);

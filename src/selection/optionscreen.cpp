@@ -56,19 +56,19 @@ void draw_summary_box(int16_t stxr) {
   disp_blankbox(colours.sumvaratr, 1, 1, 6, 78);
   // 76 characters and the blank after them end at column 78, inside the frame.
   disp_move(1, 2);
-  disp_printf("%.76s ", model_heading());
-  draw_quote_customer(std::strlen(model_heading()));
+  disp_printf("%.76s ", model_heading(book));
+  draw_quote_customer(std::strlen(model_heading(book)));
   disp_move(2, 2);
   if (list_prices_only())
     disp_printf("%-6s   %-48s           %6s", "CODE", "DESCRIPTION", "LIST");
   else
     disp_printf("%-6s    %-48s %7s  %6s", "CODE", "DESCRIPTION", "INVOICE", "LIST");
-  const option& style = working_book().options[stxr];
+  const option& style = book.base->options[stxr];
   disp_move(3, 2);
   if (code_hidden(style.id, "?"))
-    disp_printf("%6s  %-40s", "  ", datatext(style.descriptxr));
+    disp_printf("%6s  %-40s", "  ", datatext(book, style.descriptxr));
   else
-    disp_printf("%-6s  %-40s ", style.id, datatext(style.descriptxr));
+    disp_printf("%-6s  %-40s ", style.id, datatext(book, style.descriptxr));
   disp_move(4, 30);
   disp_puts("Shipping: ");
   disp_move(5, 30);
@@ -82,7 +82,7 @@ void draw_summary_box(int16_t stxr) {
 constexpr unsigned kLastInside = 78;
 
 void draw_summary_figures(int16_t stxr) {
-  const bigbuf& b = working_book();
+  const bigbuf& b = (*book.base);
   const option& style = b.options[stxr];
   const long style_list = style.list, opt_list = b.optlist;
   disp_setattr(colours.sumvaratr);
@@ -94,7 +94,7 @@ void draw_summary_figures(int16_t stxr) {
     disp_move(5, 60);
     disp_printf_upto(kLastInside, "          %6ld", opt_list);
     disp_move(6, 60);
-    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(stxr));
+    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(*book.base, stxr));
     return;
   }
   const long cost = style.discost, list = style.dislist;
@@ -105,7 +105,7 @@ void draw_summary_figures(int16_t stxr) {
   disp_move(5, 60);
   disp_printf_upto(kLastInside, " %6ld   %6ld", static_cast<long>(b.optcost), opt_list);
   disp_move(6, 60);
-  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(stxr));
+  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(*book.base, stxr));
 }
 
 void draw_option(const option& rec) {
@@ -116,7 +116,7 @@ void draw_option(const option& rec) {
   if (rec.refline > 0) snprintf(rel, sizeof rel, "%3d", rec.refline);
   rel[3] = '\0';
   // Universal texts run to 44 characters: cut them so the prices keep their columns.
-  const char* text = datatext(rec.descriptxr);
+  const char* text = datatext(book, rec.descriptxr);
   const long cost = rec.discost, list = rec.dislist;
   if (list_prices_only())
     disp_printf_upto(kLastInside, " %3d  %-6s %c %3s %-40.40s          %5ld    ", rec.ref, code,
@@ -157,7 +157,7 @@ struct ListWindow {
     draw('R');
   }
   void restart() {
-    entry = listed_from(working_book().stylecnt);
+    entry = listed_from(book.base->stylecnt);
     topentry = firstentry = entry;
     line = kTop;
     redraw_window();
@@ -205,7 +205,7 @@ struct ListWindow {
   }
   void page_up() {
     if (entry <= firstentry) return;
-    int16_t stylecnt = working_book().stylecnt;
+    int16_t stylecnt = book.base->stylecnt;
     int16_t newtop = topentry < stylecnt + kPage ? firstentry : static_cast<int16_t>(topentry - kPage);
     int16_t found = listed_back(newtop, firstentry);
     entry = found <= firstentry ? listed_from(firstentry) : found;
@@ -263,8 +263,8 @@ struct ListWindow {
 // What is typed on the worksheet belongs to the build as its steps do:
 // leaving the screen with it unsaved keeps the build as the last unsaved one.
 void open_worksheet(DealVisit& deal) {
-  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(working_book().selstyxr)) * 100,
-                                 print_summary_box};
+  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(*book.base, book.base->selstyxr)) * 100,
+                                 [](FILE* out) { print_summary_box(book, out); }};
   follow_list_total(deal, vehicle.list_total);
   const std::string before = deal_inputs_text(deal.inputs);
   run_worksheet(deal, vehicle);
@@ -275,12 +275,12 @@ void open_worksheet(DealVisit& deal) {
 // and kept in the build's log.  The pricing has been done; what remains is
 // to show it.
 void take_step(const ListWindow& w, char kind, const char* typed = "") {
-  BuildAction a = make_action(kind, w.entry, typed);
-  ActionOutcome outcome = apply_action_at(w.entry, a);
+  BuildAction a = make_action(*book.base, kind, w.entry, typed);
+  ActionOutcome outcome = apply_action_at(*book.base, w.entry, a);
   if (outcome == ActionOutcome::not_a_step) return;
   a.refused = outcome == ActionOutcome::refused;
   record_action(a);
-  draw_summary_figures(working_book().selstyxr);
+  draw_summary_figures(book.base->selstyxr);
 }
 
 void select_or_deselect(ListWindow& w, char kind) {
@@ -294,7 +294,7 @@ void select_or_deselect(ListWindow& w, char kind) {
 }
 
 void explain_record(ListWindow& w) {
-  if (explain_box(w.entry)) draw_summary_figures(working_book().selstyxr);
+  if (explain_box(w.entry)) draw_summary_figures(book.base->selstyxr);
   w.redraw_window();
 }
 
@@ -368,7 +368,7 @@ bool window_input(ListWindow& w, int16_t k) {
 }  // namespace
 
 int16_t chkifdisp(int16_t entry) {
-  const bigbuf& b = working_book();
+  const bigbuf& b = (*book.base);
   if (entry < b.stylecnt || entry >= b.optcnt || entry >= kMaxRecords) return 0;
   const option& rec = b.options[entry];
   if (rec.orgstat == status::kStandard && selection.dispincl == 0) return 0;
@@ -378,12 +378,12 @@ int16_t chkifdisp(int16_t entry) {
 }
 
 int16_t dispopline(char atr, int16_t line, int16_t opxr) {
-  const option& rec = working_book().options[opxr];
+  const option& rec = book.base->options[opxr];
   uint8_t attr = static_cast<uint8_t>(is_drawn_included(rec.stat) ? colours.optincatr : colours.optselatr);
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 1);
   if (rec.stat == status::kCaption)
-    disp_printf_upto(kLastInside, " %3d %15s %-57s", rec.ref, "  ", datatext(rec.descriptxr));
+    disp_printf_upto(kLastInside, " %3d %15s %-57s", rec.ref, "  ", datatext(book, rec.descriptxr));
   else if ((rec.stat == status::kUnavailable || rec.stat == status::kHidden) && selection.Eover == 0)
     disp_printf("%73s", "  ");
   else
@@ -395,7 +395,7 @@ int16_t dispopline(char atr, int16_t line, int16_t opxr) {
 void displayops(int16_t entry) {
   disp_blankbox(colours.optfixatr, kTop, 1, kBottom, 78);
   int16_t row = kTop;
-  for (int16_t i = entry < 0 ? 0 : entry; i < working_book().optcnt && row <= kBottom; ++i)
+  for (int16_t i = entry < 0 ? 0 : entry; i < book.base->optcnt && row <= kBottom; ++i)
     if (chkifdisp(i)) dispopline('N', row++, i);
 }
 
@@ -407,7 +407,7 @@ void bldoptbox(int16_t top) {
   disp_move(static_cast<unsigned>(top - 2), 30);
   disp_puts("SELECT OPTIONS");
   disp_move(static_cast<unsigned>(top - 2), 66);
-  disp_printf("%d REF", working_book().optcnt);
+  disp_printf("%d REF", book.base->optcnt);
   disp_move(24, 8);
   disp_puts("F1=Help F2=Info F3=StdEq F4=Mod F5=OptIn F6=Req F8=Print F9=Loan");
   disp_move(static_cast<unsigned>(top - 1), 1);
@@ -418,7 +418,7 @@ void bldoptbox(int16_t top) {
 }
 
 int16_t procopthead(char act, int16_t stxr) {
-  priceopt();
+  priceopt(*book.base);
   if (act == 'A') draw_summary_box(stxr);
   draw_summary_figures(stxr);
   return 1;
@@ -428,8 +428,8 @@ int16_t selopt() {
   hints.options_seen = true;
   selection.Eover = 0;
   ListWindow w;
-  w.optcnt = working_book().optcnt > kMaxRecords ? kMaxRecords : working_book().optcnt;
-  w.topentry = w.entry = working_book().stylecnt;
+  w.optcnt = book.base->optcnt > kMaxRecords ? kMaxRecords : book.base->optcnt;
+  w.topentry = w.entry = book.base->stylecnt;
   w.line = kTop;
   bldoptbox(kTop);
   w.entry = w.listed_from(w.entry);
@@ -479,13 +479,13 @@ int16_t selopt() {
 int16_t resume_options(int16_t stxr) {
   procopthead('A', stxr);
   selopt();
-  option& style = working_book().options[stxr];
+  option& style = book.base->options[stxr];
   style.orgstat = style.stat = status::kUnavailable;
   return 0;
 }
 
 int16_t procoptions(int16_t stxr) {
-  apply_style_rules(stxr);
+  apply_style_rules(*book.base, stxr);
   procopthead('A', stxr);
   selopt();
   return 0;

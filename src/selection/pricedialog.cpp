@@ -33,7 +33,7 @@ bool ask_list_price(char (&typed)[kPriceInputMax + 1]) {
 }
 
 int16_t chgprice(int16_t type, int16_t entry) {
-  option* rec = working_record(static_cast<uint16_t>(entry));
+  option* rec = record_in(*book.base, static_cast<uint16_t>(entry));
   if (!rec) return 0;
   char typed[kPriceInputMax + 1] = "";
   if (ask_list_price(typed)) apply_price_override(type, *rec, typed);

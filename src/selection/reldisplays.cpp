@@ -45,7 +45,7 @@ struct RelDisplay {
   NextItem next;
 };
 
-const char* description(const option& rec) { return datatext(rec.descriptxr); }
+const char* description(const option& rec) { return datatext(book, rec.descriptxr); }
 
 // Writes text at row, col without running past the frame's right edge
 // (the frame stands at column 78).
@@ -66,7 +66,7 @@ void draw_frame(const RelDisplay& d, int16_t entry) {
   disp_puts("DOWN/HOME=more  ESC=return");
   disp_setattr(atr);
   char text[kTextWidth];
-  const char* desc = description(working_book().options[entry]);
+  const char* desc = description(book.base->options[entry]);
   if (d.selecting)
     std::snprintf(text, sizeof text, "Selecting option  #%3d  %-40s", entry + 1, desc);
   else
@@ -125,10 +125,10 @@ void run_display(const RelDisplay& d, int16_t entry) {
 // Inclusion display: every "s" or "i" relation aimed at the subject, held
 // by an option that is available.
 bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  for (; cur.rec < record_count(); ++cur.rec, cur.rel = 0) {
-    const option& owner = working_book().options[cur.rec];
+  for (; cur.rec < record_count(*book.base); ++cur.rec, cur.rel = 0) {
+    const option& owner = book.base->options[cur.rec];
     if (owner.stat == status::kUnavailable) continue;
-    auto rels = relations_of(owner);
+    auto rels = relations_of(*book.base, owner);
     if (cur.rel >= static_cast<int16_t>(rels.size())) continue;
     const iedata& rel = rels[static_cast<size_t>(cur.rel++)];
     text[0] = 0;
@@ -144,8 +144,8 @@ bool next_inclusion(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 
 // Change display: the records the subject's trial selection has changed.
 bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  if (cur.rec >= record_count()) return false;
-  const option& rec = working_book().options[cur.rec];
+  if (cur.rec >= record_count(*book.base)) return false;
+  const option& rec = book.base->options[cur.rec];
   text[0] = 0;
   if (rec.refline == entry + 1 && is_set_by_relation(rec.stat))
     std::snprintf(text, size, " Changes status of  #%3d  to  '%c'  %-40s ", cur.rec + 1,
@@ -156,11 +156,11 @@ bool next_change(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 
 // Requirement display: the subject's own requirements on available records.
 bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
-  auto rels = relations_of(working_book().options[entry]);
+  auto rels = relations_of(*book.base, book.base->options[entry]);
   if (cur.rel >= static_cast<int16_t>(rels.size())) return false;
   const iedata& rel = rels[static_cast<size_t>(cur.rel++)];
   text[0] = 0;
-  const option* t = working_record(rel.ref);
+  const option* t = record_in(*book.base, rel.ref);
   if (!t || t->stat == status::kUnavailable) return true;
   if (rel.type == 'N')
     std::snprintf(text, size, " Requires               #%3d   %-40s ", rel.ref + 1,
@@ -174,19 +174,19 @@ bool next_requirement(ItemCursor& cur, int16_t entry, char* text, size_t size) {
 }  // namespace
 
 int16_t dispincinfo(int16_t entry) {
-  if (!working_record(static_cast<uint16_t>(entry))) return 0;
+  if (!record_in(*book.base, static_cast<uint16_t>(entry))) return 0;
   const RelDisplay d{"DISPLAY OPTIONS THAT INCLUDE SELECTED OPTION", 15, false, 15, 3, key::F5,
                      DownRule::WhenMoreItems, RestartRule::WhenRowsWritten,
-                     ItemCursor{working_book().stylecnt, 0}, next_inclusion};
+                     ItemCursor{book.base->stylecnt, 0}, next_inclusion};
   run_display(d, entry);
   return 0;
 }
 
 int16_t dispinclopt(int16_t entry) {
-  option* subject = working_record(static_cast<uint16_t>(entry));
+  option* subject = record_in(*book.base, static_cast<uint16_t>(entry));
   if (!subject) return 0;
-  bigbuf& b = working_book();
-  const int16_t first = b.stylecnt, cnt = record_count();
+  bigbuf& b = (*book.base);
+  const int16_t first = b.stylecnt, cnt = record_count(*book.base);
   // The trial starts from the statuses as loaded for the style; what the
   // trial's recomputation does to hand-set records (their kByHand mark and
   // shown prices) is put back as well, since the recomputation that ends
@@ -205,7 +205,7 @@ int16_t dispinclopt(int16_t entry) {
   subject->stat = status::kSelected;
   const int16_t orgref = subject->refline;
   subject->refline = kOnTrial;
-  redoopt();
+  redoopt(*book.base);
 
   const RelDisplay d{"DISPLAY OPTIONS INFORMATION", 25, true, 10, 2, key::F4,
                      DownRule::Always, RestartRule::Always, ItemCursor{first, 0}, next_change};
@@ -221,7 +221,7 @@ int16_t dispinclopt(int16_t entry) {
     }
   }
   subject->refline = orgref;
-  redoopt();
+  redoopt(*book.base);
   return 0;
 }
 
@@ -240,7 +240,7 @@ int16_t show_requirement_box(const Notice& notice) {
 
 int16_t dispoptreq(int16_t entry) {
   if (selection.dispreqopt == 0) return 0;
-  if (!working_record(static_cast<uint16_t>(entry))) return 0;
+  if (!record_in(*book.base, static_cast<uint16_t>(entry))) return 0;
   const RelDisplay d{"DISPLAY REQUIRED INFORMATION", 25, true, 10, 2, key::F6,
                      DownRule::WhenMoreItems, RestartRule::WhenPageOverflowed, ItemCursor{},
                      next_requirement};

@@ -7,15 +7,14 @@
 #include <optional>
 #include <tuple>
 
+#include "selection/explain.h"
+
 namespace pricedesk {
 
 namespace {
 
-bool chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
 bool obtained(char stat) { return is_present(stat) || stat == status::kDestination; }
-bool is_requirement(char type) { return type == 'N' || type == 'n' || type == '1' || type == '2'; }
 bool brings_in(char type) { return type == 'i' || type == 's' || type == 'o'; }
-bool is_force(char kind) { return kind == 'e' || kind == 'i' || kind == 's' || kind == 'P'; }
 
 // Records a dealer may ever select: what the data lists as an option, a
 // package-only option or a destination charge.
@@ -23,16 +22,6 @@ bool may_be_selected(const option& rec) {
   char s = rec.orgstat;
   return s == status::kOptional || s == status::kOptionalWith || s == status::kPackageOnly ||
          s == status::kDestinationFree;
-}
-
-std::span<const iedata> relations(const bigbuf& b, int16_t xr) {
-  return table_entries(b.ie, b.options[xr].iexr, b.options[xr].iecnt);
-}
-
-std::string code_of(const option& rec) {
-  std::string code(rec.id, strnlen(rec.id, sizeof rec.id));
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  return code.empty() ? "#" + std::to_string(rec.ref) : code;
 }
 
 // One change to the dealer's steps.
@@ -56,7 +45,7 @@ class RepairSearch {
         else if (is_requirement(r.type)) needed_by_[r.ref].push_back(q);
     for (int16_t i = first; i < cnt; ++i) {
       const option& rec = b_.options[i];
-      bool by_dealer = chosen(rec.stat) && !(rec.stat == status::kDestination && rec.orgstat == status::kDestination);
+      bool by_dealer = is_chosen(rec.stat) && !(rec.stat == status::kDestination && rec.orgstat == status::kDestination);
       if (by_dealer) selected_.push_back(i);
     }
     before_ = totals_of(b_);
@@ -145,7 +134,7 @@ class RepairSearch {
     }
     for (int16_t i = b_.stylecnt; i < cnt; ++i) {
       const option& rec = b_.options[i];
-      if (i != target_ && near[static_cast<size_t>(i)] && !chosen(rec.stat) && addable(rec))
+      if (i != target_ && near[static_cast<size_t>(i)] && !is_chosen(rec.stat) && addable(rec))
         pool_.push_back({Change::add, i});
       if (!touching[static_cast<size_t>(i)]) continue;
       if (std::find(selected_.begin(), selected_.end(), i) != selected_.end()) pool_.push_back({Change::remove, i});
@@ -157,9 +146,12 @@ class RepairSearch {
     return rec.stat != status::kUnavailable && may_be_selected(rec);
   }
 
+  // A typed price counts with the forced statuses: it too leaves the
+  // record set by hand, out of the recomputation's reach, and dropping it
+  // is one of the repairs.
   bool has_force_step(int16_t xr) const {
     for (const BuildAction& a : room_.steps())
-      if (is_force(a.kind) && find_action_record(a, b_.stylecnt, records_in_use(b_)) == xr) return true;
+      if (sets_by_hand(a.kind) && find_action_record(b_, a, b_.stylecnt, records_in_use(b_)) == xr) return true;
     return false;
   }
 
@@ -234,13 +226,7 @@ class RepairSearch {
     return true;
   }
 
-  BuildAction step(char kind, int16_t xr) const {
-    BuildAction a;
-    a.kind = kind;
-    std::snprintf(a.code, sizeof a.code, "%.7s", b_.options[xr].id);
-    a.ref = b_.options[xr].ref;
-    return a;
-  }
+  BuildAction step(char kind, int16_t xr) const { return make_action(b_, kind, xr); }
 
   // The additions in an order the requirements allow: a record another one
   // requires, or one that opens another, before it.
@@ -287,7 +273,7 @@ class RepairSearch {
     }
     std::vector<BuildAction> kept;
     for (const BuildAction& a : room_.steps()) {
-      int16_t xr = is_force(a.kind) ? find_action_record(a, b_.stylecnt, records_in_use(b_)) : -1;
+      int16_t xr = sets_by_hand(a.kind) ? find_action_record(b_, a, b_.stylecnt, records_in_use(b_)) : -1;
       if (xr < 0 || std::find(r.unforce.begin(), r.unforce.end(), xr) == r.unforce.end()) kept.push_back(a);
     }
     // What needs another is taken back before it, or the rules drop it
@@ -308,9 +294,9 @@ class RepairSearch {
     const bigbuf& now = room_.current();
     if (!obtained(now.options[target_].stat)) return std::nullopt;
     for (int16_t x : r.add)
-      if (!chosen(now.options[x].stat) && x != target_) return std::nullopt;
+      if (!is_chosen(now.options[x].stat) && x != target_) return std::nullopt;
     for (int16_t x : selected_)
-      if (std::find(r.remove.begin(), r.remove.end(), x) == r.remove.end() && !chosen(now.options[x].stat))
+      if (std::find(r.remove.begin(), r.remove.end(), x) == r.remove.end() && !is_chosen(now.options[x].stat))
         return std::nullopt;
     r.after = totals_of(now);
     r.invoice_change = r.after.invoice - before_.invoice;
@@ -362,10 +348,10 @@ bool can_be_had(WhatIfBuilds& room, int16_t target) {
   return v == Orderable::already || v == Orderable::now || v == Orderable::with_repair;
 }
 
-std::vector<int16_t> styles_offering(const bigbuf& loaded, int16_t target) {
+std::vector<int16_t> styles_offering(const PricingEngine& engine, int16_t target) {
   std::vector<int16_t> styles;
-  for (int16_t s = 0; s < loaded.stylecnt; ++s) {
-    WhatIfBuilds room(loaded, s, {});
+  for (int16_t s = 0; s < engine.as_loaded().stylecnt; ++s) {
+    WhatIfBuilds room(engine, s, {});
     if (can_be_had(room, target)) styles.push_back(s);
   }
   return styles;
@@ -375,25 +361,18 @@ std::vector<BuildAction> repaired_steps(const std::vector<BuildAction>& steps, c
   std::vector<BuildAction> out;
   const int16_t first = b.stylecnt, cnt = records_in_use(b);
   for (const BuildAction& a : steps) {
-    int16_t xr = is_force(a.kind) ? find_action_record(a, first, cnt) : -1;
+    int16_t xr = sets_by_hand(a.kind) ? find_action_record(b, a, first, cnt) : -1;
     if (xr < 0 || std::find(r.unforce.begin(), r.unforce.end(), xr) == r.unforce.end()) out.push_back(a);
   }
-  auto push = [&](char kind, int16_t xr) {
-    BuildAction a;
-    a.kind = kind;
-    std::snprintf(a.code, sizeof a.code, "%.7s", b.options[xr].id);
-    a.ref = b.options[xr].ref;
-    out.push_back(a);
-  };
-  for (int16_t x : r.remove) push('D', x);
-  for (int16_t x : r.add) push('A', x);
+  for (int16_t x : r.remove) out.push_back(make_action(b, 'D', x));
+  for (int16_t x : r.add) out.push_back(make_action(b, 'A', x));
   return out;
 }
 
 std::string repair_words(const Repair& r, const bigbuf& b) {
   auto list = [&](const std::vector<int16_t>& xs, const char* sep) {
     std::string s;
-    for (int16_t x : xs) s += (s.empty() ? "" : sep) + code_of(b.options[x]);
+    for (int16_t x : xs) s += (s.empty() ? "" : sep) + record_code(b.options[x]);
     return s;
   };
   std::string words;

@@ -55,9 +55,9 @@ RepairAnswer find_repairs(WhatIfBuilds& room, int16_t target, size_t want = 3);
 // search (at most one repair looked for).
 bool can_be_had(WhatIfBuilds& room, int16_t target);
 
-// The styles of the model `loaded` (indexes) in which the record can be
-// had, each from the style's empty build.
-std::vector<int16_t> styles_offering(const bigbuf& loaded, int16_t target);
+// The styles of the model the engine has loaded (indexes) in which the
+// record can be had, each from the style's empty build.
+std::vector<int16_t> styles_offering(const PricingEngine& engine, int16_t target);
 
 // The build's steps with repair r made, as the dealer's own steps: the
 // typed prices and forced statuses it drops left out, then a Del for each

@@ -104,8 +104,8 @@ int16_t choose_style() {
 void override_style_price() {
   char typed[kPriceInputMax + 1] = "";
   if (!ask_list_price(typed)) return;
-  BuildAction a = make_action('L', selection.entry, typed);
-  apply_action_at(selection.entry, a);
+  BuildAction a = make_action(*book.base, 'L', selection.entry, typed);
+  apply_action_at(*book.base, selection.entry, a);
   record_action(a);
   displaysline('R', selection.line, selection.entry);
 }
@@ -134,7 +134,7 @@ void displaystyle(int16_t entry) {
   else
     disp_printf("CODE     %-48s  INVOICE   LIST", "DESCRIPTION");
   disp_move(1, 2);
-  disp_printf("%s", model_heading());
+  disp_printf("%s", model_heading(book));
   draw_styles(entry);
 }
 
@@ -145,7 +145,7 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
   uint8_t attr = static_cast<uint8_t>(colours.selectatr);
   disp_setattr(atr == 'R' ? revatr(attr) : attr);
   disp_move(static_cast<unsigned>(line), 3);
-  const char* text = datatext(style.descriptxr);
+  const char* text = datatext(book, style.descriptxr);
   // A list price typed with Alt-P may be wider than its column: the row is
   // cut at the frame rather than run over it.
   constexpr unsigned kLastInside = 78;

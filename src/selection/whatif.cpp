@@ -1,7 +1,7 @@
 #include "selection/whatif.h"
 
-#include "selection/stylelist.h"
-#include "shell/notices.h"
+#include <algorithm>
+
 
 namespace pricedesk {
 
@@ -13,87 +13,42 @@ BuildTotals totals_of(const bigbuf& b) {
   return {sum(style.discost, b.shcost, b.optcost), sum(style.dislist, b.shlist, b.optlist)};
 }
 
-// The rules speak to a person through the notice sink; nobody is
-// listening to a build priced on the side.
-struct WhatIfBuilds::Quiet : NoticeSink {
-  void take(const Notice&) override {}
-  ScopedNoticeSink routed{this};
-};
-
-namespace {
-
-bool chosen(char stat) { return stat == status::kSelected || stat == status::kDestination; }
-
-// Whether step a, just applied to record xr whose status was `before`,
-// did what its key asks.
-bool step_took(const BuildAction& a, int16_t xr, char before) {
-  const option& rec = working_book().options[xr];
-  switch (a.kind) {
-    case 'A': return chosen(rec.stat);
-    case 'D': return chosen(before) && !chosen(rec.stat);
-    case 'T': return chosen(before) ? !chosen(rec.stat) : chosen(rec.stat);
-    default: return true;
-  }
-}
-
-}  // namespace
-
-WhatIfBuilds::WhatIfBuilds(const bigbuf& loaded, int16_t style, std::vector<BuildAction> steps)
-    : loaded_(loaded), style_(style), steps_(std::move(steps)), quiet_(std::make_unique<Quiet>()) {
-  saved_ = std::make_unique<bigbuf>(working_book());
+WhatIfBuilds::WhatIfBuilds(const PricingEngine& from, int16_t style, std::vector<BuildAction> steps)
+    : style_(style), steps_(std::move(steps)), chosen_(std::make_unique<PricingEngine>(from)) {
   // The style list's typed prices come before the style is chosen; they are
   // the same for every build of the room.
-  working_book() = loaded_;
-  size_t k = 0;
-  for (; k < steps_.size() && steps_[k].kind == 'L'; ++k) {
-    int16_t xr = find_action_record(steps_[k], 0, working_book().stylecnt);
-    if (xr >= 0) apply_action_at(xr, steps_[k]);
-  }
-  select_style_headless(style_);
-  chosen_ = std::make_unique<bigbuf>(working_book());
-  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(k));
-  replay(steps_, {}, nullptr);
-  start_ = std::make_unique<bigbuf>(working_book());
+  const auto typed_prices = std::find_if(steps_.begin(), steps_.end(), [](const BuildAction& a) { return a.kind != 'L'; });
+  chosen_->try_build(style_, std::vector<BuildAction>(steps_.begin(), typed_prices));
+  steps_.erase(steps_.begin(), typed_prices);
+  start_ = std::make_unique<PricingEngine>(*chosen_);
+  for (const BuildAction& a : steps_) start_->take_named(a);
+  what_if_ = std::make_unique<PricingEngine>(*start_);
 }
 
-WhatIfBuilds::~WhatIfBuilds() { working_book() = *saved_; }
-
-bool WhatIfBuilds::then(const BuildAction& step) {
-  bigbuf& b = working_book();
-  int16_t xr = find_action_record(step, b.stylecnt, records_in_use(b));
-  if (xr < 0) return false;
-  const char before = b.options[xr].stat;
-  apply_action_at(xr, step);
-  return step_took(step, xr, before);
-}
-
-void WhatIfBuilds::replay(std::span<const BuildAction> steps, std::span<const BuildAction> more,
-                          std::vector<bool>* took) {
+const bigbuf& WhatIfBuilds::what_if(const PricingEngine& from, std::span<const BuildAction> first,
+                                    std::span<const BuildAction> more, std::vector<bool>* took) {
   ++builds_;
-  working_book() = *chosen_;
-  for (const BuildAction& a : steps) then(a);
+  what_if_->copy_build_from(from);
+  for (const BuildAction& a : first) what_if_->take_named(a);
   if (took) took->clear();
   for (const BuildAction& a : more) {
-    bool ok = then(a);
+    bool ok = what_if_->take_named(a).done();
     if (took) took->push_back(ok);
   }
+  return what_if_->build();
+}
+
+bool WhatIfBuilds::then(const BuildAction& step) {
+  return what_if_->take_named(step).done();
 }
 
 const bigbuf& WhatIfBuilds::after(std::span<const BuildAction> more, std::vector<bool>* took) {
-  ++builds_;
-  working_book() = *start_;
-  if (took) took->clear();
-  for (const BuildAction& a : more) {
-    bool ok = then(a);
-    if (took) took->push_back(ok);
-  }
-  return working_book();
+  return what_if(*start_, {}, more, took);
 }
 
 const bigbuf& WhatIfBuilds::instead(std::span<const BuildAction> steps, std::span<const BuildAction> more,
                                     std::vector<bool>* took) {
-  replay(steps, more, took);
-  return working_book();
+  return what_if(*chosen_, steps, more, took);
 }
 
 }  // namespace pricedesk

@@ -74,6 +74,17 @@ class ScopedNoticeSink {
   NoticeSink* before_;
 };
 
+// Drops every notice while it lives: for work with nobody to tell (a
+// saved quote priced again, a build priced on the side), then puts back
+// the sink set before.
+class QuietNotices : public NoticeSink {
+ public:
+  void take(const Notice&) override {}
+
+ private:
+  ScopedNoticeSink routed_{this};
+};
+
 // The displays the default sink opens, both set by the program at start:
 // the message box (the screens' dispmsg) for every notice, and for a
 // RequirementFailed notice the options screen's requirement box (without

@@ -2,8 +2,8 @@
 // price mode and the configuration file's values (the screens' colour
 // attributes are in ui/colours.h).  Each is one struct, so a test puts it
 // back to its initial state in one assignment.
-// The switches and the price mode are each thread's own, and the readers
-// take the configuration of the pricing engine in use on their thread.
+// The switches and the price mode are each thread's own; the readers take
+// the configuration they work with as an argument.
 #pragma once
 
 #include <cstdint>
@@ -56,11 +56,8 @@ struct Config {
   int16_t mmmsgcnt = 0;               // entries of mmmsg in use
   char userid[60] = "";               // the owner line's text
 };
+// The screens' configuration, the state of the screens' engine.
 inline Config config;
 
-// The configuration the readers work with in this thread: that of the
-// pricing engine in use there (engine/engine.h), else the screens' one.
-[[gnu::tls_model("local-exec")]] inline thread_local Config* active_config_state = &config;
-inline Config& active_config() { return *active_config_state; }
 
 }  // namespace pricedesk

@@ -37,7 +37,7 @@ void init() {
   disp_hidecursor();
 
   ConfigScan scan;
-  if (!load_config(active_config(), scan)) disp_printf("IO error %s \n", active_config().conffile);
+  if (!load_config(config, scan)) disp_printf("IO error %s \n", config.conffile);
   if (scan.nouser) blduserid();
 }
 

@@ -10,6 +10,7 @@
 #include "app/quotescreens.h"
 #include "platform/mouse.h"
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "pricebook/pricebook.h"
 #include "selection/buildlog.h"
@@ -218,7 +219,7 @@ TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
 void save_for_bob_elsewhere(const char* path, std::optional<int64_t> update) {
   auto other = open_store(path);
   ASSERT_TRUE(other);
-  std::optional<SavedQuote> q = update ? read_quote(*other, *update) : capture_build();
+  std::optional<SavedQuote> q = update ? read_quote(*other, *update) : capture_build(screen_engine());
   ASSERT_TRUE(q);
   q->customer = "Bob Brown";
   q->note = "bob note";
@@ -403,7 +404,7 @@ TEST_F(QuoteScreensTest, AReopenedQuoteNamesItsCustomer) {
 // A list longer than the pages it is read in: End reaches the oldest,
 // PgDn goes on past the first page, a filter reads only what matches.
 TEST_F(QuoteScreensTest, ALongListIsReadAsItIsScrolled) {
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   for (int k = 0; k < 150; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "Customer %03d", k);

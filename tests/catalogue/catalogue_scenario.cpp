@@ -10,7 +10,7 @@ void CatalogueScenario::use_catalogue(const char* config_variant) {
   if (config_variant) copy_fixture(std::string("catalogue/") + config_variant + "/config.93", "config.93");
   DosFile* fp = dos_open("config.93", "r");
   ASSERT_NE(fp, nullptr);
-  read_config(active_config(), fp);
+  read_config(config, fp);
   dos_close(fp);
 }
 

@@ -19,7 +19,7 @@ class MakeFile : public CollectingTest {
  protected:
   int16_t read(const char* name) {
     std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s", name);
-    return makeinit(active_catalogue(), active_config());
+    return makeinit(catalogue, config);
   }
   const makeinfo& make(int i) { return catalogue.makelist[i]; }
   const modellist& model(int i) { return catalogue.models[i]; }
@@ -62,11 +62,11 @@ TEST_F(MakeFile, ListsWithCommentsEmptyMakeAndEmbeddedModel) {
 TEST_F(MakeFile, ModelDataInsideTheMakeFile) {
   copy_fixture("makefiles/embedded.93");
   ASSERT_EQ(read("embedded.93"), 2);
-  ASSERT_TRUE(alloc_pricebooks());
+  ASSERT_TRUE(alloc_pricebooks(book));
   catalogue.modelxr = 2;
   book.base->percent = 85;
-  pass1(active_book(), catalogue.makesfp, {catalogue.models[2].pricefp, catalogue.models[2].aprox == '*'});
-  pass2(active_book(), catalogue.makesfp);
+  pass1(book, catalogue.makesfp, {catalogue.models[2].pricefp, catalogue.models[2].aprox == '*'});
+  pass2(book, catalogue.makesfp);
   EXPECT_STREQ(book.stringpt + 1, "Ranger heading");
   ASSERT_EQ(book.base->optcnt, 2) << "the next model's data after *eof is not read";
   EXPECT_EQ(book.base->options[0].cost, 17000);

@@ -30,9 +30,9 @@ class ModelLoad : public CatalogueScenario {
   void SetUp() override {
     CatalogueScenario::SetUp();
     use_catalogue();
-    ASSERT_TRUE(alloc_pricebooks());
+    ASSERT_TRUE(alloc_pricebooks(book));
     std::strcpy(catalogue.makefile, "domestic.93");
-    ASSERT_EQ(makeinit(active_catalogue(), active_config()), 3);
+    ASSERT_EQ(makeinit(catalogue, config), 3);
   }
   static std::string code(const bigbuf& b, int xr) { return std::string(b.options[xr].id); }
   static std::string heading() { return std::string(book.stringpt + 1); }
@@ -54,7 +54,7 @@ class StyleFileName : public ModelLoad, public ::testing::WithParamInterface<Sty
 TEST_P(StyleFileName, IsThePrefixTheListNameCutToTwelveAndS) {
   const StyleFileCase& c = GetParam();
   size_t fds = open_descriptors();
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), c.model));
+  ASSERT_TRUE(load_model(book, catalogue, config, c.model));
   EXPECT_STREQ(catalogue.stylefile, c.stylefile);
   EXPECT_EQ(book.base2->stylecnt, c.stylecnt);
   EXPECT_EQ(code(*book.base2, 0), c.first_style);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModelLoad, ExchangesTheBooksSoThatBase2HoldsTheModelAsLoaded) {
   bigbuf* first = book.base;
   bigbuf* second = book.base2;
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), kSedan));
+  ASSERT_TRUE(load_model(book, catalogue, config, kSedan));
   EXPECT_EQ(book.base2, first);
   EXPECT_EQ(book.base, second);
   EXPECT_EQ(book.base2->optcnt, 6);  // two styles, a caption and three options
@@ -82,11 +82,11 @@ TEST_F(ModelLoad, ExchangesTheBooksSoThatBase2HoldsTheModelAsLoaded) {
 }
 
 TEST_F(ModelLoad, AModelWithoutDataLeavesTheLoadedBookUntouched) {
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), kSedan));
+  ASSERT_TRUE(load_model(book, catalogue, config, kSedan));
   bigbuf* loaded = book.base2;
   bigbuf before = *loaded;
   press({' '});
-  EXPECT_FALSE(load_model(active_book(), active_catalogue(), active_config(), kGhost));
+  EXPECT_FALSE(load_model(book, catalogue, config, kGhost));
   EXPECT_TRUE(message_shown("NO INFORMATION FOR THIS MODEL"));
   EXPECT_NE(recorder_.find(24, 3, "Hit any key to continue."), nullptr);
   EXPECT_EQ(book.base2, loaded);
@@ -97,14 +97,14 @@ TEST_F(ModelLoad, AModelWithoutDataLeavesTheLoadedBookUntouched) {
 TEST_F(ModelLoad, AStyleFileBeyondTheReadersBoundIsTakenAsMissing) {
   ASSERT_EQ(::truncate("styles/SEDAN4S", static_cast<off_t>(kDosFileMaxBytes) + 1), 0);
   press({' '});
-  EXPECT_FALSE(load_model(active_book(), active_catalogue(), active_config(), kSedan));
+  EXPECT_FALSE(load_model(book, catalogue, config, kSedan));
   EXPECT_TRUE(message_shown("NO INFORMATION FOR THIS MODEL"));
 }
 
 TEST_F(ModelLoad, ModelsInsideTheMakeFileAreReadAtTheirPositionWithoutReopening) {
   DosFile* makefile = catalogue.makesfp;
   size_t fds = open_descriptors();
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), kWagon));
+  ASSERT_TRUE(load_model(book, catalogue, config, kWagon));
   EXPECT_EQ(catalogue.makesfp, makefile);
   EXPECT_EQ(heading(), "BRIGHTLINE WAGON 5DR  1993");
   EXPECT_EQ(book.base2->stylecnt, 1);
@@ -112,7 +112,7 @@ TEST_F(ModelLoad, ModelsInsideTheMakeFileAreReadAtTheirPositionWithoutReopening)
   ASSERT_EQ(book.base2->optcnt, 2);  // the wagon's data ends at its "*eof"
   EXPECT_EQ(code(*book.base2, 1), "ROOF   ");
 
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), kVan));
+  ASSERT_TRUE(load_model(book, catalogue, config, kVan));
   EXPECT_EQ(catalogue.makesfp, makefile);
   EXPECT_EQ(open_descriptors(), fds);
   EXPECT_EQ(heading(), "BRIGHTLINE VAN 3DR  1993");
@@ -126,7 +126,7 @@ TEST_F(ModelLoad, AModelInsideTheMakeFileNeedsTheMakeFileOpen) {
   dos_close(catalogue.makesfp);
   catalogue.makesfp = nullptr;
   press({' '});
-  EXPECT_FALSE(load_model(active_book(), active_catalogue(), active_config(), kWagon));
+  EXPECT_FALSE(load_model(book, catalogue, config, kWagon));
   EXPECT_TRUE(message_shown("NO INFORMATION FOR THIS MODEL"));
 }
 
@@ -168,9 +168,9 @@ TEST_F(ModelLoad, EveryStyleListStartsFromTheBookAsLoaded) {
 }
 
 TEST_F(ModelLoad, ChoosingTheSameModelAgainLoadsItAgain) {
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), kSedan));
+  ASSERT_TRUE(load_model(book, catalogue, config, kSedan));
   book.base2->options[0].list = 1;
-  ASSERT_TRUE(load_model(active_book(), active_catalogue(), active_config(), kSedan));
+  ASSERT_TRUE(load_model(book, catalogue, config, kSedan));
   EXPECT_EQ(book.base2->options[0].list, 17000);
 }
 

@@ -19,7 +19,7 @@ class UnivFile : public CollectingTest {
 TEST_F(UnivFile, TextsDuplicatesAndNumbers) {
   switches.debug = 1;
   copy_fixture("makefiles/option.93");
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
   EXPECT_STREQ(catalogue.optionfile, "option.93");
   EXPECT_EQ(book.univdataflg, 1);
   EXPECT_EQ(text(12), "Second twelve");
@@ -37,7 +37,7 @@ TEST_F(UnivFile, TextsDuplicatesAndNumbers) {
 
 TEST_F(UnivFile, QuietWithoutDebug) {
   copy_fixture("makefiles/option.93");
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
   EXPECT_TRUE(diags().empty());
   EXPECT_EQ(text(12), "Second twelve");
 }
@@ -45,12 +45,12 @@ TEST_F(UnivFile, QuietWithoutDebug) {
 TEST_F(UnivFile, NameRebuiltWithTheYearInForce) {
   write_file("option.94", "#5;Ninety-four\n");
   std::snprintf(config.autoyear, sizeof config.autoyear, ".94 ");
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
   EXPECT_STREQ(catalogue.optionfile, "option.94");
   EXPECT_EQ(text(5), "Ninety-four");
   write_file("option.95", "#5;Ninety-five\n");
   std::snprintf(config.autoyear, sizeof config.autoyear, ".95");
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
   EXPECT_STREQ(catalogue.optionfile, "option.95");
   EXPECT_EQ(text(5), "Ninety-five");
 }
@@ -59,7 +59,7 @@ TEST_F(UnivFile, MissingFileIsReported) {
   WatchingKeys watch;
   watch.push(13);
   keyboard_set_source(&watch);
-  EXPECT_FALSE(load_univfile(active_book(), active_catalogue(), active_config()));
+  EXPECT_FALSE(load_univfile(book, catalogue, config));
   keyboard_set_source(&keys_);
   ASSERT_EQ(watch.snapshots.size(), 1u);
   EXPECT_EQ(watch.at(0).text(23, 3, 27), "IO error on option.YR file.");
@@ -73,7 +73,7 @@ TEST_F(UnivFile, BlockCapacityIsEnforced) {
   std::string file;
   for (int n = 1; n <= 70; ++n) file += "#" + std::to_string(n) + ";" + std::string(60, 'a') + "\n";
   write_file("option.93", file);
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
   EXPECT_NE(book.univpt[65], nullptr);  // 65 x 61 = 3965
   EXPECT_EQ(book.univpt[66], nullptr);
   EXPECT_EQ(diags().back().first, " Global opt size = 3965, MAX = 4000");
@@ -87,7 +87,7 @@ TEST_F(UnivFile, ScrambledAndLongLines) {
   // A line longer than 79 characters is read in pieces; the piece after the
   // first does not begin with "#" and counts for nothing.
   write_file("option.93", scrambled + "\n#10;" + std::string(90, 'b') + "#11;x\n");
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
   EXPECT_EQ(text(9), "Hidden text");
   EXPECT_EQ(text(10), std::string(44, 'b'));
   EXPECT_EQ(text(11), "(none)");
@@ -113,7 +113,7 @@ TEST_F(UnivFile, DamagedLinesStayInTheirSlots) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     write_file("option.93", c.line + "\n");
-    ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
+    ASSERT_TRUE(load_univfile(book, catalogue, config));
     EXPECT_EQ(text(c.n), c.text);
     for (int n = 0; n < kUnivSlots; ++n) {
       if (n != c.n) {

@@ -20,8 +20,8 @@ class InfoViewerTest : public test::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    ASSERT_TRUE(alloc_pricebooks());
-    ASSERT_TRUE(alloc_univdata());
+    ASSERT_TRUE(alloc_pricebooks(book));
+    ASSERT_TRUE(alloc_univdata(book));
   }
 
   // Appends a text to the model text area and returns its description index.

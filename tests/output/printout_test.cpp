@@ -39,7 +39,7 @@ std::string written_by(const std::function<void(FILE*)>& print) {
 }
 
 std::string summary(int16_t form) {
-  return written_by([form](FILE* out) { print_summary(out, form, selection.Eover != 0); });
+  return written_by([form](FILE* out) { print_summary(book, out, form, selection.Eover != 0); });
 }
 
 class PrintoutTest : public test::ProgramTest {
@@ -48,7 +48,7 @@ class PrintoutTest : public test::ProgramTest {
     ProgramTest::SetUp();
     copy_fixture("screens/sedan.sty");
     ASSERT_TRUE(test::load_screen_model("sedan.sty"));
-    select_style_headless(0);
+    select_style_headless(*book.base, 0);
     // A package with its contents, an option that excludes another, one
     // with a class requirement and a price change, and a destination charge.
     for (const char* code : {"PKG", "WHEELS", "SEATS", "DEST-X"}) select(code);
@@ -57,8 +57,8 @@ class PrintoutTest : public test::ProgramTest {
     int16_t xr = test::record_index(code);
     ASSERT_GE(xr, 0) << code;
     book.base->seloptxr = xr;
-    optsel('A', xr);
-    priceopt();
+    optsel(*book.base, 'A', xr);
+    priceopt(*book.base);
   }
 };
 
@@ -96,8 +96,8 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
 }
 
 TEST_F(PrintoutTest, StyleWithAQuestionMarkCodePrintsABlankCode) {
-  refresh_working_pricebook();
-  select_style_headless(1);
+  refresh_working_pricebook(book);
+  select_style_headless(*book.base, 1);
   std::string text = summary(1);
   std::string want = "* " + std::string(10, ' ') + " " + "Wagon" + std::string(41, ' ') + " " +
                      " 15300 " + "  " + " 18000" + "  *\n";
@@ -125,7 +125,7 @@ TEST_F(PrintoutTest, NotesLeaveOutExcludedAndUnavailableTargets) {
   for (const Case& c : cases) {
     b.options[test::record_index("AC")].stat = c.ac;
     b.options[test::record_index("MATS")].stat = c.mats;
-    EXPECT_EQ(written_by([&pkg](FILE* out) { inclpr(out, pkg, 'i', "Incl"); }), c.expected)
+    EXPECT_EQ(written_by([&pkg](FILE* out) { inclpr(book, out, pkg, 'i', "Incl"); }), c.expected)
         << c.ac << c.mats;
   }
 }

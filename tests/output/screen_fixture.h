@@ -24,8 +24,8 @@ struct ModelAt {
 
 // The file must have been copied into the test's directory.
 inline bool load_screen_model(const std::string& file, ModelAt at = {}) {
-  if (!book.base && !alloc_pricebooks()) return false;
-  if (!book.univdata && !alloc_univdata()) return false;
+  if (!book.base && !alloc_pricebooks(book)) return false;
+  if (!book.univdata && !alloc_univdata(book)) return false;
   catalogue.makexr = at.makexr;
   catalogue.modelxr = at.modelxr;
   selection.listed_make = at.makexr;
@@ -35,11 +35,11 @@ inline bool load_screen_model(const std::string& file, ModelAt at = {}) {
   model.aprox = at.aprox;
   DosFileOwner fp(dos_open(file.c_str(), "r"));
   if (!fp) return false;
-  pass1(active_book(), fp.get(), {0, at.aprox == '*'});
-  pass2(active_book(), fp.get());
+  pass1(book, fp.get(), {0, at.aprox == '*'});
+  pass2(book, fp.get());
   fp.reset();
-  swap_pricebooks();
-  refresh_working_pricebook();
+  swap_pricebooks(book);
+  refresh_working_pricebook(book);
   return true;
 }
 

@@ -19,8 +19,8 @@ void BookTest::load(const std::string& content, const std::string& name) {
   write_file(name, content);
   DosFile* fp = dos_open(name.c_str(), "r");
   ASSERT_NE(fp, nullptr);
-  pass1(active_book(), fp, {});
-  pass2(active_book(), fp);
+  pass1(book, fp, {});
+  pass2(book, fp);
   dos_close(fp);
 }
 
@@ -28,8 +28,8 @@ void BookTest::load_fixture(const std::string& fixture) {
   copy_fixture("pricebook/" + fixture, "FIXTURE");
   DosFile* fp = dos_open("FIXTURE", "r");
   ASSERT_NE(fp, nullptr);
-  pass1(active_book(), fp, {});
-  pass2(active_book(), fp);
+  pass1(book, fp, {});
+  pass2(book, fp);
   dos_close(fp);
 }
 

@@ -14,13 +14,13 @@ class BookTest : public CollectingTest {
  protected:
   void SetUp() override {
     CollectingTest::SetUp();
-    ASSERT_TRUE(alloc_pricebooks());
+    ASSERT_TRUE(alloc_pricebooks(book));
     book.base->percent = 85;
   }
 
   bigbuf& b() { return *book.base; }
   const option& rec(int i) { return book.base->options[i]; }
-  std::string text(int16_t xr) { return datatext(xr); }
+  std::string text(int16_t xr) { return datatext(book, xr); }
   std::string id(int i) { return std::string(rec(i).id); }
   // The relations of record i as "code target" pairs, e.g. "i2 e3".
   std::string relations(int i);

@@ -38,11 +38,11 @@ TEST_F(PriceBook, DebugReportsEachUnresolvedIndex) {
 
 TEST_F(PriceBook, WorkingCopyEqualsTheLoadedBookFieldForField) {
   load(">S\nS1;15000;17000;Sedan\n r; I; A\n>O\nA;O;127;150;Mats\n r; $; A; 0; 200\n");
-  swap_pricebooks();
+  swap_pricebooks(book);
   bigbuf* loaded = book.base2;
   book.base->options[1].stat = 'S';
   book.base->optcost = 99;
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   EXPECT_EQ(std::memcmp(book.base, loaded, sizeof(bigbuf)), 0);
   EXPECT_NE(book.base, book.base2);
   EXPECT_EQ(loaded->options[1].cost, 126);
@@ -51,7 +51,7 @@ TEST_F(PriceBook, WorkingCopyEqualsTheLoadedBookFieldForField) {
 TEST_F(PriceBook, AllocationIsZeroFilledAndReleased) {
   for (size_t i = 0; i < kTextAreaSize; ++i) ASSERT_EQ(book.stringpt[i], 0) << i;
   EXPECT_EQ(book.base2->optcnt, 0);
-  release_pricebooks();
+  release_pricebooks(book);
   EXPECT_EQ(book.base, nullptr);
   EXPECT_EQ(book.stringpt, nullptr);
   EXPECT_EQ(addtext(book, "x", 1), kEmptyText) << "no area, no text";

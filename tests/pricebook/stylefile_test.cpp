@@ -495,13 +495,13 @@ TEST_F(StyleFile, TextAreaFullGivesEmptyTexts) {
 TEST_F(StyleFile, DataAtAPositionBeyondTheEndOfTheFile) {
   write_file("MAKE", ">S\nS1;0;1;x\n");
   DosFile* fp = dos_open("MAKE", "r");
-  pass1(active_book(), fp, {5000});
-  pass2(active_book(), fp);
+  pass1(book, fp, {5000});
+  pass2(book, fp);
   dos_close(fp);
   EXPECT_EQ(b().optcnt, 0);
   fp = dos_open("MAKE", "r");
-  pass1(active_book(), fp, {-3});
-  pass2(active_book(), fp);
+  pass1(book, fp, {-3});
+  pass2(book, fp);
   dos_close(fp);
   EXPECT_EQ(b().optcnt, 0);
 }
@@ -525,8 +525,8 @@ TEST_F(StyleFile, FullCapacityLoadTime) {
   keys({13, 13});  // the 1000th relation and the 130th price change
   DosFile* fp = dos_open("FULL", "r");
   auto start = std::chrono::steady_clock::now();
-  pass1(active_book(), fp, {});
-  pass2(active_book(), fp);
+  pass1(book, fp, {});
+  pass2(book, fp);
   auto took = std::chrono::steady_clock::now() - start;
   dos_close(fp);
   EXPECT_EQ(b().optcnt, 200);

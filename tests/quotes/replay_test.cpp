@@ -13,6 +13,7 @@
 #include "support/store_reads.h"
 #include "loan/deal.h"
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
 #include "selection/stylelist.h"
@@ -24,7 +25,7 @@ namespace {
 // A random build on the loaded model, the way the style list and the
 // options screen take their steps.  False when the model has no style.
 bool random_build(std::mt19937& rng, int steps) {
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   start_build_log();
   const int16_t stylecnt = book.base->stylecnt, cnt = records_in_use(*book.base);
   if (stylecnt <= 0 || cnt <= stylecnt) return false;
@@ -32,17 +33,17 @@ bool random_build(std::mt19937& rng, int steps) {
   auto typed = [&] { return std::to_string(rng() % 40000); };
   if (rng() % 3 == 0) {
     int16_t s = pick(0, stylecnt);
-    BuildAction a = make_action('L', s, typed().c_str());
-    apply_action_at(s, a);
+    BuildAction a = make_action(*book.base, 'L', s, typed().c_str());
+    apply_action_at(*book.base, s, a);
     record_action(a);
   }
-  select_style_headless(pick(0, stylecnt));
+  select_style_headless(*book.base, pick(0, stylecnt));
   static const char kinds[] = "AAAADDTTTeisP";
   for (int i = 0; i < steps; ++i) {
     int16_t xr = pick(stylecnt, cnt);
     char kind = kinds[rng() % (sizeof kinds - 1)];
-    BuildAction a = make_action(kind, xr, kind == 'P' ? typed().c_str() : "");
-    ActionOutcome outcome = apply_action_at(xr, a);
+    BuildAction a = make_action(*book.base, kind, xr, kind == 'P' ? typed().c_str() : "");
+    ActionOutcome outcome = apply_action_at(*book.base, xr, a);
     if (outcome == ActionOutcome::not_a_step) continue;  // as the options screen keeps no step
     a.refused = outcome == ActionOutcome::refused;
     record_action(a);
@@ -78,13 +79,13 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
     ASSERT_TRUE(load(m)) << m.name;
     for (int round = 0; round < 4; ++round) {
       if (!random_build(rng, 4 + round * 6)) break;
-      SavedQuote q = capture_build();
+      SavedQuote q = capture_build(screen_engine());
       *snapshot = *book.base;
       ASSERT_EQ(store->save(q), std::nullopt);
       auto back = read_quote(*store, q.id);
       ASSERT_TRUE(back);
       std::string what = m.name + " round " + std::to_string(round);
-      ReplayResult r = replay_build(*back);
+      ReplayResult r = replay_build(screen_engine(), *back);
       ASSERT_TRUE(r.priced) << what << ": " << r.why;
       EXPECT_TRUE(quote_differences(*back, r).empty()) << what << ": " << quote_differences(*back, r)[0];
       expect_same_book(*snapshot, *book.base, what);
@@ -105,14 +106,14 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
 TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
   open_bundled_catalogue();
   ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
-  const SavedQuote q = capture_build();
+  const SavedQuote q = capture_build(screen_engine());
   for (bool data_changed : {false, true}) {
     SCOPED_TRACE(data_changed ? "exclusion taken out" : "same data");
     if (data_changed) {
       ASSERT_NO_FATAL_FAILURE(let_rack_through());
     }
-    ASSERT_EQ(open_quote_model(q), std::nullopt);
-    ReplayResult r = replay_build(q);
+    ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
+    ReplayResult r = replay_build(screen_engine(), q);
     ASSERT_TRUE(r.priced) << r.why;
     std::string all;
     for (const std::string& d : quote_differences(q, r)) all += d + "\n";
@@ -122,7 +123,7 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     EXPECT_EQ(r.figures, q.figures);
     BuildAction rack;
     bldid("RACK", rack.code);
-    int16_t xr = find_action_record(rack, book.base->stylecnt, book.base->optcnt);
+    int16_t xr = find_action_record(*book.base, rack, book.base->stylecnt, book.base->optcnt);
     ASSERT_GE(xr, 0);
     EXPECT_NE(book.base->options[xr].stat, status::kSelected);
     ASSERT_EQ(buildlog.actions.size(), 2u);
@@ -132,7 +133,7 @@ TEST_F(QuotesTest, ARefusedSelectIsNeverReplayedAsASelection) {
     EXPECT_TRUE(r.lost_steps.empty());
     SavedQuote again = q;
     again.actions = buildlog.actions;
-    ReplayResult second = replay_build(again);
+    ReplayResult second = replay_build(screen_engine(), again);
     EXPECT_TRUE(second.lost_steps.empty());
     EXPECT_EQ(second.orderable_now, r.orderable_now);
     EXPECT_EQ(second.figures, r.figures);
@@ -156,15 +157,15 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   const ChangedData& c = GetParam();
   open_bundled_catalogue();
   build_arden();
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
 
   std::string style = read_file("styles/KASARDENS");
   size_t at = style.find(c.from);
   ASSERT_NE(at, std::string::npos) << c.from;
   write_file("styles/KASARDENS", style.replace(at, std::string(c.from).size(), c.to));
-  ASSERT_EQ(open_quote_model(q), std::nullopt);
+  ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
   const std::string screen = screen_dump();
-  std::vector<std::string> diffs = quote_differences(q, replay_build(q));
+  std::vector<std::string> diffs = quote_differences(q, replay_build(screen_engine(), q));
   EXPECT_EQ(screen_dump(), screen) << c.what;
   EXPECT_EQ(notice_sink(), nullptr) << "the program's boxes are back after a replay";
   std::string all;
@@ -221,7 +222,7 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   buildlog.deal.opened = c.opened;
   buildlog.deal.price_typed = c.price_typed;
   ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), std::nullopt) << c.what;
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   ASSERT_EQ(q.deal.has_value(), c.opened);
   auto store = open_store("quotes.db");
   ASSERT_TRUE(store);
@@ -229,8 +230,8 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   std::optional<SavedQuote> back = read_quote(*store, q.id);
   ASSERT_TRUE(back);
 
-  ASSERT_EQ(open_quote_model(*back), std::nullopt);
-  ReplayResult r = replay_build(*back);
+  ASSERT_EQ(open_quote_model(screen_engine(), *back), std::nullopt);
+  ReplayResult r = replay_build(screen_engine(), *back);
   EXPECT_TRUE(quote_differences(*back, r).empty()) << c.what << ": " << quote_differences(*back, r)[0];
   ASSERT_EQ(r.deal.has_value(), c.opened) << c.what;
   EXPECT_EQ(buildlog.deal.opened, c.opened) << c.what;
@@ -278,12 +279,12 @@ TEST_P(DealRepriceTest, ARaisedPriceMovesThePaymentsThatFollowIt) {
                                   "money-factor=0.00125\n",
                                   buildlog.deal.inputs),
             std::nullopt);
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   std::string style = read_file("styles/KASARDENS");
   style.replace(style.find("AR4; 11972; 13895;"), 18, "AR4; 11972; 14895;");
   write_file("styles/KASARDENS", style);
-  ASSERT_EQ(open_quote_model(q), std::nullopt);
-  ReplayResult r = replay_build(q);
+  ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
+  ReplayResult r = replay_build(screen_engine(), q);
   std::string all;
   for (const std::string& d : quote_differences(q, r)) all += d + "\n";
   for (const std::string& d : c.differences) EXPECT_NE(all.find(d), std::string::npos) << c.what << "\n" << all;

@@ -10,6 +10,7 @@
 #include "pricebook/pricebook.h"
 #include "selection/explain.h"
 #include "selection/repairs.h"
+#include "selection/screenengine.h"
 #include "support/harness.h"
 #include "support/loadmodel.h"
 
@@ -78,6 +79,7 @@ BuildAction step_on(const bigbuf& b, char kind, int16_t xr) {
 std::unique_ptr<bigbuf> loaded_with(const std::string& path, const StepList& named,
                                     std::vector<BuildAction>& steps) {
   if (!load_style_file(path)) return nullptr;
+  keep_as_loaded();
   auto loaded = std::make_unique<bigbuf>(*book.base);
   for (auto [kind, code] : named) steps.push_back(step_on(*loaded, kind, record_index(code)));
   return loaded;
@@ -94,7 +96,7 @@ TEST_P(BundledExplain, ReasonRepairsAndStyles) {
   ASSERT_TRUE(loaded);
   const int16_t target = record_index(c.target);
   ASSERT_GE(target, 0);
-  WhatIfBuilds room(*loaded, c.style, steps);
+  WhatIfBuilds room(screen_engine(), c.style, steps);
   Reason why = reason_of(room.build(), *loaded, steps, target);
   EXPECT_EQ(reason_words(why, room.build()), c.reason);
   RepairAnswer answer = find_repairs(room, target);
@@ -112,7 +114,7 @@ TEST_P(BundledExplain, ReasonRepairsAndStyles) {
     EXPECT_TRUE(is_present(made.options[target].stat));
   }
   std::string offering;
-  for (int16_t s : styles_offering(*loaded, target))
+  for (int16_t s : styles_offering(screen_engine(), target))
     offering += (offering.empty() ? "" : " ") + record_code(loaded->options[s]);
   EXPECT_EQ(offering, c.offering);
 }
@@ -176,7 +178,7 @@ TEST_P(ReasonKinds, InWords) {
   std::vector<BuildAction> steps;
   auto loaded = loaded_with(std::string(PRICEDESK_FIXTURES) + "/rules/" + c.fixture, c.steps, steps);
   ASSERT_TRUE(loaded);
-  WhatIfBuilds room(*loaded, c.style, steps);
+  WhatIfBuilds room(screen_engine(), c.style, steps);
   const int16_t xr = record_index(c.code);
   ASSERT_GE(xr, 0);
   EXPECT_EQ(reason_words(reason_of(room.build(), *loaded, steps, xr), room.build()), c.words);

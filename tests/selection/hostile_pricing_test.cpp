@@ -43,9 +43,9 @@ TEST_F(HostilePrices, OverriddenPricesAddUpWithoutOverflow) {
   load(kFourOptions);
   for (const char* code : {"A1", "A2", "A3", "A4"}) {
     override_list(code, "999999999");
-    optsel('A', record_index(code));
+    optsel(*book.base, 'A', record_index(code));
   }
-  priceopt();
+  priceopt(*book.base);
   const bigbuf& b = *book.base;
   for (const char* code : {"A1", "A2", "A3", "A4"})
     EXPECT_EQ(b.options[record_index(code)].stat, 'S') << code;
@@ -54,7 +54,7 @@ TEST_F(HostilePrices, OverriddenPricesAddUpWithoutOverflow) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    print_summary(f, 3, selection.Eover != 0);
+    print_summary(book, f, 3, selection.Eover != 0);
     std::fclose(f);
     out.assign(buf, len);
     std::free(buf);
@@ -66,12 +66,12 @@ TEST_F(HostilePrices, OverriddenPricesAddUpWithoutOverflow) {
 TEST_F(HostilePrices, LargestStylePricesAddUpWithoutOverflow) {
   load("Info\n\n>HEDGE CAR\n>s32767;\n%80\n>S\nST1;2147483647;2147483647;Style\n>O\n"
        "A1;O;32767;32767;One\n");
-  optsel('A', record_index("A1"));
-  priceopt();
+  optsel(*book.base, 'A', record_index("A1"));
+  priceopt(*book.base);
   char* buf = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
-  print_summary(f, 1, selection.Eover != 0);
+  print_summary(book, f, 1, selection.Eover != 0);
   std::fclose(f);
   std::string out(buf, len);
   std::free(buf);

@@ -138,7 +138,7 @@ TEST_F(SearchTest, ThePromptCoversTheHelpLineUntilItCloses) {
   EXPECT_EQ(test::char_at(24, 79), 188);
 
   // Esc gives the help line back and leaves the highlight where it was.
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   test::choose_style(0);
   run_options({key::Down, '/', 'm', 'a', key::Esc});
   EXPECT_EQ(text_at(24, 8, 64), kOptionsHelp);
@@ -156,11 +156,11 @@ TEST_F(SearchTest, AJumpLeavesTheScreenAsDownDoes) {
       {"number 30", 29},  // far below it: the window scrolls
   };
   for (const Case& c : cases) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     test::choose_style(0);
     run_options(std::vector<int>(static_cast<size_t>(c.downs), key::Down));
     std::string by_down = screen_cells();
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     test::choose_style(0);
     run_options(find(c.text));
     EXPECT_TRUE(screen_cells() == by_down) << c.text << "\n" << test::screen_dump();
@@ -189,7 +189,7 @@ TEST_F(SearchTest, EmptyPromptAndNRepeatTheLastSearch) {
   };
   for (const Case& c : cases) {
     selection = SelectionState{};
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     test::choose_style(0);
     run_options(c.keys);
     EXPECT_EQ(highlighted_row(), c.row);
@@ -208,7 +208,7 @@ TEST_F(SearchTest, MessagesWhenNothingListedMatches) {
   };
   for (const Case& c : cases) {
     selection = SelectionState{};
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     test::choose_style(0);
     run_options(c.keys);
     std::string want = c.message;

@@ -59,7 +59,7 @@ TEST_F(NoticeEvents, RequirementFailureNamesTheOptionAndWhatItNeeds) {
     SCOPED_TRACE(c.option);
     taken.clear();
     const int16_t xr = record_index(c.option);
-    optsel('A', xr);
+    optsel(*book.base, 'A', xr);
     ASSERT_EQ(taken.size(), 1u);
     const Taken& t = taken[0];
     EXPECT_EQ(t.kind, NoticeKind::RequirementFailed);
@@ -91,7 +91,7 @@ TEST_F(NoticeEvents, ReadersSayWhereAndGiveTheirFigures) {
 
   taken.clear();
   std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "none.93");
-  EXPECT_EQ(makeinit(active_catalogue(), active_config()), 0);
+  EXPECT_EQ(makeinit(catalogue, config), 0);
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].kind, NoticeKind::FileUnreadable);
   EXPECT_EQ(taken[0].text, "IO error on make file.");

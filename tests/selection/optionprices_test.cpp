@@ -172,8 +172,8 @@ TEST_F(RuleScenarioTest, ConditionKindsAndTheirRelFigure) {
     uint8_t* refs[3] = {&pc.ref, &pc.ref1, &pc.ref2};
     for (int k = 0; k < 3; ++k)
       *refs[k] = row.refs[k] ? static_cast<uint8_t>(record_index(row.refs[k])) : kNoRecord;
-    for (const char* code : row.selected) optsel('A', record_index(code));
-    priceopt();
+    for (const char* code : row.selected) optsel(*book.base, 'A', record_index(code));
+    priceopt(*book.base);
     const option& rec = b.options[amp];
     SCOPED_TRACE(testing::Message() << row.type << " " << (row.refs[0] ? row.refs[0] : "-") << " "
                                     << (row.refs[1] ? row.refs[1] : "-") << " "
@@ -224,7 +224,7 @@ TEST_F(RuleScenarioTest, StyleOverrideChangesBasePrices) {
   EXPECT_EQ(stx.aprox, '*');
   recorder_.type("2000\r\r");
   chgprice('S', 0);
-  priceopt();
+  priceopt(*book.base);
   EXPECT_EQ(stx.discost, 1750);
   EXPECT_EQ(stx.dislist, 2000);
 }

@@ -230,7 +230,7 @@ TEST_F(OptionScreenTest, SelectionKeysAndTheirActions) {
        "DEST-X", 'd'},
   };
   for (const Case& c : cases) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     run(c.keys);
     EXPECT_EQ(rec(c.code).stat, c.stat) << c.code;
   }
@@ -256,7 +256,7 @@ TEST_F(OptionScreenTest, TheMouseHighlightsSelectsAndScrolls) {
       {"a blank row is a record's too", {mouse::code(Action::Click, 17, 5)}, 17, nullptr, 0},
   };
   for (const Case& c : cases) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     run(c.keys);
     EXPECT_EQ(highlighted_row(), c.row) << c.what;
     if (c.code) {
@@ -295,7 +295,7 @@ TEST_F(OptionScreenTest, ChangesByHandShowTheLetterAnd999) {
       {key::AltE, 'e', kSelHigh, "      0        0", "  15511    17500"},
   };
   for (const Case& c : cases) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     run({key::Down, key::Down, key::Down, c.key});  // Floor mats, row 13
     EXPECT_EQ(rec("MATS").stat, c.stat);
     EXPECT_EQ(rec("MATS").refline, 999);
@@ -331,23 +331,23 @@ TEST_F(OptionScreenTest, StandardEquipmentAndShowAllToggles) {
   EXPECT_EQ(row(19), hide);
   EXPECT_EQ(highlighted_row(), 10);
 
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::AltL, key::AltL});
   EXPECT_EQ(text_at(8, 4, 9), "Alt L OFF");
   EXPECT_EQ(row(15), option_row(9, "SUNROO", 'O', "", "Power sunroof", 680, 800));
   EXPECT_EQ(row(18), std::string(78, ' '));
 
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::Down, key::Down, key::F3});  // standard equipment off
   EXPECT_EQ(selection.dispincl, 0);
   EXPECT_EQ(row(14), option_row(9, "SUNROO", 'O', "", "Power sunroof", 680, 800));
   EXPECT_EQ(highlighted_row(), 10);
 
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::AltL});  // with F3 off, show-all does not bring it back
   EXPECT_EQ(row(14), noav);
 
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::F3});
   EXPECT_EQ(selection.dispincl, 1);
   EXPECT_EQ(row(14), stdrad);
@@ -397,7 +397,7 @@ TEST_F(OptionScreenTest, MovementAndPagingAtTheEdges) {
       {{key::PgDn, key::PgDn, key::Down, key::Up, key::Up}, 20, 20, 10},
   };
   for (const Case& c : cases) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     run(c.keys);
     SCOPED_TRACE(testing::Message() << "keys " << c.keys.size() << " first " << c.first);
     EXPECT_EQ(row(10), long_row(c.first));
@@ -484,7 +484,7 @@ TEST_F(OptionScreenTest, NothingListedMeansNoHighlight) {
   EXPECT_EQ(book.base->options[1].stat, 'E');
   EXPECT_EQ(book.base->options[2].stat, 'E');
 
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::AltL});  // the show-all display lists them
   EXPECT_EQ(highlighted_row(), 10);
   EXPECT_EQ(row(11), option_row(3, "GONE2", 'E', "", "Gone two", 170, 200));
@@ -502,13 +502,13 @@ TEST_F(OptionScreenTest, RelationDisplaysGiveTheListBackWithItsHighlight) {
   run({key::Down});
   std::string before = test::screen_dump();
   for (int display : {key::F4, key::F5, key::F6}) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     run({key::Down, display, key::Esc});
     EXPECT_EQ(test::screen_dump(), before) << display;
     EXPECT_EQ(highlighted_row(), 11);
     EXPECT_EQ(selection.dispreqopt, 1);
   }
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::Down, key::F4});  // stopped inside the change display
   EXPECT_EQ(selection.dispreqopt, 0);
 }
@@ -516,7 +516,7 @@ TEST_F(OptionScreenTest, RelationDisplaysGiveTheListBackWithItsHighlight) {
 TEST_F(OptionScreenTest, LeavingReturnsZero) {
   load("sedan.sty");
   for (int leave : {key::Esc, key::Backspace}) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(book);
     choose_first_style();
     keys({Flush, key::Down, Flush, leave});
     EXPECT_EQ(procoptions(0), 0);
@@ -529,7 +529,7 @@ TEST_F(OptionScreenTest, DumpKeysOnlyWithTheDebugSwitch) {
   run({key::CtrlF8, key::CtrlF9});
   EXPECT_EQ(printed(), "");
   switches.debug = 1;
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   run({key::Down, key::Enter, key::CtrlF8});
   std::string out = printed();
   EXPECT_EQ(out.substr(0, 22), "    0  S S SD4-XL   Se");
@@ -540,7 +540,7 @@ TEST_F(OptionScreenTest, InformationViewerAndPrintMenuRestoreTheScreen) {
   load("sedan.sty");
   run({key::Down});
   std::string before = test::screen_dump();
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   // F2 and Esc out of the viewer; F8 and Esc out of the print menu.
   run({key::Down, key::F2, key::Esc, key::F8, key::Esc});
   EXPECT_EQ(test::screen_dump(), before);

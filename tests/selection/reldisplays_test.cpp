@@ -223,8 +223,8 @@ TEST_F(RelDisplays, ChangeDisplayStartsFromTheLoadedStatuses) {
     for (bool excluded : {false, true}) {
       SCOPED_TRACE(testing::Message() << row.subject << " excluded " << excluded);
       if (excluded) {
-        optsel('A', record_index(row.excluder));
-        priceopt();
+        optsel(*book.base, 'A', record_index(row.excluder));
+        priceopt(*book.base);
         ASSERT_EQ(book.base->options[subject].stat, 'e');
       }
       play({key::Esc});
@@ -242,8 +242,8 @@ struct Snapshot {
 TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
   bigbuf& b = *book.base;
   auto select = [&](const char* code) {
-    optsel('A', record_index(code));
-    priceopt();
+    optsel(*book.base, 'A', record_index(code));
+    priceopt(*book.base);
   };
   auto override_price = [&](const char* code, const char* typed) {
     MessageRecorder typing;
@@ -251,12 +251,12 @@ TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
     keyboard_set_source(&typing.keys);
     chgprice('O', record_index(code));
     b.options[record_index(code)].refline = kByHand;
-    priceopt();
+    priceopt(*book.base);
   };
   select("T01");
   b.options[record_index("T05")].stat = 'e';
   b.options[record_index("T05")].refline = kByHand;
-  priceopt();
+  priceopt(*book.base);
   override_price("T10", "250");
   select("L01");
   override_price("BIG", "900");
@@ -272,7 +272,7 @@ TEST_F(RelDisplays, ChangeDisplayLeavesEverythingAsBefore) {
   selection.dispreqopt = 0;
   play({key::Esc});
   dispinclopt(big);
-  priceopt();
+  priceopt(*book.base);
 
   for (int16_t i = 0; i < b.optcnt; ++i) {
     const option &was = before.records[i], &now = b.options[i];
@@ -299,7 +299,7 @@ TEST_F(RelDisplays, RequirementErrorBoxSavesAndRestoresItsRectangle) {
   selection.dispreqopt = 1;
   play({key::Esc});
   const int16_t nfirst = record_index("NFIRST");
-  optsel('A', nfirst);
+  optsel(*book.base, 'A', nfirst);
   ASSERT_EQ(shots_->shots(), 1u);
   for (auto [row, col] : {std::pair{2, 10}, {2, 70}, {6, 10}, {6, 70}, {4, 10}, {4, 70}, {2, 29}})
     EXPECT_EQ(shots_->chr(0, row, col), 219) << row << "," << col;

@@ -14,6 +14,7 @@
 
 #include "pricebook/pricebook.h"
 #include "selection/repairs.h"
+#include "selection/screenengine.h"
 #include "support/harness.h"
 #include "support/loadmodel.h"
 
@@ -82,7 +83,7 @@ class Exhaustive {
     std::vector<int16_t> adds, removed;
     for (const BuildAction& a : room_.steps()) {
       bool dropped = std::strchr("eisP", a.kind) &&
-                     set.count({'!', find_action_record(a, b_.stylecnt, b_.optcnt)});
+                     set.count({'!', find_action_record(b_, a, b_.stylecnt, b_.optcnt)});
       if (!dropped) kept.push_back(a);
     }
     for (const Change& c : set) {
@@ -171,6 +172,7 @@ class RepairsExhaustive : public ProgramTest, public testing::WithParamInterface
 
 TEST_P(RepairsExhaustive, AreExactlyTheMinimalOnesBestFirst) {
   ASSERT_TRUE(load_style_file(std::string(PRICEDESK_FIXTURES) + "/rules/repairs.sty"));
+  keep_as_loaded();
   auto loaded = std::make_unique<bigbuf>(*book.base);
   std::vector<BuildAction> steps;
   for (auto [kind, code] : GetParam().steps) {
@@ -178,7 +180,7 @@ TEST_P(RepairsExhaustive, AreExactlyTheMinimalOnesBestFirst) {
     ASSERT_GE(xr, 0) << code;
     steps.push_back(step_on(*loaded, kind, xr, kind == 'P' ? "650" : ""));
   }
-  WhatIfBuilds room(*loaded, GetParam().style, steps);
+  WhatIfBuilds room(screen_engine(), GetParam().style, steps);
   for (int16_t target = loaded->stylecnt; target < loaded->optcnt; ++target) {
     SCOPED_TRACE(loaded->options[target].id);
     RepairAnswer got = find_repairs(room, target);

@@ -92,7 +92,7 @@ void RuleScenarioTest::load(const char* fixture, int16_t style) {
 
 void RuleScenarioTest::play(const RuleStep& step) {
   if (step.act == '-' || step.act == 'R') {
-    priceopt();
+    priceopt(*book.base);
     return;
   }
   int16_t xr = index_of(step.code);
@@ -102,7 +102,7 @@ void RuleScenarioTest::play(const RuleStep& step) {
     case 'A':
     case 'D':
       book.base->seloptxr = xr;
-      optsel(step.act, xr);
+      optsel(*book.base, step.act, xr);
       break;
     case 'e':
     case 'i':
@@ -118,7 +118,7 @@ void RuleScenarioTest::play(const RuleStep& step) {
     default:
       ADD_FAILURE() << "unknown action " << step.act;
   }
-  priceopt();
+  priceopt(*book.base);
 }
 
 void RuleScenarioTest::check(const RuleStep& step, size_t n) {

@@ -222,7 +222,7 @@ TEST_F(RuleScenarioTest, PlainRequirementByTargetStatus) {
   for (const Row& row : rows) {
     book.base->options[ra].stat = row.stat;
     book.base->options[ra].refline = row.refline;
-    EXPECT_EQ(checkreq(need), row.met) << row.stat << " refline " << row.refline;
+    EXPECT_EQ(checkreq(*book.base, need), row.met) << row.stat << " refline " << row.refline;
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(RuleScenarioTest, PresenceTest) {
   };
   // ST1 0 (E), ST2 1 (chosen), PKG 2 (O), STDX 10 (I), 199 names no record
   const Row rows[] = {{254, -1}, {0, 0}, {1, 1}, {2, 0}, {10, 1}, {199, 0}};
-  for (const Row& row : rows) EXPECT_EQ(inclchk(row.xr), row.result) << int(row.xr);
+  for (const Row& row : rows) EXPECT_EQ(inclchk(*book.base, row.xr), row.result) << int(row.xr);
 }
 
 // A style's own "o", "e", "i" and "s" relations hold only until the first
@@ -246,21 +246,21 @@ TEST_F(RuleScenarioTest, StyleDynamicRelationLastsUntilFirstRecomputation) {
   const int16_t sx = record_index("SX");
   b.selstyxr = 1;
   b.options[1].stat = b.options[1].orgstat = 'S';
-  modstat(1);
+  modstat(*book.base, 1);
   EXPECT_EQ(b.options[sx].stat, 's');
   EXPECT_EQ(b.options[sx].refline, 2);
-  priceopt();
+  priceopt(*book.base);
   EXPECT_EQ(b.options[sx].stat, 'O');
   EXPECT_EQ(b.options[sx].refline, 0);
 }
 
 TEST_F(RuleScenarioTest, SameSelectionsGiveSameResult) {
   load("exclude.sty", 0);
-  for (const char* code : {"YLO", "XHI", "RQ", "RN", "RZ"}) optsel('A', record_index(code));
-  priceopt();
-  priceopt();
+  for (const char* code : {"YLO", "XHI", "RQ", "RN", "RZ"}) optsel(*book.base, 'A', record_index(code));
+  priceopt(*book.base);
+  priceopt(*book.base);
   const bigbuf once = *book.base;
-  priceopt();
+  priceopt(*book.base);
   EXPECT_EQ(std::memcmp(&once, book.base, sizeof once), 0);
 }
 
@@ -307,13 +307,13 @@ void fill_to_capacity(bigbuf& b) {
 }
 
 TEST_F(RuleScenarioTest, PricingAFullPriceBookTakesWellUnderAMillisecond) {
-  ASSERT_TRUE(alloc_pricebooks());
+  ASSERT_TRUE(alloc_pricebooks(book));
   fill_to_capacity(*book.base);
   selection.dispreqopt = 0;  // requirement failures in this book open no display
-  priceopt();
+  priceopt(*book.base);
   constexpr int kRuns = 200;
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRuns; ++i) priceopt();
+  for (int i = 0; i < kRuns; ++i) priceopt(*book.base);
   auto took = std::chrono::steady_clock::now() - start;
   double micros = std::chrono::duration<double, std::micro>(took).count() / kRuns;
   RecordProperty("priceopt_microseconds", std::to_string(micros));

@@ -132,7 +132,7 @@ TEST_F(StyleListTest, ChosenStyleOpensItsOptionsAndIsRememberedForTheModel) {
   EXPECT_EQ(book.base->options[2].stat, 'E');
   EXPECT_EQ(book.base->options[2].orgstat, 'E');
 
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   displaystyle(0);
   run({});
   EXPECT_EQ(highlighted_row(), 6);
@@ -230,7 +230,7 @@ TEST_F(StyleListTest, MoreThanTwentyStylesScroll) {
   keys({key::Enter});
   test::push_each_after_flush(keys_, {key::Esc});
   EXPECT_EQ(selectstyle(), 1);
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   displaystyle(0);
   run({});
   EXPECT_EQ(highlighted_row(), 23);

@@ -48,7 +48,7 @@ TEST_P(ConfigReaderTest, TakesWhatTheLinesSay) {
   for (int reading = 0; reading < 2; ++reading) {
     DosFile* fp = dos_open("config.93", "r");
     ASSERT_NE(fp, nullptr);
-    scan = read_config(active_config(), fp);
+    scan = read_config(config, fp);
     dos_close(fp);
   }
 

@@ -12,7 +12,7 @@
 namespace pricedesk::test {
 
 bool load_style_file(const std::string& path) {
-  if (!book.base && !alloc_pricebooks()) return false;
+  if (!book.base && !alloc_pricebooks(book)) return false;
   catalogue.models[0].pricefp = 0;
   catalogue.modelxr = 0;
   // Owned: a debug report's box may wait for a key that a script lacks.
@@ -23,7 +23,9 @@ bool load_style_file(const std::string& path) {
   return true;
 }
 
-void choose_style(int16_t k) { select_style_headless(k); }
+void keep_as_loaded() { *book.base2 = *book.base; }
+
+void choose_style(int16_t k) { select_style_headless(*book.base, k); }
 
 int16_t record_index(const char* code) {
   const bigbuf& b = *book.base;

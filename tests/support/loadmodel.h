@@ -12,6 +12,10 @@ namespace pricedesk::test {
 // False when the file cannot be opened.
 bool load_style_file(const std::string& path);
 
+// Makes the price book just read the one as loaded (*book.base2), as
+// reading a model does: what the screens' engine builds from.
+void keep_as_loaded();
+
 // Marks style k chosen and prepares the options as the options screen does
 // on entry: the style's relations and price changes, the package clean-up,
 // then the first pricing.

@@ -49,7 +49,7 @@ void QuotesTest::TearDown() {
 void QuotesTest::open_bundled_catalogue() {
   fs::copy(PRICEDESK_DATA, dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   ConfigScan scan;
-  ASSERT_TRUE(load_config(active_config(), scan));
+  ASSERT_TRUE(load_config(config, scan));
   ASSERT_EQ(begin_pricing_run(), 1);
   run_begun_ = true;
 }
@@ -60,8 +60,8 @@ static void open_entry(int entry) {
     catalogue.makesfp = nullptr;
   }
   catalogue.detmake_opt = static_cast<int16_t>(entry);
-  build_makefile_name(active_config(), catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
-  makeinit(active_catalogue(), active_config());
+  build_makefile_name(config, catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
+  makeinit(catalogue, config);
 }
 
 std::vector<ModelRef> QuotesTest::every_model() {
@@ -80,7 +80,7 @@ std::vector<ModelRef> QuotesTest::every_model() {
 bool QuotesTest::load(const ModelRef& m) {
   open_entry(m.entry);
   catalogue.makexr = static_cast<int16_t>(m.make);
-  return load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(m.model));
+  return load_model(book, catalogue, config, static_cast<int16_t>(m.model));
 }
 
 void QuotesTest::build(const char* model, const char* style, std::vector<const char*> selects) {
@@ -91,21 +91,21 @@ void QuotesTest::build(const char* model, const char* style, std::vector<const c
       found = m;
   ASSERT_GE(found.entry, 0) << model;
   ASSERT_TRUE(load(found)) << model;
-  refresh_working_pricebook();
+  refresh_working_pricebook(book);
   start_build_log();
   BuildAction s;
   if (style) bldid(style, s.code);
   s.ref = -1;
-  int16_t sx = style ? find_action_record(s, 0, book.base->stylecnt) : int16_t{0};
+  int16_t sx = style ? find_action_record(*book.base, s, 0, book.base->stylecnt) : int16_t{0};
   ASSERT_GE(sx, 0) << style;
-  select_style_headless(sx);
+  select_style_headless(*book.base, sx);
   for (const char* code : selects) {
     BuildAction a;
     bldid(code, a.code);
-    int16_t xr = find_action_record(a, book.base->stylecnt, book.base->optcnt);
+    int16_t xr = find_action_record(*book.base, a, book.base->stylecnt, book.base->optcnt);
     ASSERT_GE(xr, 0) << code;
-    a = make_action('A', xr);
-    ActionOutcome outcome = apply_action_at(xr, a);
+    a = make_action(*book.base, 'A', xr);
+    ActionOutcome outcome = apply_action_at(*book.base, xr, a);
     ASSERT_NE(outcome, ActionOutcome::not_a_step) << code;
     a.refused = outcome == ActionOutcome::refused;
     record_action(a);

@@ -32,8 +32,8 @@ void reset_program_state() {
   quotes_ui = QuotesUi{};
   mainmenu = MainMenu{};
   hints = Hints{};
-  release_pricebooks();
-  release_univdata();
+  release_pricebooks(book);
+  release_univdata(book);
   book = PriceBookState{};
   fgetl_last = LastLine{};
   set_notice_sink(nullptr);

@@ -46,7 +46,9 @@ cases=(
   'a call in a comment only|printf "// disp_move(1, 2) draws\n" > src/mid/e.cpp && headless|0|'
   'kept include|echo "#include \"low/draw.h\"" > src/mid/e.cpp && headless "src/mid/e.cpp>low/draw.h"|0|'
   'headless file names the screens state|printf "int f() { return book.base->optcnt; }\n" > src/mid/e.cpp && headless|1|the screens'"'"' state named'
-  'the engine state is fine|printf "int f() { return active_book().base->optcnt; }\n" > src/mid/e.cpp && headless|0|'
+  'the state handed in is fine|printf "int f(const PriceBookState& pb) { return pb.base->optcnt; }\n" > src/mid/e.cpp && headless|0|'
+  'the screens engine in a headless folder|printf "int f() { return screen_engine().build().optcnt; }\n" > src/mid/e.cpp && headless|1|the screens'"'"' engine named'
+  'an engine in use anywhere|printf "int f() { return working_book().optcnt; }\n" > src/high/s.cpp|1|src/high/s.cpp:1:'
   'screen folder may draw|printf "void f() { disp_move(1, 2); }\n" > src/high/s.cpp && headless|0|'
 )
 # Declares src/mid/ headless and low/draw.h a screen header, keeping the

@@ -50,19 +50,20 @@ class ExplainBundled : public ProgramTest {
   }
 
   // Up to `count` selections that take and stay, picked by a fixed sequence.
-  std::vector<BuildAction> some_selections(const bigbuf& loaded, int16_t style, unsigned seed, int count) {
+  std::vector<BuildAction> some_selections(const PricingEngine& engine, int16_t style, unsigned seed, int count) {
+    const bigbuf& loaded = engine.as_loaded();
     std::vector<BuildAction> steps;
     const int16_t first = loaded.stylecnt, cnt = records_in_use(loaded);
     for (int tries = 0; tries < 40 && static_cast<int>(steps.size()) < count; ++tries) {
       seed = seed * 1103515245u + 12345u;
       int16_t xr = static_cast<int16_t>(first + static_cast<int>((seed >> 8) % static_cast<unsigned>(cnt - first)));
-      if (!is_selectable(WhatIfBuilds(loaded, style, steps).build().options[xr].stat)) continue;
+      if (!is_selectable(WhatIfBuilds(engine, style, steps).build().options[xr].stat)) continue;
       std::vector<BuildAction> trial = steps;
       trial.push_back(select_step(loaded, xr));
-      WhatIfBuilds room(loaded, style, trial);
+      WhatIfBuilds room(engine, style, trial);
       bool all_stay = true;
       for (const BuildAction& a : trial)
-        all_stay = all_stay && chosen(room.build().options[find_action_record(a, first, cnt)].stat);
+        all_stay = all_stay && chosen(room.build().options[find_action_record(room.build(), a, first, cnt)].stat);
       if (all_stay) steps = trial;
     }
     return steps;
@@ -82,13 +83,13 @@ TEST_F(ExplainBundled, EveryRepairQuotesAsItSays) {
   engine.each_model([&](const tools::ListedModel& m) {
     if (!m.loaded) return;
     ++models;
-    const auto loaded = std::make_unique<bigbuf>(*active_book().base2);
+    const auto loaded = std::make_unique<bigbuf>(engine.engine().as_loaded());
     const int16_t first = loaded->stylecnt, cnt = records_in_use(*loaded);
     for (int16_t s = 0; s < loaded->stylecnt; ++s)
       for (unsigned round = 0; round < 3; ++round) {
         std::vector<BuildAction> steps =
-            round == 0 ? std::vector<BuildAction>{} : some_selections(*loaded, s, round * 7919u + static_cast<unsigned>(s), 3);
-        WhatIfBuilds room(*loaded, s, steps);
+            round == 0 ? std::vector<BuildAction>{} : some_selections(engine.engine(), s, round * 7919u + static_cast<unsigned>(s), 3);
+        WhatIfBuilds room(engine.engine(), s, steps);
         for (int16_t i = first; i < cnt; ++i) {
           char stat = room.build().options[i].stat;
           if (obtained(stat) || by_design(stat)) continue;
@@ -102,7 +103,7 @@ TEST_F(ExplainBundled, EveryRepairQuotesAsItSays) {
           c.q.model = m.model;
           c.q.style = code_of(loaded->options[s]);
           for (const BuildAction& a : steps) {
-            int16_t xr = find_action_record(a, first, cnt);
+            int16_t xr = find_action_record(*loaded, a, first, cnt);
             if (std::find(r.remove.begin(), r.remove.end(), xr) == r.remove.end())
               c.q.selects.push_back(code_of(loaded->options[xr]));
           }
@@ -120,7 +121,7 @@ TEST_F(ExplainBundled, EveryRepairQuotesAsItSays) {
     tools::QuoteOutcome o = engine.price(c.q);
     ASSERT_TRUE(o.priced()) << o.error;
     EXPECT_TRUE(o.notices.empty()) << o.notices.front().code << ": " << o.notices.front().reason;
-    const bigbuf& b = *active_book().base;
+    const bigbuf& b = engine.engine().build();
     int16_t xr = -1;
     for (int16_t i = b.stylecnt; i < records_in_use(b) && xr < 0; ++i)
       if (code_of(b.options[i]) == c.target) xr = i;
@@ -138,9 +139,9 @@ TEST_F(ExplainBundled, LintAgreesWithNoRepairInAnyStyle) {
   std::vector<std::string> never;
   engine.each_model([&](const tools::ListedModel& m) {
     if (!m.loaded) return;
-    const auto loaded = std::make_unique<bigbuf>(*active_book().base2);
+    const auto loaded = std::make_unique<bigbuf>(engine.engine().as_loaded());
     for (int16_t i = loaded->stylecnt; i < records_in_use(*loaded); ++i)
-      if (!by_design(loaded->options[i].orgstat) && styles_offering(*loaded, i).empty())
+      if (!by_design(loaded->options[i].orgstat) && styles_offering(engine.engine(), i).empty())
         never.push_back(m.model + " " + code_of(loaded->options[i]));
   });
   engine.close();

@@ -21,7 +21,7 @@ class IndexTest : public ProgramTest {
 
   // Loads model j of the make file and gives its first style's code.
   std::string first_style_of(int j) {
-    if (!load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(j))) return "(not loaded)";
+    if (!load_model(book, catalogue, config, static_cast<int16_t>(j))) return "(not loaded)";
     return std::string(book.base2->options[0].id, 7);
   }
 };
@@ -40,8 +40,8 @@ TEST_F(IndexTest, PositionsAreThoseTheProgramLoadsFrom) {
   EXPECT_NE(after.find(" Wagon;WAGON;15;0;\r\n"), std::string::npos);
 
   std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "acme.93");
-  ASSERT_EQ(makeinit(active_catalogue(), active_config()), 1);
-  ASSERT_TRUE(alloc_pricebooks());
+  ASSERT_EQ(makeinit(catalogue, config), 1);
+  ASSERT_TRUE(alloc_pricebooks(book));
   for (const char* name : {"ROAD", "COUPE"}) {
     std::string marker = std::string("* data ") + name + "\r\n";
     long expected = static_cast<long>(after.find(marker) + marker.size());

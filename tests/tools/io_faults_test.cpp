@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "support/quotes_fixture.h"
 #include "support/store_reads.h"
@@ -77,7 +78,7 @@ class OutputFaults : public QuotesTest {
   void SetUp() override {
     QuotesTest::SetUp();
     open_and_build_arden();
-    SavedQuote q = capture_build();
+    SavedQuote q = capture_build(screen_engine());
     q.customer = "Pat Doe";
     std::unique_ptr<QuoteStore> store = open_store("quotes.db");
     ASSERT_TRUE(store && !store->save(q));

@@ -165,6 +165,24 @@ TEST_F(PricingEngineTest, TryBuildAndTypedPrice) {
   tools::stop_headless();
 }
 
+// A style's typed list price is typed on the style list, before Enter
+// chooses the style: the build prices the style at it.
+TEST_F(PricingEngineTest, TryBuildTakesAStylesTypedPriceBeforeChoosingIt) {
+  tools::start_headless();
+  tools::QuoteEngine quotes;
+  ASSERT_TRUE(quotes.price(request_for(kVehicles[3])).priced());
+  PricingEngine what_if(quotes.engine());
+  const int16_t style = what_if.build().selstyxr;
+  std::vector<BuildAction> steps{make_action(what_if.build(), 'L', style, "20000")};
+  PricingEngine::BuildResult r = what_if.try_build(style, steps);
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_TRUE(r.steps[0].done());
+  const bigbuf& b = what_if.build();
+  EXPECT_EQ(b.options[style].dislist, 20000);
+  EXPECT_EQ(r.list_total, 20000L + b.shlist + b.optlist);
+  tools::stop_headless();
+}
+
 TEST_F(PricingEngineTest, ModelCacheIsBoundedByMemory) {
   tools::start_headless();
   const size_t two_models = 2 * (sizeof(PricingEngine::LoadedModel) + kTextAreaSize);

@@ -201,8 +201,8 @@ TEST_F(QuoteBatchTest, AnswerLinesAreTheDocumentsWrittenOut) {
         tools::QuoteOutcome o = engine.price(q);
         ASSERT_TRUE(o.priced()) << m.model << " " << style << ": " << o.error;
         std::string line;
-        writer.append(q, o, line);
-        ASSERT_EQ(line, tools::json_line(tools::quote_document(q, o))) << m.model << " " << style;
+        writer.append(engine.engine(), q, o, line);
+        ASSERT_EQ(line, tools::json_line(tools::quote_document(engine.engine(), q, o))) << m.model << " " << style;
         // A model taken from the engine's cache is named as when it was read.
         const json vehicle = json::parse(line)["vehicle"];
         EXPECT_EQ(vehicle["make"], m.make);

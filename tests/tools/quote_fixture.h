@@ -17,15 +17,15 @@
 namespace pricedesk::test {
 
 inline void open_quote_make_file() {
-  build_conffile_name(active_config());
+  build_conffile_name(config);
   DosFile* fp = dos_open(config.conffile, "r");
   ASSERT_NE(fp, nullptr);
-  read_config(active_config(), fp);
+  read_config(config, fp);
   dos_close(fp);
-  ASSERT_TRUE(load_univfile(active_book(), active_catalogue(), active_config()));
-  ASSERT_TRUE(alloc_pricebooks());
+  ASSERT_TRUE(load_univfile(book, catalogue, config));
+  ASSERT_TRUE(alloc_pricebooks(book));
   std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "qt.93");
-  ASSERT_EQ(makeinit(active_catalogue(), active_config()), 1);
+  ASSERT_EQ(makeinit(catalogue, config), 1);
 }
 
 }  // namespace pricedesk::test

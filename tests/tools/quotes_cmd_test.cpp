@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "quotes/replay.h"
+#include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "support/pg_server.h"
 #include "support/quotes_fixture.h"
@@ -22,7 +23,7 @@ class QuotesCommandTest : public QuotesTest {
   void SetUp() override {
     QuotesTest::SetUp();
     open_and_build_arden();
-    SavedQuote q = capture_build();
+    SavedQuote q = capture_build(screen_engine());
     q.customer = kHostile;
     q.note = "stock 77\n";
     // A loan on the list total as it was: repricing moves its payment.
@@ -118,7 +119,7 @@ TEST_F(QuotesCommandTest, RepriceSaysWhatChangedAndExitsByIt) {
 TEST_F(QuotesCommandTest, RepriceNamesARefusedStepTheDataWouldNowLetThrough) {
   open_bundled_catalogue();
   ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
-  SavedQuote q = capture_build();
+  SavedQuote q = capture_build(screen_engine());
   q.customer = "Wagon Buyer";
   {
     auto store = open_store("quotes.db");

@@ -13,6 +13,7 @@
 #include "quotes/users.h"
 #include "quotes/store.h"
 #include "selection/buildlog.h"
+#include "selection/screenengine.h"
 #include "support/quotes_fixture.h"
 #include "support/store_reads.h"
 #include "tools/running_server.h"
@@ -116,12 +117,12 @@ TEST_F(WebQuotesTest, AQuoteSavedInTheBrowserReopensInTheTerminalAsBuilt) {
   EXPECT_NE(q->printout.find("Corsa 5-door wagon"), std::string::npos) << q->printout;
 
   open_bundled_catalogue();
-  ASSERT_EQ(open_quote_model(*q), std::nullopt);
-  ReplayResult r = replay_build(*q);
+  ASSERT_EQ(open_quote_model(screen_engine(), *q), std::nullopt);
+  ReplayResult r = replay_build(screen_engine(), *q);
   ASSERT_TRUE(r.priced) << r.why;
   EXPECT_EQ(quote_differences(*q, r), std::vector<std::string>{});
   // What F7 would save of the reopened build is what the browser saved.
-  SavedQuote terminal = capture_build();
+  SavedQuote terminal = capture_build(screen_engine());
   EXPECT_EQ(terminal.figures, q->figures);
   EXPECT_EQ(terminal.printout, q->printout);
   EXPECT_EQ(terminal.data, q->data);
@@ -150,12 +151,12 @@ TEST_F(WebQuotesTest, AQuoteSavedInTheTerminalOpensAndRepricesInTheBrowser) {
     for (const Case& c : cases) {
       ASSERT_NO_FATAL_FAILURE(build("Arden", nullptr, c.selects));
       if (c.deselect_first) {
-        const int16_t xr = find_action_record(buildlog.actions[0], book.base->stylecnt, book.base->optcnt);
-        BuildAction d = make_action('D', xr);
-        ASSERT_EQ(apply_action_at(xr, d), ActionOutcome::done);
+        const int16_t xr = find_action_record(*book.base, buildlog.actions[0], book.base->stylecnt, book.base->optcnt);
+        BuildAction d = make_action(*book.base, 'D', xr);
+        ASSERT_EQ(apply_action_at(*book.base, xr, d), ActionOutcome::done);
         record_action(d);
       }
-      SavedQuote q = capture_build();
+      SavedQuote q = capture_build(screen_engine());
       q.customer = "Bo Sun";
       ASSERT_EQ(store->save(q), std::nullopt);
       ids.push_back(q.id);

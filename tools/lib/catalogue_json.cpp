@@ -72,12 +72,12 @@ Memberships memberships(const bigbuf& b) {
   return m;
 }
 
-Json record_json(const bigbuf& b, int i, const Memberships& m) {
+Json record_json(const PriceBookState& books, const bigbuf& b, int i, const Memberships& m) {
   const option& rec = b.options[i];
   Json j(Json::value_t::object);
   j["number"] = i + 1;
   j["code"] = code_text(rec);
-  j["description"] = json_text(datatext(rec.descriptxr));
+  j["description"] = json_text(datatext(books, rec.descriptxr));
   j["status"] = std::string(1, rec.orgstat);
   j["invoice"] = rec.cost;
   j["list"] = rec.list;
@@ -89,13 +89,13 @@ Json record_json(const bigbuf& b, int i, const Memberships& m) {
   return j;
 }
 
-Json configuration_json() {
+Json configuration_json(const Config& cfg) {
   Json files = Json::array();
-  for (int k = 0; k < active_config().makefilecnt; ++k) {
+  for (int k = 0; k < cfg.makefilecnt; ++k) {
     Json f(Json::value_t::object);
     f["number"] = k + 1;
-    f["title"] = json_text(active_config().makelst[k].title);
-    f["file"] = make_file_name(k);
+    f["title"] = json_text(cfg.makelst[k].title);
+    f["file"] = make_file_name(cfg, k);
     f["makes"] = Json::array();
     files.push_back(std::move(f));
   }
@@ -104,8 +104,8 @@ Json configuration_json() {
 
 }  // namespace
 
-Json model_json(const ListedModel& listed) {
-  const modellist& entry = active_catalogue().models[active_catalogue().modelxr];
+Json model_json(const PricingEngine& engine, const ListedModel& listed) {
+  const modellist& entry = engine.catalogue().models[engine.catalogue().modelxr];
   Json j(Json::value_t::object);
   j["model"] = json_text(entry.model);
   j["list_name"] = json_text(entry.lstname);
@@ -113,42 +113,44 @@ Json model_json(const ListedModel& listed) {
   j["approximate"] = entry.aprox == '*';
   j["loaded"] = listed.loaded;
   if (!listed.loaded) return j;
-  const bigbuf& b = *active_book().base2;
-  j["heading"] = b.headerxr ? Json(json_text(active_book().stringpt + kHeadingAt)) : Json();
+  const PriceBookState& books = engine.book();
+  const bigbuf& b = *books.base2;
+  j["heading"] = b.headerxr ? Json(json_text(books.stringpt + kHeadingAt)) : Json();
   j["percent"] = b.percent;
   j["shipping"] = {{"invoice", b.orgshcost}, {"list", b.orgshlist}};
   const Memberships m = memberships(b);
   Json styles = Json::array(), options = Json::array();
   for (int i = 0; i < records_in_use(b); ++i)
-    (i < b.stylecnt ? styles : options).push_back(record_json(b, i, m));
+    (i < b.stylecnt ? styles : options).push_back(record_json(books, b, i, m));
   j["styles"] = std::move(styles);
   j["options"] = std::move(options);
   Json info = Json::array();
-  for (int k = 0; k < kInfoTableSize && active_book().infoxrtbl[k] != 0; ++k)
-    info.push_back(json_text(datatext(active_book().infoxrtbl[k])));
+  for (int k = 0; k < kInfoTableSize && books.infoxrtbl[k] != 0; ++k)
+    info.push_back(json_text(datatext(books, books.infoxrtbl[k])));
   j["information"] = std::move(info);
   return j;
 }
 
-Json catalogue_head() {
+Json catalogue_head(const PricingEngine& engine) {
+  const Config& cfg = engine.config();
   Json doc(Json::value_t::object);
-  doc["year"] = std::atoi(active_config().autoyear + 1);
-  doc["prefix"] = json_text(active_config().stylefilepfx);
+  doc["year"] = std::atoi(cfg.autoyear + 1);
+  doc["prefix"] = json_text(cfg.stylefilepfx);
   Json messages = Json::array();
-  for (int k = 0; k < active_config().mmmsgcnt; ++k) messages.push_back(json_text(active_config().mmmsg[k].mmsg));
+  for (int k = 0; k < cfg.mmmsgcnt; ++k) messages.push_back(json_text(cfg.mmmsg[k].mmsg));
   doc["messages"] = std::move(messages);
-  doc["make_files"] = configuration_json();
+  doc["make_files"] = configuration_json(cfg);
   return doc;
 }
 
 Json catalogue_document(QuoteEngine& engine) {
   if (engine.open()) return Json(Json::value_t::object);
-  Json doc = catalogue_head();
+  Json doc = catalogue_head(engine.engine());
   engine.each_model([&](const ListedModel& listed) {
     Json& makes = doc["make_files"][static_cast<size_t>(listed.make_file - 1)]["makes"];
     if (makes.empty() || makes.back()["make"] != json_text(listed.make.c_str()))
       makes.push_back({{"make", json_text(listed.make.c_str())}, {"models", Json::array()}});
-    makes.back()["models"].push_back(model_json(listed));
+    makes.back()["models"].push_back(model_json(engine.engine(), listed));
   });
   return doc;
 }

@@ -13,8 +13,8 @@ Json catalogue_document(QuoteEngine& engine);
 // The parts of the document, for writing it as it is read: the year,
 // prefix, messages and the make files with no makes yet (the engine open);
 // one model as the engine has just visited it.
-Json catalogue_head();
-Json model_json(const ListedModel& listed);
+Json catalogue_head(const PricingEngine& engine);
+Json model_json(const PricingEngine& engine, const ListedModel& listed);
 
 // Loads the catalogue of dir into doc; false, with why, when it cannot be
 // read.  The current directory is dir afterwards.

@@ -14,25 +14,17 @@
 
 namespace pricedesk::tools {
 
-Problem open_catalogue() { return read_catalogue_files(); }
-
-Problem load_catalogue() { return read_universal_texts(); }
-
-void close_catalogue() { release_catalogue_files(); }
-
-std::string make_file_name(int k) {
-  char name[sizeof active_catalogue().makefile];
-  build_makefile_name(active_config(), static_cast<int16_t>(k), name, sizeof name);
+std::string make_file_name(const Config& cfg, int k) {
+  char name[sizeof CatalogueState::makefile];
+  build_makefile_name(cfg, static_cast<int16_t>(k), name, sizeof name);
   return name;
 }
 
-std::string model_data_file(const modellist& m) {
-  if (m.pricefp != 0) return active_catalogue().makesfp ? active_catalogue().makesfp->name : active_catalogue().makefile;
-  char name[sizeof active_catalogue().stylefile];
-  build_stylefile_name(active_config(), m, name, sizeof name);
+std::string model_data_file(const CatalogueState& c, const Config& cfg, const modellist& m) {
+  if (m.pricefp != 0) return c.makesfp ? c.makesfp->name : c.makefile;
+  char name[sizeof CatalogueState::stylefile];
+  build_stylefile_name(cfg, m, name, sizeof name);
   return name;
 }
-
-int open_make_file(int k) { return read_make_file_entry(k); }
 
 }  // namespace pricedesk::tools

@@ -74,7 +74,8 @@ class IndentedJsonWriter {
 // and a make opened whenever the make's name changes within one.
 class MakeFileStream {
  public:
-  MakeFileStream(IndentedJsonWriter& w, const Json& make_files) : w_(w), files_(make_files) {}
+  MakeFileStream(IndentedJsonWriter& w, const PricingEngine& engine, const Json& make_files)
+      : w_(w), engine_(engine), files_(make_files) {}
 
   void model(const ListedModel& listed) {
     const size_t file = static_cast<size_t>(listed.make_file - 1);
@@ -92,7 +93,7 @@ class MakeFileStream {
       make_ = make;
       make_open_ = true;
     }
-    w_.item(nullptr, model_json(listed));
+    w_.item(nullptr, model_json(engine_, listed));
   }
 
   void finish() {
@@ -126,6 +127,7 @@ class MakeFileStream {
   }
 
   IndentedJsonWriter& w_;
+  const PricingEngine& engine_;
   const Json& files_;
   size_t next_file_ = 0, open_file_ = kNone;
   bool make_open_ = false;
@@ -136,12 +138,12 @@ class MakeFileStream {
 
 bool write_catalogue_document(QuoteEngine& engine, FILE* out) {
   IndentedJsonWriter w(out);
-  const Json head = catalogue_head();
+  const Json head = catalogue_head(engine.engine());
   w.open_object();
   for (const auto& [key, value] : head.items())
     if (key != "make_files") w.item(key.c_str(), value);
   w.open_array("make_files");
-  MakeFileStream files(w, head["make_files"]);
+  MakeFileStream files(w, engine.engine(), head["make_files"]);
   engine.each_model([&](const ListedModel& listed) { files.model(listed); });
   files.finish();
   w.close();

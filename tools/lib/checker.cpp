@@ -6,6 +6,7 @@
 
 #include "engine/catalogue.h"
 #include "engine/codes.h"
+#include "engine/engine.h"
 #include "engine/modelload.h"
 #include "lib/catalogue_run.h"
 #include "lib/check_json.h"
@@ -62,8 +63,8 @@ struct ConfigLines {
   std::vector<Entry> entries;
 };
 
-ConfigLines read_config_lines() {
-  ConfigLines config_lines{dos_resolve(config_file_name().c_str()), {}};
+ConfigLines read_config_lines(const Config& cfg) {
+  ConfigLines config_lines{dos_resolve(config_file_name(cfg).c_str()), {}};
   std::string raw;
   if (read_data_file(config_lines.path, raw)) return config_lines;
   DataFile file = split_lines(raw);
@@ -96,7 +97,9 @@ std::string config_entry_where(const ConfigLines& config_lines, int k) {
   return config_lines.path;
 }
 
-std::string model_file(const modellist& m) { return model_data_file(m); }
+std::string model_file(PricingEngine& engine, const modellist& m) {
+  return model_data_file(engine.catalogue(), engine.config(), m);
+}
 
 std::string undefined_universal(int n) {
   return "Error for " + std::to_string(n) + " on info data. (universal option " +
@@ -106,30 +109,32 @@ std::string undefined_universal(int n) {
 // Descriptions and information lines that name a universal text the
 // universal option file does not define: the screens would report them
 // (with the debug switch) each time they show them.
-void check_universal_refs(CheckRun& run, const modellist& m) {
-  const bigbuf& b = *active_book().base2;
-  std::string file = model_file(m);
+void check_universal_refs(CheckRun& run, PricingEngine& engine, const modellist& m) {
+  const PriceBookState& books = engine.book();
+  const bigbuf& b = *books.base2;
+  std::string file = model_file(engine, m);
   for (int k = 0; k < b.optcnt && k < kMaxRecords; ++k) {
     int16_t xr = b.options[k].descriptxr;
-    if (xr >= 1 && xr <= 254 && !active_book().univpt[xr])
-      run.add(where_in(file, active_book().recordpos[k]), "unknown-universal", undefined_universal(xr));
+    if (xr >= 1 && xr <= 254 && !books.univpt[xr])
+      run.add(where_in(file, books.recordpos[k]), "unknown-universal", undefined_universal(xr));
   }
-  for (int k = 0; k < kInfoTableSize && active_book().infoxrtbl[k] != 0; ++k) {
-    int16_t xr = active_book().infoxrtbl[k];
-    if (xr < 1 || xr > 254 || active_book().univpt[xr]) continue;
-    run.add(where_in(file, active_book().infopos[k]), "unknown-universal", undefined_universal(xr));
+  for (int k = 0; k < kInfoTableSize && books.infoxrtbl[k] != 0; ++k) {
+    int16_t xr = books.infoxrtbl[k];
+    if (xr < 1 || xr > 254 || books.univpt[xr]) continue;
+    run.add(where_in(file, books.infopos[k]), "unknown-universal", undefined_universal(xr));
   }
 }
 
 // Where the model line of model j stands in the make file.
-std::string model_line_where(int j) { return where_in(active_catalogue().makefile, active_catalogue().modelpos[j]); }
+std::string model_line_where(const CatalogueState& c, int j) { return where_in(c.makefile, c.modelpos[j]); }
 
 // Styles of one model whose codes the style list shows alike (the part
 // after a '-' is not shown, and at most six characters are): users cannot
 // tell them apart.  The data is usable, so it is a warning for publishers.
-void check_shown_style_codes(CheckRun& run, const modellist& m) {
-  const bigbuf& b = *active_book().base2;
-  const std::string file = model_file(m);
+void check_shown_style_codes(CheckRun& run, PricingEngine& engine, const modellist& m) {
+  const PriceBookState& books = engine.book();
+  const bigbuf& b = *books.base2;
+  const std::string file = model_file(engine, m);
   // Codes are stored padded with blanks.
   auto trimmed = [](const char* text, size_t n) {
     std::string s(text, strnlen(text, n));
@@ -145,7 +150,7 @@ void check_shown_style_codes(CheckRun& run, const modellist& m) {
     if (code_hidden(b.options[k].id, "?")) continue;
     for (int first = 0; first < k; ++first) {
       if (code_hidden(b.options[first].id, "?") || shown(first) != shown(k)) continue;
-      run.add(where_in(file, active_book().recordpos[k]), "same-shown-code",
+      run.add(where_in(file, books.recordpos[k]), "same-shown-code",
               "warning: style " + trimmed(b.options[k].id, sizeof b.options[k].id) +
                   " shows as " + shown(k) + " on the style list, as style " +
                   trimmed(b.options[first].id, sizeof b.options[first].id) + " of " + m.model +
@@ -155,38 +160,39 @@ void check_shown_style_codes(CheckRun& run, const modellist& m) {
   }
 }
 
-void check_model(CheckRun& run, int j) {
-  const modellist m = active_catalogue().models[j];
+void check_model(CheckRun& run, PricingEngine& engine, int j) {
+  const modellist m = engine.catalogue().models[j];
   size_t figures = run.figures.size();
-  bool loaded = load_model(active_book(), active_catalogue(), active_config(), static_cast<int16_t>(j));
+  bool loaded = load_model(engine.book(), engine.catalogue(), engine.config(), static_cast<int16_t>(j));
   forget_last_line();
   run.collect();
-  run.name_figures(figures, dos_resolve(model_file(m).c_str()));
+  run.name_figures(figures, dos_resolve(model_file(engine, m).c_str()));
   if (!loaded) {
-    std::string what = m.pricefp == 0 ? "style file " + model_file(m) + " cannot be opened"
+    std::string what = m.pricefp == 0 ? "style file " + model_file(engine, m) + " cannot be opened"
                                       : "make file is not open";
-    run.add(model_line_where(j), notice_kind_name(NoticeKind::FileUnreadable),
+    run.add(model_line_where(engine.catalogue(), j), notice_kind_name(NoticeKind::FileUnreadable),
             std::string("NO INFORMATION FOR THIS MODEL ") + m.model + ": " + what);
     return;
   }
-  if (active_book().base2->stylecnt == 0)
-    run.add(model_line_where(j), "no-styles", std::string("model ") + m.model + " has no styles");
-  check_universal_refs(run, m);
-  check_shown_style_codes(run, m);
+  if (engine.as_loaded().stylecnt == 0)
+    run.add(model_line_where(engine.catalogue(), j), "no-styles", std::string("model ") + m.model + " has no styles");
+  check_universal_refs(run, engine, m);
+  check_shown_style_codes(run, engine, m);
 }
 
-void check_make_file(CheckRun& run, const ConfigLines& config_lines, int k) {
-  int makes = open_make_file(k);
+void check_make_file(CheckRun& run, PricingEngine& engine, const ConfigLines& config_lines, int k) {
+  int makes = engine.read_make_file(k);
   run.collect();
-  if (!active_catalogue().makesfp) {
-    const std::string name = make_file_name(k);
+  const CatalogueState& c = engine.catalogue();
+  if (!c.makesfp) {
+    const std::string name = make_file_name(engine.config(), k);
     run.add(config_entry_where(config_lines, k), notice_kind_name(NoticeKind::FileUnreadable),
             "IO error on make file. " + name + " (nor " + name + "b) cannot be opened");
     return;
   }
   int models = 0;
-  for (int i = 0; i < makes; ++i) models += active_catalogue().makelist[i].modcnt;
-  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, j);
+  for (int i = 0; i < makes; ++i) models += c.makelist[i].modcnt;
+  for (int j = 0; j < models && j < kMaxModels; ++j) check_model(run, engine, j);
 }
 
 void print_reports(const std::vector<Report>& reports, FILE* out) {
@@ -220,23 +226,26 @@ int run_check(const Args& args, FILE* out, FILE* err) {
   start_headless();
   switches.debug = 1;
   CheckRun run;
-  if (!read_configuration()) {
+  // Opened step by step on an engine of its own: check reports on each
+  // step where the engine's open would only say that one failed.
+  PricingEngine engine;
+  if (!read_configuration(engine.config())) {
     stop_headless();
-    std::fprintf(err, "pricedesk-data check: cannot open %s in %s\n", config_file_name().c_str(),
+    std::fprintf(err, "pricedesk-data check: cannot open %s in %s\n", config_file_name(engine.config()).c_str(),
                  dir.c_str());
     return 2;
   }
-  const ConfigLines config_lines = read_config_lines();
+  const ConfigLines config_lines = read_config_lines(engine.config());
   check_config_capacity(run, config_lines);
-  if (Problem why = load_catalogue()) {
+  if (Problem why = engine.open_configured()) {
     run.collect();
-    run.add(active_catalogue().optionfile, notice_kind_name(NoticeKind::FileUnreadable), "IO error on option.YR file. " + *why);
+    run.add(engine.catalogue().optionfile, notice_kind_name(NoticeKind::FileUnreadable), "IO error on option.YR file. " + *why);
   } else {
     run.collect();
-    run.name_figures(0, dos_resolve(active_catalogue().optionfile));
-    for (int k = 0; k < active_config().makefilecnt; ++k) check_make_file(run, config_lines, k);
+    run.name_figures(0, dos_resolve(engine.catalogue().optionfile));
+    for (int k = 0; k < engine.config().makefilecnt; ++k) check_make_file(run, engine, config_lines, k);
   }
-  close_catalogue();
+  engine.close();
   stop_headless();
   if (json) {
     write_reports_json(run.problems, verbose ? run.figures : std::vector<Report>{}, out);

@@ -174,7 +174,7 @@ ordered_json figures_json(const DealInputs& in, const DealFigures& f, bool sched
 }
 
 // The worksheet, or exit 1 when the inputs together are refused.
-int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* err, void (*box)(FILE*)) {
+int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* err, const PriceBookState* priced) {
   if (Problem why = deal_inputs_problem(in)) {
     std::fprintf(err, "pricedesk-data deal: --residual: %s\n", why->c_str());
     return 1;
@@ -185,8 +185,8 @@ int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* er
     std::fprintf(out, "%s\n", figures_json(in, f, r.schedule).dump(2).c_str());
     return 0;
   }
-  if (box) {
-    box(out);
+  if (priced) {
+    print_summary_box(*priced, out);
     std::fputs("\n", out);
   }
   write_worksheet(out, in, f);
@@ -198,14 +198,15 @@ int write_result(const DealRequest& r, const DealInputs& in, FILE* out, FILE* er
 }
 
 // The price and list total start at the priced vehicle's list total.
-void start_from_priced(DealInputs& in) {
-  priceopt();
-  in.list_total = in.price = static_cast<cents_t>(summary_list_total(active_book().base->selstyxr)) * 100;
+void start_from_priced(PricingEngine& engine, DealInputs& in) {
+  priceopt(*engine.book().base);
+  in.list_total = in.price = static_cast<cents_t>(engine.list_total()) * 100;
 }
 
 }  // namespace
 
-Problem priced_deal_inputs(const TypedDealFields& typed, DealInputs& in, std::string& field) {
+Problem priced_deal_inputs(PricingEngine& engine, const TypedDealFields& typed, DealInputs& in,
+                           std::string& field) {
   DealRequest r;
   DealInputs scratch;
   for (const auto& [name, value] : typed) {
@@ -219,7 +220,7 @@ Problem priced_deal_inputs(const TypedDealFields& typed, DealInputs& in, std::st
     field = r.typed.front().first->name;
     return both;
   }
-  start_from_priced(in);
+  start_from_priced(engine, in);
   apply_typed(r, in);
   field = "residual";
   if (Problem why = deal_inputs_problem(in)) return why;
@@ -227,10 +228,10 @@ Problem priced_deal_inputs(const TypedDealFields& typed, DealInputs& in, std::st
   return std::nullopt;
 }
 
-Problem priced_deal_document(const TypedDealFields& typed, bool schedule, ordered_json& doc,
-                             std::string& field) {
+Problem priced_deal_document(PricingEngine& engine, const TypedDealFields& typed, bool schedule,
+                             ordered_json& doc, std::string& field) {
   DealInputs in;
-  if (Problem why = priced_deal_inputs(typed, in, field)) return why;
+  if (Problem why = priced_deal_inputs(engine, typed, in, field)) return why;
   DealFigures f;
   compute_deal(in, f);
   doc = figures_json(in, f, schedule);
@@ -264,12 +265,12 @@ int run_deal(const Args& args, FILE* out, FILE* err) {
     return 2;
   }
   int refused = 0;
-  int status = with_priced(q, err, "deal", [&](const QuoteOutcome& o) {
+  int status = with_priced(q, err, "deal", [&](const QuoteOutcome& o, PricingEngine& engine) {
     report_outcome(o, err, "deal");
     if (!o.priced()) return;
-    start_from_priced(in);
+    start_from_priced(engine, in);
     apply_typed(r, in);
-    refused = write_result(r, in, out, err, print_summary_box);
+    refused = write_result(r, in, out, err, &engine.book());
   });
   return status != 0 ? status : refused;
 }

@@ -17,17 +17,11 @@ namespace pricedesk::tools {
 
 namespace {
 
-std::vector<BuildAction> selection_steps(const QuoteRequest& q) {
+std::vector<BuildAction> selection_steps(const bigbuf& b, const QuoteRequest& q) {
   std::vector<BuildAction> steps;
-  const bigbuf& b = *active_book().base;
   for (const std::string& code : q.selects) {
     int xr = match_code(b, b.stylecnt, records_in_use(b), code, "#i?").record;
-    if (xr < 0) continue;
-    BuildAction a;
-    a.kind = 'A';
-    std::snprintf(a.code, sizeof a.code, "%.7s", b.options[xr].id);
-    a.ref = b.options[xr].ref;
-    steps.push_back(a);
+    if (xr >= 0) steps.push_back(make_action(b, 'A', static_cast<int16_t>(xr)));
   }
   return steps;
 }
@@ -60,8 +54,8 @@ const char* verdict_name(Orderable v) {
   return "";
 }
 
-Json other_styles(const bigbuf& loaded, int16_t target) {
-  return codes_json(styles_offering(loaded, target), loaded);
+Json other_styles(const PricingEngine& engine, int16_t target) {
+  return codes_json(styles_offering(engine, target), engine.as_loaded());
 }
 
 void print_text(const Json& doc, FILE* out) {
@@ -113,29 +107,29 @@ Json reason_json(const Reason& r, const bigbuf& b) {
   return j;
 }
 
-void add_reasons(const QuoteRequest& q, Json& records) {
-  const bigbuf& b = *active_book().base;
-  const std::vector<Reason> reasons = build_reasons(b, *active_book().base2, selection_steps(q));
+void add_reasons(PricingEngine& engine, const QuoteRequest& q, Json& records) {
+  const bigbuf& b = engine.build();
+  const std::vector<Reason> reasons = build_reasons(b, engine.as_loaded(), selection_steps(b, q));
   for (size_t n = 0; n < records.size() && static_cast<size_t>(b.stylecnt) + n < reasons.size(); ++n)
     records[n]["reason"] = reason_json(reasons[static_cast<size_t>(b.stylecnt) + n], b);
 }
 
-std::optional<Explained> explain_record(const QuoteRequest& q, const std::string& code) {
-  const bigbuf& b = *active_book().base;
+std::optional<Explained> explain_record(PricingEngine& engine, const QuoteRequest& q, const std::string& code) {
+  const bigbuf& b = engine.build();
   int xr = match_code(b, b.stylecnt, records_in_use(b), code, "#i?").record;
   if (xr < 0) return std::nullopt;
   const int16_t target = static_cast<int16_t>(xr);
-  const std::vector<BuildAction> steps = selection_steps(q);
-  Reason why = reason_of(b, *active_book().base2, steps, target);
+  const std::vector<BuildAction> steps = selection_steps(b, q);
+  const bigbuf& loaded = engine.as_loaded();
+  Reason why = reason_of(b, loaded, steps, target);
   Explained e;
   e.doc = Json{{"code", json_text(record_code(b.options[target]).c_str())},
                {"number", b.options[target].ref},
                {"status", std::string(1, b.options[target].stat)},
                {"reason", reason_json(why, b)}};
-  const bigbuf& loaded = *active_book().base2;
   RepairAnswer answer;
   {
-    WhatIfBuilds room(loaded, b.selstyxr, steps);
+    WhatIfBuilds room(engine, b.selstyxr, steps);
     answer = find_repairs(room, target);
     Json repairs = Json::array();
     for (const Repair& r : answer.repairs) repairs.push_back(repair_json(r, room.build()));
@@ -143,15 +137,15 @@ std::optional<Explained> explain_record(const QuoteRequest& q, const std::string
     e.doc["repairs"] = std::move(repairs);
     e.doc["complete"] = answer.searched_all;
   }
-  e.doc["other_styles"] = other_styles(loaded, target);
+  e.doc["other_styles"] = other_styles(engine, target);
   e.verdict = answer.verdict;
   return e;
 }
 
-Json explain_list(const QuoteRequest& q, const std::vector<std::string>& codes) {
+Json explain_list(PricingEngine& engine, const QuoteRequest& q, const std::vector<std::string>& codes) {
   Json list = Json::array();
   for (const std::string& code : codes) {
-    std::optional<Explained> e = explain_record(q, code);
+    std::optional<Explained> e = explain_record(engine, q, code);
     list.push_back(e ? e->doc : Json{{"code", json_text(code.c_str())}, {"error", "no option carries this code"}});
   }
   return list;
@@ -180,10 +174,10 @@ int run_explain(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
   if (Problem bad = parse_request(rest, q)) return usage_error(err, "explain", *bad);
   int status = 2;
-  int priced = with_priced(q, err, "explain", [&](const QuoteOutcome& o) {
+  int priced = with_priced(q, err, "explain", [&](const QuoteOutcome& o, PricingEngine& engine) {
     report_outcome(o, err, "explain");
     if (!o.priced()) return;
-    std::optional<Explained> e = explain_record(q, code);
+    std::optional<Explained> e = explain_record(engine, q, code);
     if (!e) {
       std::fprintf(err, "pricedesk-data explain: %s: no option carries this code\n", code.c_str());
       status = 1;

@@ -17,22 +17,21 @@ namespace pricedesk::tools {
 // The reason of a record as JSON: kind, text, the record and rule behind it.
 Json reason_json(const Reason& r, const bigbuf& b);
 
-// With the working price book priced for q (by QuoteEngine::price, the
-// model as loaded in book.base2): the answer for the record carrying code,
+// With the engine's build priced for q (by QuoteEngine::price): the answer for the record carrying code,
 // or nullopt when no option carries it.  `answer` gets the search's
 // verdict.
 struct Explained {
   Json doc;
   Orderable verdict = Orderable::no_repair;
 };
-std::optional<Explained> explain_record(const QuoteRequest& q, const std::string& code);
+std::optional<Explained> explain_record(PricingEngine& engine, const QuoteRequest& q, const std::string& code);
 
 // The answers for the codes of a request's "explain" list, each an object
 // (an unknown code gets {"code", "error"}).
-Json explain_list(const QuoteRequest& q, const std::vector<std::string>& codes);
+Json explain_list(PricingEngine& engine, const QuoteRequest& q, const std::vector<std::string>& codes);
 
 // Gives each record of the priced build's "records" (option records in
 // record order) its "reason".
-void add_reasons(const QuoteRequest& q, Json& records);
+void add_reasons(PricingEngine& engine, const QuoteRequest& q, Json& records);
 
 }  // namespace pricedesk::tools

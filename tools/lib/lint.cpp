@@ -36,7 +36,6 @@ struct Finding {
 bool never_ordered_by_design(char stat) {
   return stat == status::kCaption || stat == status::kHidden || stat == status::kNote;
 }
-bool is_requirement(char kind) { return kind == 'N' || kind == 'n' || kind == '1' || kind == '2'; }
 bool brings_in(char kind) { return kind == 'i' || kind == 's' || kind == 'o'; }
 // Relations that put their target on the vehicle.
 bool includes_or_selects(char kind) { return kind == 'i' || kind == 's'; }
@@ -49,8 +48,10 @@ std::string code_of(const option& rec) {
 // One model under study: its loaded price book and where its records stand.
 class ModelLint {
  public:
-  ModelLint(const bigbuf& loaded, std::string file) : loaded_(loaded), file_(std::move(file)) {
-    for (int i = 0; i < records_in_use(loaded); ++i) where_.push_back(where_in(file_, active_book().recordpos[i]));
+  ModelLint(PricingEngine& engine, std::string file)
+      : engine_(engine), loaded_(engine.as_loaded()), file_(std::move(file)) {
+    for (int i = 0; i < records_in_use(loaded_); ++i)
+      where_.push_back(where_in(file_, engine.book().recordpos[i]));
   }
 
   void run(std::vector<Finding>& findings) {
@@ -73,14 +74,11 @@ class ModelLint {
 
  private:
   // The working price book with style s chosen.
-  void choose(int s) {
-    *active_book().base = loaded_;
-    select_style_headless(static_cast<int16_t>(s));
-  }
-  bool present(int i) const { return is_present(active_book().base->options[i].stat); }
+  void choose(int s) { engine_.choose_style(static_cast<int16_t>(s)); }
+  bool present(int i) const { return is_present(engine_.build().options[i].stat); }
   void mark_present(std::vector<bool>& obtainable) const {
     for (int i = loaded_.stylecnt; i < records_in_use(loaded_); ++i)
-      if (present(i) || active_book().base->options[i].stat == status::kDestination) obtainable[static_cast<size_t>(i)] = true;
+      if (present(i) || engine_.build().options[i].stat == status::kDestination) obtainable[static_cast<size_t>(i)] = true;
   }
 
   void study_style(int s, std::vector<bool>& obtainable, std::vector<std::vector<std::string>>& why_not) {
@@ -94,12 +92,12 @@ class ModelLint {
         continue;
       }
       choose(s);
-      std::optional<Refusal> refused = select_option(i);
+      std::optional<Refusal> refused = select_option(engine_, i);
       std::string said = refused ? refused->reason : "no change to the selections gives it";
       why_not[static_cast<size_t>(i)].push_back("style " + style + ": " + without_status_named_again(said, s, i) +
                                                 rule_behind(s, i));
       choose(s);
-      select_option(i);
+      select_option(engine_, i);
       for (int helper : helpers(i)) explain_after(s, helper, i, why_not[static_cast<size_t>(i)]);
     }
   }
@@ -108,15 +106,15 @@ class ModelLint {
   // has been selected.
   void explain_after(int s, int helper, int i, std::vector<std::string>& chain) {
     choose(s);
-    std::optional<Refusal> first = select_option(helper);
+    std::optional<Refusal> first = select_option(engine_, helper);
     std::string prefix = "  after " + code_of(loaded_.options[helper]) + ": ";
     if (first) {
       chain.push_back(prefix + "it is not selected either: " + first->reason);
       return;
     }
-    std::optional<Refusal> then = select_option(i);
+    std::optional<Refusal> then = select_option(engine_, i);
     if (!then) return;
-    const option& rec = active_book().base->options[i];
+    const option& rec = engine_.build().options[i];
     int by = rec.refline - 1;
     std::string rule = by >= 0 && by < records_in_use(loaded_) && rec.stat != status::kOptional
                            ? " (" + code_of(loaded_.options[by]) + " relation " + std::string(1, rec.stat) + ")"
@@ -128,7 +126,7 @@ class ModelLint {
   // in while it waits for one, the records its requirements name otherwise.
   std::vector<int> helpers(int i) const {
     std::vector<int> found;
-    char stat = active_book().base->options[i].stat;
+    char stat = engine_.build().options[i].stat;
     if (stat == status::kPackageOnly || stat == status::kUnavailable) {
       for (int q = loaded_.stylecnt; q < records_in_use(loaded_); ++q)
         for (const iedata& r : relations(q))
@@ -143,7 +141,7 @@ class ModelLint {
   // The repair search of explain, from the style's empty build: what it
   // cannot find, no dealer can order in this style.
   bool orderable_in(int s, int i) const {
-    WhatIfBuilds room(loaded_, static_cast<int16_t>(s), {});
+    WhatIfBuilds room(engine_, static_cast<int16_t>(s), {});
     return can_be_had(room, static_cast<int16_t>(i));
   }
 
@@ -242,7 +240,7 @@ class ModelLint {
     for (int s = 0; s < loaded_.stylecnt; ++s) {
       choose(s);
       for (int m : members)
-        if (active_book().base->options[m].stat != status::kUnavailable) return false;
+        if (engine_.build().options[m].stat != status::kUnavailable) return false;
     }
     return true;
   }
@@ -253,11 +251,11 @@ class ModelLint {
   void check_package(int s, int package, std::vector<Finding>& findings) {
     if (packages_reported_.count(package)) return;
     choose(s);
-    if (select_option(package)) return;
+    if (select_option(engine_, package)) return;
     for (const iedata& r : relations(package)) {
       const option* t = target(r.ref);
-      if (!t || !includes_or_selects(r.type) || active_book().base->options[r.ref].stat != status::kExcluded) continue;
-      int by = active_book().base->options[r.ref].refline - 1;
+      if (!t || !includes_or_selects(r.type) || engine_.build().options[r.ref].stat != status::kExcluded) continue;
+      int by = engine_.build().options[r.ref].refline - 1;
       std::string excluder = by >= 0 && by < records_in_use(loaded_) ? code_of(loaded_.options[by]) : "?";
       findings.push_back({where_[static_cast<size_t>(package)],
                           "package " + code_of(loaded_.options[package]) + " holds options that exclude each other",
@@ -270,7 +268,8 @@ class ModelLint {
     }
   }
 
-  bigbuf loaded_;
+  PricingEngine& engine_;
+  const bigbuf& loaded_;  // the model as loaded, which the builds start from
   std::string file_;
   std::vector<std::string> where_;
   std::set<int> packages_reported_;
@@ -283,7 +282,7 @@ class ModelLint {
 // same tries, pairwise.
 class PriceChangeLint {
  public:
-  explicit PriceChangeLint(const bigbuf& loaded) : loaded_(loaded) {}
+  explicit PriceChangeLint(PricingEngine& engine) : engine_(engine), loaded_(engine.as_loaded()) {}
 
   void run(const std::vector<std::string>& where, std::vector<Finding>& findings) {
     for (int owner = 0; owner < records_in_use(loaded_); ++owner)
@@ -323,16 +322,16 @@ class PriceChangeLint {
   bool together(int s, int a, int b) {
     for (int first : {a, b}) {
       int second = first == a ? b : a;
-      *active_book().base = loaded_;
-      select_style_headless(static_cast<int16_t>(s));
-      if (!is_present(active_book().base->options[first].stat)) select_option(first);
-      if (!is_present(active_book().base->options[second].stat)) select_option(second);
-      if (is_present(active_book().base->options[a].stat) && is_present(active_book().base->options[b].stat)) return true;
+      engine_.choose_style(static_cast<int16_t>(s));
+      if (!is_present(engine_.build().options[first].stat)) select_option(engine_, first);
+      if (!is_present(engine_.build().options[second].stat)) select_option(engine_, second);
+      if (is_present(engine_.build().options[a].stat) && is_present(engine_.build().options[b].stat)) return true;
     }
     return false;
   }
 
-  bigbuf loaded_;
+  PricingEngine& engine_;
+  const bigbuf& loaded_;
 };
 
 void print_findings(const std::vector<Finding>& findings, FILE* out) {
@@ -366,10 +365,11 @@ int run_lint(const Args& args, FILE* out, FILE* err) {
   if (opened) {
     engine.each_model([&](const ListedModel& m) {
       if (!m.loaded) return;
-      const std::string file = model_data_file(active_catalogue().models[active_catalogue().modelxr]);
-      ModelLint model(*active_book().base2, file);
+      PricingEngine& on = engine.engine();
+      const std::string file = model_data_file(on.catalogue(), on.config(), on.catalogue().models[on.catalogue().modelxr]);
+      ModelLint model(engine.engine(), file);
       model.run(findings);
-      PriceChangeLint(*active_book().base2).run(model.where(), findings);
+      PriceChangeLint(engine.engine()).run(model.where(), findings);
     });
   }
   engine.close();

@@ -71,9 +71,11 @@ Problem parse_request(const Args& args, QuoteRequest& q) {
   return std::nullopt;
 }
 
-std::optional<Refusal> select_option(int xr) {
+std::optional<Refusal> select_option(PricingEngine& engine, int xr) {
   take_notices();
-  StepOutcome o = select_record(static_cast<int16_t>(xr));
+  BuildAction select;
+  select.kind = 'A';
+  StepOutcome o = engine.take(static_cast<int16_t>(xr), select);
   // The rules' notices are in the outcome; the session's report has no
   // place for them.
   take_notices();
@@ -84,13 +86,13 @@ std::optional<Refusal> select_option(int xr) {
 int run_quote(const Args& args, FILE* out, FILE* err) {
   QuoteRequest q;
   if (Problem bad = parse_request(args, q)) return usage_error(err, "quote", *bad);
-  return with_priced(q, err, "quote", [&](const QuoteOutcome& o) {
+  return with_priced(q, err, "quote", [&](const QuoteOutcome& o, PricingEngine& engine) {
     if (q.json) {
-      write_json_line(quote_document(q, o), out);
+      write_json_line(quote_document(engine, q, o), out);
       return;
     }
     report_outcome(o, err, "quote");
-    if (o.priced()) print_summary(out, static_cast<int16_t>(q.form), q.show_all);
+    if (o.priced()) engine.write_printout(out, static_cast<int16_t>(q.form), q.show_all);
   });
 }
 

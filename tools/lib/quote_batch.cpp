@@ -211,7 +211,7 @@ Json answer_request(const std::string& text, QuoteEngine& engine, QuoteOutcome& 
   if (!read_request_line(text, engine, q, outcome, problem))
     return request_error(problem.field, problem.message);
   outcome = engine.price(q);
-  return q.json ? quote_document(q, outcome) : quote_text_document(q, outcome);
+  return q.json ? quote_document(engine.engine(), q, outcome) : quote_text_document(engine.engine(), q, outcome);
 }
 
 QuoteOutcome append_answer_line(const std::string& text, QuoteEngine& engine, QuoteLineWriter& writer,
@@ -227,7 +227,7 @@ QuoteOutcome append_answer_line(const std::string& text, QuoteEngine& engine, Qu
     return outcome;
   }
   outcome = engine.price(q);
-  writer.append(q, outcome, out);
+  writer.append(engine.engine(), q, outcome, out);
   if (error && !outcome.priced()) *error = outcome_error(outcome);
   return outcome;
 }

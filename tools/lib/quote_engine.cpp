@@ -65,8 +65,8 @@ void QuoteEngine::close() {
 
 int QuoteEngine::make_file_number(const std::string& title) {
   InUse use(*this);
-  for (int k = 0; k < active_config().makefilecnt; ++k)
-    if (same_name(active_config().makelst[k].title, title)) return k + 1;
+  for (int k = 0; k < engine_.config().makefilecnt; ++k)
+    if (same_name(engine_.config().makelst[k].title, title)) return k + 1;
   return 0;
 }
 
@@ -77,14 +77,14 @@ bool QuoteEngine::use_make_file(int k, QuoteOutcome& o) {
     std::copy(std::begin(kept->second.makelist), std::end(kept->second.makelist), c.makelist);
     std::copy(std::begin(kept->second.models), std::end(kept->second.models), c.models);
     c.makecnt = kept->second.makecnt;
-    std::snprintf(c.makefile, sizeof c.makefile, "%s", make_file_name(k).c_str());
+    std::snprintf(c.makefile, sizeof c.makefile, "%s", make_file_name(engine_.config(), k).c_str());
     return true;
   }
   engine_.read_make_file(k);
   open_file_ = k;
   if (!c.makesfp) {
     open_file_ = -1;
-    o = failed(QuoteOutcome::DataError, "make_file", "cannot open make file " + make_file_name(k));
+    o = failed(QuoteOutcome::DataError, "make_file", "cannot open make file " + make_file_name(engine_.config(), k));
     return false;
   }
   MakeFileLists& lists = lists_[k];
@@ -143,7 +143,7 @@ void QuoteEngine::apply_selections(const QuoteRequest& q, QuoteOutcome& o) {
     for (int i = 0; i < end; ++i) before[static_cast<size_t>(i)] = b.options[i].stat;
     std::optional<Refusal> refusal =
         xr < 0 ? Refusal{unmatched_code("no option carries this code", b, match, code), "", 0}
-               : select_option(xr);
+               : select_option(engine_, xr);
     if (refusal) {
       o.notices.push_back({QuoteNotice::Refused, code, refusal->reason,
                            xr < 0 ? '\0' : before[static_cast<size_t>(xr)], refusal->required,
@@ -166,18 +166,19 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   if (!engine_.is_open()) {
     if (Problem why = open()) return failed(QuoteOutcome::DataError, "", *why);
   }
-  if (q.make_file < 1 || q.make_file > active_config().makefilecnt)
+  if (q.make_file < 1 || q.make_file > engine_.config().makefilecnt)
     return failed(QuoteOutcome::NotFound, "make_file",
-                  "the configuration names " + std::to_string(active_config().makefilecnt) + " make file" +
-                      (active_config().makefilecnt == 1 ? "" : "s"));
+                  "the configuration names " + std::to_string(engine_.config().makefilecnt) + " make file" +
+                      (engine_.config().makefilecnt == 1 ? "" : "s"));
   const int k = q.make_file - 1;
   switches.List = q.list_only ? 1 : 0;
   if (!use_make_file(k, o)) return o;
   price_mode.Dealer = q.list_only ? 1 : 0;
-  int make = find_make_named(q.make);
-  int model = make < 0 ? -1 : find_model_named(make, q.model);
+  const CatalogueState& c = engine_.catalogue();
+  int make = find_make_named(c, q.make);
+  int model = make < 0 ? -1 : find_model_named(c, make, q.model);
   if (make < 0 || model < 0) {
-    std::string near = make < 0 ? nearest_make(q.make) : nearest_model(make, q.model);
+    std::string near = make < 0 ? nearest_make(c, q.make) : nearest_model(c, make, q.model);
     return failed(QuoteOutcome::NotFound, make < 0 ? "make" : "model",
                   std::string("no ") + (make < 0 ? "make " + q.make : "model " + q.model) + " in " +
                       engine_.catalogue().makefile + (near.empty() ? "" : " (did you mean " + near + "?)"));
@@ -185,7 +186,7 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   if (!use_model(k, make, model, q.model, o)) return o;
   const CodeMatch style = engine_.match_style(q.style);
   if (style.record < 0) {
-    refresh_working_pricebook();
+    refresh_working_pricebook(engine_.book());
     return failed(QuoteOutcome::NotFound, "style",
                   q.style + ": " +
                       unmatched_code("no style carries this code", engine_.as_loaded(), style, q.style));
@@ -198,7 +199,7 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
 void QuoteEngine::each_model(const std::function<void(const ListedModel&)>& visit) {
   InUse use(*this);
   if (!engine_.is_open() && open()) return;
-  for (int k = 0; k < active_config().makefilecnt; ++k) {
+  for (int k = 0; k < engine_.config().makefilecnt; ++k) {
     QuoteOutcome o;
     if (!use_make_file(k, o)) continue;
     const MakeFileLists lists = lists_[k];
@@ -236,7 +237,7 @@ void report_outcome(const QuoteOutcome& o, FILE* err, const char* command) {
 }
 
 int with_priced(const QuoteRequest& q, FILE* err, const char* command,
-                const std::function<void(const QuoteOutcome&)>& use) {
+                const std::function<void(const QuoteOutcome&, PricingEngine&)>& use) {
   if (Problem why = enter_data_dir(q.dir)) {
     std::fprintf(err, "pricedesk-data %s: %s\n", command, why->c_str());
     return 2;
@@ -246,7 +247,7 @@ int with_priced(const QuoteRequest& q, FILE* err, const char* command,
   switches.List = q.list_only ? 1 : 0;
   QuoteEngine engine;
   QuoteOutcome o = engine.price(q);
-  use(o);
+  use(o, engine.engine());
   engine.close();
   stop_headless();
   return o.status;

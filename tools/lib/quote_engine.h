@@ -53,11 +53,10 @@ struct ListedModel {
 };
 
 // A request priced on a PricingEngine of its own: the catalogue opened
-// once, make files' lists and models kept after their first reading.  A
-// QuoteEngine is the engine in use on the thread that made it for as long
-// as it lives (what it priced is read from active_book() there); on
-// another thread, hold an InUse of it while pricing and reading.  Several
-// on several threads share nothing.
+// once, make files' lists and models kept after their first reading.  What
+// it priced is read from engine().  Several on several threads share
+// nothing; on a thread other than its maker's, hold an InUse of it while
+// pricing, for its notice sink.
 class QuoteEngine {
  public:
   // The models kept take at most this much memory; the least recently used
@@ -81,22 +80,22 @@ class QuoteEngine {
   // Every model of every make file, in the order of the lists.
   std::vector<ListedModel> listing();
   // Calls visit for every model in that order, with the make file's lists
-  // in active_catalogue() and, when the model was found, the price book as
-  // loaded holding it (active_catalogue().modelxr is the model).
+  // in engine().catalogue() and, when the model was found, the price book
+  // as loaded holding it (engine().catalogue().modelxr is the model).
   void each_model(const std::function<void(const ListedModel&)>& visit);
   // Models read from their files so far (cache misses).
   long models_read() const { return models_read_; }
   // The engine it prices on.
   PricingEngine& engine() { return engine_; }
 
-  // The engine, and the notice sink that was set when it was made, in use
-  // on this thread while an InUse lives.
+  // The notice sink that was set when the engine was made, on this thread
+  // while an InUse lives: what the rules say while it prices goes where its
+  // maker wanted, whichever thread prices.
   class InUse {
    public:
-    explicit InUse(QuoteEngine& e) : engine_(e.engine_), sink_(e.sink_) {}
+    explicit InUse(QuoteEngine& e) : sink_(e.sink_) {}
 
    private:
-    PricingEngine::Use engine_;
     ScopedNoticeSink sink_;
   };
 
@@ -108,6 +107,9 @@ class QuoteEngine {
     modellist models[kMaxModels];
   };
   struct KeptModel {
+    // Not value-initialised: keep_model writes the model whole, and
+    // zeroing it first would be a fifth of what keeping it costs.
+    KeptModel() {}
     int make_file = -1, model = -1;
     PricingEngine::LoadedModel loaded;
   };
@@ -119,7 +121,6 @@ class QuoteEngine {
 
   PricingEngine engine_;
   NoticeSink* sink_ = notice_sink();
-  PricingEngine::Use in_use_{engine_};
   int open_file_ = -1;  // the make file the engine holds open
   std::map<int, MakeFileLists> lists_;
   std::list<KeptModel> models_;  // most recently used first
@@ -136,10 +137,10 @@ class QuoteEngine {
 void report_outcome(const QuoteOutcome& o, FILE* err, const char* command);
 
 // The one way the commands price a vehicle: enters q.dir, prices q headless
-// with an engine of its own and hands the outcome to use while the working
-// price book still holds the vehicle.  Returns the outcome's exit status
+// with an engine of its own and hands the outcome and the engine to use
+// while the engine's build still holds the vehicle.  Returns the outcome's exit status
 // (2 when the folder cannot be entered).
 int with_priced(const QuoteRequest& q, FILE* err, const char* command,
-                const std::function<void(const QuoteOutcome&)>& use);
+                const std::function<void(const QuoteOutcome&, PricingEngine&)>& use);
 
 }  // namespace pricedesk::tools

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/lookup.h"
 #include "lib/commands.h"
 
@@ -36,8 +37,9 @@ struct Refusal {
   char required_class = 0;  // the class letter of a class requirement
 };
 
-// Ins on the options screen: nullopt when the option was selected, else
-// why not (the requirement from the rules' notice, not from screen text).
-std::optional<Refusal> select_option(int xr);
+// Ins on the options screen, on the engine's build: nullopt when the
+// option was selected, else why not (the requirement from the rules'
+// notice, not from screen text).
+std::optional<Refusal> select_option(PricingEngine& engine, int xr);
 
 }  // namespace pricedesk::tools

@@ -178,31 +178,31 @@ int export_quotes(QuoteStore& store, bool json, FILE* out, FILE* err) {
   return 0;
 }
 
-// Replays each saved quote on the data of the current directory.
+// Replays each saved quote on the data of the current directory, on an
+// engine of its own.
 int reprice(QuoteStore& store, FILE* out, FILE* err) {
   std::vector<SavedQuote> quotes;
   Problem cannot = whole_quotes(store, quotes);
-  if (!cannot) cannot = open_catalogue();
+  PricingEngine engine;
+  if (!cannot) cannot = engine.open();
   if (cannot) {
     std::fprintf(err, "pricedesk-data quotes: %s\n", cannot->c_str());
-    close_catalogue();
     return 2;
   }
   int status = 0;
   for (const SavedQuote& q : quotes) {
     if (q.unsaved_build) continue;
     std::vector<std::string> diffs;
-    if (Problem cannot = open_quote_model(q))
+    if (Problem cannot = open_quote_model(engine, q))
       diffs.push_back(*cannot);
     else
-      diffs = quote_differences(q, replay_build(q));
+      diffs = quote_differences(q, replay_build(engine, q));
     if (diffs.empty()) continue;
     status = 1;
     std::fprintf(out, "Quote %" PRId64 ", %s, %s:\n", q.id, shown_safely(q.customer).c_str(),
                  vehicle(q).c_str());
     for (const std::string& d : diffs) std::fprintf(out, "  %s\n", shown_safely(d).c_str());
   }
-  close_catalogue();
   return status;
 }
 

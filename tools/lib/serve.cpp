@@ -35,10 +35,10 @@ namespace {
 
 constexpr int kMaxWorkers = 256;
 
-Json listing_json(const std::vector<ListedModel>& models) {
+Json listing_json(const Config& cfg, const std::vector<ListedModel>& models) {
   Json files = Json::array();
-  for (int k = 0; k < active_config().makefilecnt; ++k)
-    files.push_back({{"number", k + 1}, {"title", json_text(active_config().makelst[k].title)}, {"makes", Json::array()}});
+  for (int k = 0; k < cfg.makefilecnt; ++k)
+    files.push_back({{"number", k + 1}, {"title", json_text(cfg.makelst[k].title)}, {"makes", Json::array()}});
   for (const ListedModel& m : models) {
     Json& makes = files[static_cast<size_t>(m.make_file - 1)]["makes"];
     if (makes.empty() || makes.back()["make"] != json_text(m.make.c_str()))
@@ -206,7 +206,7 @@ struct DataServer::Impl {
     }
     if (problem) return problem;
     listing = engine->listing();
-    catalogue = json_line(listing_json(listing)) + "\n";
+    catalogue = json_line(listing_json(engine->engine().config(), listing)) + "\n";
     models_at_start = engine->models_read();
     counts = map_shared_counts();
     if (!counts) return std::string("cannot map the workers' counts: ") + std::strerror(errno);

@@ -63,14 +63,14 @@ void stop_headless() {
   previous_sink = nullptr;
 }
 
-bool read_configuration() {
+bool read_configuration(Config& cfg) {
   ConfigScan scan;
-  bool read = load_config(active_config(), scan);
+  bool read = load_config(cfg, scan);
   forget_last_line();
   return read;
 }
 
-std::string config_file_name() { return active_config().conffile; }
+std::string config_file_name(const Config& cfg) { return cfg.conffile; }
 
 std::vector<TakenNotice> take_notices() {
   std::vector<TakenNotice> out;

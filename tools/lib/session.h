@@ -8,6 +8,7 @@
 
 #include "lib/commands.h"
 #include "shell/notices.h"
+#include "shell/state.h"
 
 namespace pricedesk::tools {
 
@@ -39,11 +40,11 @@ void start_headless();
 void stop_headless();
 
 // Reads the configuration file as the program does at start-up (without
-// the owner-name dialog).  False when the file cannot be opened.
-bool read_configuration();
+// the owner-name dialog) into cfg.  False when the file cannot be opened.
+bool read_configuration(Config& cfg);
 
 // The configuration file's name ("config.93").
-std::string config_file_name();
+std::string config_file_name(const Config& cfg);
 
 // The notices collected since the last call, oldest first.
 std::vector<TakenNotice> take_notices();

@@ -60,17 +60,17 @@ std::string shown(const option& rec, const char* leaders, size_t width) {
 // Built key by key: nested initializer lists copy every value once more,
 // and a batch encodes tens of records per request.
 // What a record's JSON starts with: the keys that no selection changes.
-Json record_identity(const option& rec, int index) {
+Json record_identity(const PriceBookState& books, const option& rec, int index) {
   Json j(Json::value_t::object);
   j["number"] = index + 1;
   j["code"] = shown(rec, "#i?", 6);
   j["stored_code"] = code_of(rec);
-  j["description"] = json_text(datatext(rec.descriptxr));
+  j["description"] = json_text(datatext(books, rec.descriptxr));
   return j;
 }
 
-Json record_json(const option& rec, int index) {
-  Json j = record_identity(rec, index);
+Json record_json(const PriceBookState& books, const option& rec, int index) {
+  Json j = record_identity(books, rec, index);
   j["status"] = std::string(1, rec.stat);
   j["rel"] = rec.refline > 0 ? Json(rec.refline) : Json();
   j["invoice"] = invoice(rec.discost);
@@ -80,27 +80,27 @@ Json record_json(const option& rec, int index) {
   return j;
 }
 
-Json vehicle_json(const QuoteRequest& q) {
-  const bigbuf& pb = *active_book().base;
+Json vehicle_json(PricingEngine& engine, const QuoteRequest& q) {
+  const bigbuf& pb = engine.build();
   const option& style = pb.options[pb.selstyxr];
   const int k = q.make_file - 1;
-  const makeinfo& make = active_catalogue().makelist[active_catalogue().makexr];
-  const modellist& model = active_catalogue().models[active_catalogue().modelxr];
-  return Json{{"year", std::atoi(active_config().autoyear + 1)},
+  const CatalogueState& c = engine.catalogue();
+  const makeinfo& make = c.makelist[c.makexr];
+  const modellist& model = c.models[c.modelxr];
+  return Json{{"year", std::atoi(engine.config().autoyear + 1)},
               {"make_file", {{"number", q.make_file},
-                             {"title", json_text(active_config().makelst[k].title)},
-                             {"file", make_file_name(k)}}},
+                             {"title", json_text(engine.config().makelst[k].title)},
+                             {"file", make_file_name(engine.config(), k)}}},
               {"make", json_text(make.make)},
               {"model", json_text(model.model)},
               {"list_name", json_text(model.lstname)},
-              {"heading", json_text(model_heading())},
+              {"heading", json_text(model_heading(engine.book()))},
               {"style", {{"code", shown(style, "?", 7)},
                          {"stored_code", code_of(style)},
-                         {"description", json_text(datatext(style.descriptxr))}}}};
+                         {"description", json_text(datatext(engine.book(), style.descriptxr))}}}};
 }
 
-Json summary_json() {
-  const bigbuf& pb = *active_book().base;
+Json summary_json(const bigbuf& pb) {
   const option& style = pb.options[pb.selstyxr];
   const int64_t total_cost = int64_t{style.cost} + pb.shcost + pb.optcost;
   const int64_t total_list = int64_t{style.list} + pb.shlist + pb.optlist;
@@ -165,33 +165,33 @@ Json request_json(const QuoteRequest& q) {
               {"list_only", q.list_only}, {"format", q.json ? "json" : "text"}};
 }
 
-Json quote_document(const QuoteRequest& q, const QuoteOutcome& o) {
+Json quote_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o) {
   Json doc = envelope(q, o);
   if (!o.priced()) return doc;
-  doc["vehicle"] = vehicle_json(q);
-  const bigbuf& pb = *active_book().base;
+  doc["vehicle"] = vehicle_json(engine, q);
+  const bigbuf& pb = engine.build();
   Json records = Json::array();
-  for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(pb.options[i], i));
-  if (q.reasons) add_reasons(q, records);
+  for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(engine.book(), pb.options[i], i));
+  if (q.reasons) add_reasons(engine, q, records);
   doc["records"] = std::move(records);
-  doc["summary"] = summary_json();
-  if (!q.explain.empty()) doc["explain"] = explain_list(q, q.explain);
+  doc["summary"] = summary_json(pb);
+  if (!q.explain.empty()) doc["explain"] = explain_list(engine, q, q.explain);
   return doc;
 }
 
-Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o) {
+Json quote_text_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o) {
   Json doc = envelope(q, o);
   if (!o.priced()) return doc;
   char* bytes = nullptr;
   size_t size = 0;
   FILE* text = open_memstream(&bytes, &size);
   if (text) {
-    print_summary(text, static_cast<int16_t>(q.form), q.show_all);
+    engine.write_printout(text, static_cast<int16_t>(q.form), q.show_all);
     std::fclose(text);
     doc["text"] = json_text(std::string(bytes, size).c_str());
   }
   std::free(bytes);
-  if (!q.explain.empty()) doc["explain"] = explain_list(q, q.explain);
+  if (!q.explain.empty()) doc["explain"] = explain_list(engine, q, q.explain);
   return doc;
 }
 
@@ -228,8 +228,8 @@ void append_invoice(std::string& out, int64_t value) {
 
 // A record's JSON up to the value of its status: the keys record_json
 // writes first, none of which a selection changes.
-std::string record_prefix(const option& rec, int index) {
-  std::string text = json_line(record_identity(rec, index));
+std::string record_prefix(const PriceBookState& books, const option& rec, int index) {
+  std::string text = json_line(record_identity(books, rec, index));
   text.back() = ',';
   return text + "\"status\":";
 }
@@ -243,13 +243,13 @@ std::string open_document(const Json& doc) {
 
 }  // namespace
 
-QuoteLineWriter::ModelParts& QuoteLineWriter::parts_of_loaded(const QuoteRequest& q) {
-  ModelParts& parts = models_[{q.make_file, active_catalogue().makexr, active_catalogue().modelxr}];
-  const bigbuf& pb = *active_book().base;
+QuoteLineWriter::ModelParts& QuoteLineWriter::parts_of_loaded(PricingEngine& engine, const QuoteRequest& q) {
+  ModelParts& parts = models_[{q.make_file, engine.catalogue().makexr, engine.catalogue().modelxr}];
+  const bigbuf& pb = engine.build();
   if (parts.records.empty())
-    for (int i = pb.stylecnt; i < records_in_use(pb); ++i) parts.records.push_back(record_prefix(pb.options[i], i));
+    for (int i = pb.stylecnt; i < records_in_use(pb); ++i) parts.records.push_back(record_prefix(engine.book(), pb.options[i], i));
   auto vehicle = parts.vehicles.find(pb.selstyxr);
-  if (vehicle == parts.vehicles.end()) parts.vehicles.emplace(pb.selstyxr, json_line(vehicle_json(q)));
+  if (vehicle == parts.vehicles.end()) parts.vehicles.emplace(pb.selstyxr, json_line(vehicle_json(engine, q)));
   return parts;
 }
 
@@ -259,8 +259,7 @@ const std::string& QuoteLineWriter::status_text(char stat) {
   return text;
 }
 
-void QuoteLineWriter::append_records(const ModelParts& parts, std::string& out) {
-  const bigbuf& pb = *active_book().base;
+void QuoteLineWriter::append_records(const bigbuf& pb, const ModelParts& parts, std::string& out) {
   out += '[';
   for (size_t n = 0; n < parts.records.size(); ++n) {
     const option& rec = pb.options[static_cast<size_t>(pb.stylecnt) + n];
@@ -282,19 +281,21 @@ void QuoteLineWriter::append_records(const ModelParts& parts, std::string& out) 
   out += ']';
 }
 
-void QuoteLineWriter::append(const QuoteRequest& q, const QuoteOutcome& o, std::string& out) {
+void QuoteLineWriter::append(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o,
+                             std::string& out) {
   if (!q.json || !o.priced() || q.reasons || !q.explain.empty()) {
-    out += json_line(q.json ? quote_document(q, o) : quote_text_document(q, o));
+    out += json_line(q.json ? quote_document(engine, q, o) : quote_text_document(engine, q, o));
     return;
   }
-  const ModelParts& parts = parts_of_loaded(q);
+  const ModelParts& parts = parts_of_loaded(engine, q);
+  const bigbuf& pb = engine.build();
   out += open_document(envelope(q, o));
   out += ",\"vehicle\":";
-  out += parts.vehicles.at(active_book().base->selstyxr);
+  out += parts.vehicles.at(pb.selstyxr);
   out += ",\"records\":";
-  append_records(parts, out);
+  append_records(pb, parts, out);
   out += ",\"summary\":";
-  out += json_line(summary_json());
+  out += json_line(summary_json(pb));
   out += '}';
 }
 

@@ -25,9 +25,9 @@ std::string json_text(const char* text, size_t max_len = std::string::npos);
 Json request_json(const QuoteRequest& q);
 // The whole answer to q: request, status and notices, then the vehicle,
 // its records and summary when it was priced, or the error.
-Json quote_document(const QuoteRequest& q, const QuoteOutcome& o);
+Json quote_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o);
 // The answer in text form: the envelope with the printout as "text".
-Json quote_text_document(const QuoteRequest& q, const QuoteOutcome& o);
+Json quote_text_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o);
 // An answer to a request that could not even be read.
 Json request_error(const std::string& field, const std::string& message);
 // The "error" object of the answer to a request that did not price.
@@ -43,7 +43,7 @@ class QuoteLineWriter {
  public:
   // Appends the line (without its newline) for q, priced into the
   // working price book as o says.
-  void append(const QuoteRequest& q, const QuoteOutcome& o, std::string& out);
+  void append(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o, std::string& out);
 
  private:
   using ModelKey = std::tuple<int, int, int>;  // make file, make, model
@@ -51,8 +51,8 @@ class QuoteLineWriter {
     std::vector<std::string> records;      // each record up to its status
     std::map<int, std::string> vehicles;  // by style index
   };
-  ModelParts& parts_of_loaded(const QuoteRequest& q);
-  void append_records(const ModelParts& parts, std::string& out);
+  ModelParts& parts_of_loaded(PricingEngine& engine, const QuoteRequest& q);
+  void append_records(const bigbuf& build, const ModelParts& parts, std::string& out);
   const std::string& status_text(char stat);
 
   std::map<ModelKey, ModelParts> models_;

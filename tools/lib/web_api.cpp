@@ -34,12 +34,12 @@ ApiAnswer refused(int status, const std::string& field, const std::string& messa
 }
 
 // The information text of the priced vehicle as the printout gives it.
-std::string info_text() {
+std::string info_text(const PricingEngine& engine) {
   char* bytes = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&bytes, &size);
   if (!out) return "";
-  print_info(out);
+  print_info(engine.book(), out);
   std::fclose(out);
   std::string text(bytes, size);
   std::free(bytes);
@@ -52,13 +52,13 @@ const ListedModel* listed(const std::vector<ListedModel>& listing, const QuoteRe
   return nullptr;
 }
 
-Json style_entry(const QuoteRequest& q, const QuoteOutcome& o) {
-  Json doc = quote_document(q, o);
+Json style_entry(PricingEngine& engine, const QuoteRequest& q, const QuoteOutcome& o) {
+  Json doc = quote_document(engine, q, o);
   return Json{{"code", q.style},
               {"description", doc["vehicle"]["style"]["description"]},
               {"invoice", doc["summary"]["style"]["invoice"]},
               {"list", doc["summary"]["style"]["list"]},
-              {"info", info_text()}};
+              {"info", info_text(engine)}};
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ ApiAnswer model_answer(const std::string& text, QuoteEngine& engine, const std::
     q.style = code;
     QuoteOutcome o = engine.price(q);
     if (!o.priced()) return refused(outcome_http_status(o), o.field, o.error);
-    styles.push_back(style_entry(q, o));
+    styles.push_back(style_entry(engine.engine(), q, o));
   }
   answer.body = Json{{"make_file", q.make_file}, {"make", model->make}, {"model", model->model},
                      {"list_only", q.list_only}, {"styles", std::move(styles)}};
@@ -195,7 +195,7 @@ ApiAnswer deal_answer(const std::string& text, QuoteEngine& engine) {
   if (!o.priced()) return refused(outcome_http_status(o), "vehicle." + o.field, o.error);
   nlohmann::ordered_json doc;
   std::string field;
-  if (Problem why = priced_deal_document(typed, schedule, doc, field)) return refused(400, "fields." + field, *why);
+  if (Problem why = priced_deal_document(engine.engine(), typed, schedule, doc, field)) return refused(400, "fields." + field, *why);
   answer.body = Json{{"deal", std::move(doc)}, {"labels", deal_field_labels()}};
   return answer;
 }

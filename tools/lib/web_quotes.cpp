@@ -163,7 +163,7 @@ bool read_save_request(const Json& body, SaveRequest& r, ApiAnswer& refusal) {
 // could not have taken it either.
 SavedQuote requested_build(const QuoteRequest& q, const QuoteOutcome& o, PricingEngine& e) {
   SavedQuote s;
-  const makeentry& entry = active_config().makelst[q.make_file - 1];
+  const makeentry& entry = e.config().makelst[q.make_file - 1];
   s.makefile_title = stored(entry.title, sizeof entry.title);
   s.makefile_name = stored(entry.filename, sizeof entry.filename);
   const CatalogueState& c = e.catalogue();
@@ -177,7 +177,7 @@ SavedQuote requested_build(const QuoteRequest& q, const QuoteOutcome& o, Pricing
   for (const std::string& code : q.selects) {
     const int xr = e.match_option(code).record;
     if (xr < 0) continue;
-    BuildAction a = make_action('A', static_cast<int16_t>(xr));
+    BuildAction a = make_action(e.build(), 'A', static_cast<int16_t>(xr));
     a.refused = refused.count(code) > 0;
     s.actions.push_back(a);
   }
@@ -187,23 +187,23 @@ SavedQuote requested_build(const QuoteRequest& q, const QuoteOutcome& o, Pricing
 bool selects(char kind) { return kind == 'A' || kind == 'T' || kind == 's'; }
 
 // The build as the page keeps it, its ordered selections, from the steps
-// replayed on the build in use.  A quote whose steps are all selects gives
+// replayed on engine.  A quote whose steps are all selects gives
 // exactly them (exact); any other step (a deselect, a toggle, a status or
 // a price typed at the terminal) the page cannot take, so the selections
 // are then those the build ends with, in the order they were made.
-Json page_request(const SavedQuote& q, bool& exact) {
-  const bigbuf& b = working_book();
+Json page_request(PricingEngine& e, const SavedQuote& q, bool& exact) {
+  const bigbuf& b = e.build();
   exact = std::all_of(q.actions.begin(), q.actions.end(), [](const BuildAction& a) { return a.kind == 'A'; });
   Json select = Json::array();
   std::set<std::string> taken;
   for (const BuildAction& a : buildlog.actions) {
     if (a.refused || !selects(a.kind)) continue;
-    const int16_t xr = find_action_record(a, b.stylecnt, records_in_use(b));
+    const int16_t xr = find_action_record(b, a, b.stylecnt, records_in_use(b));
     const std::string code = trimmed(a.code);
     if (xr < 0 || (!exact && b.options[xr].stat != status::kSelected) || !taken.insert(code).second) continue;
     select.push_back(code);
   }
-  return Json{{"make_file", active_catalogue().detmake_opt + 1},
+  return Json{{"make_file", e.catalogue().detmake_opt + 1},
               {"make", q.make},
               {"model", q.model},
               {"style", trimmed(q.style_code)},
@@ -304,10 +304,9 @@ Problem WebQuotes::with_replayed(const SavedQuote& q, bool list_only,
                                  const std::function<void(const ReplayResult&)>& use) {
   if (!replay_engine_.is_open())
     if (Problem why = replay_engine_.open()) return why;
-  PricingEngine::Use in_use(replay_engine_);
   ListPricesOnly prices(list_only);
-  if (Problem cannot = open_quote_model(q)) return cannot;
-  use(replay_build(q));
+  if (Problem cannot = open_quote_model(replay_engine_, q)) return cannot;
+  use(replay_build(replay_engine_, q));
   return std::nullopt;
 }
 
@@ -334,7 +333,7 @@ ApiAnswer WebQuotes::save(const std::string& text, QuoteEngine& engine, const st
     if (r.with_deal) {
       DealVisit deal{true, false, {}};
       std::string field;
-      if (Problem why = priced_deal_inputs(r.deal, deal.inputs, field))
+      if (Problem why = priced_deal_inputs(engine.engine(), r.deal, deal.inputs, field))
         return api_refusal(400, "deal.fields." + field, *why);
       deal.price_typed = std::any_of(r.deal.begin(), r.deal.end(), [](const auto& f) { return f.first == "price"; });
       wanted.deal = deal;
@@ -353,7 +352,7 @@ ApiAnswer WebQuotes::save(const std::string& text, QuoteEngine& engine, const st
       answer = api_refusal(500, "", replayed.priced ? replayed.lost_steps.front() : replayed.why);
       return;
     }
-    SavedQuote kept = capture_build();
+    SavedQuote kept = capture_build(replay_engine_);
     kept.owner = user;
     kept.customer = r.customer;
     kept.note = r.note;
@@ -380,7 +379,7 @@ ApiAnswer WebQuotes::reopen(int64_t id) {
     if (!r.priced) return;
     bool exact = false;
     answer.body["priced"] = true;
-    answer.body["request"] = page_request(q, exact);
+    answer.body["request"] = page_request(replay_engine_, q, exact);
     answer.body["exact"] = exact;
     answer.body["figures_now"] = Json(figures_json(r.figures));
   });
@@ -409,7 +408,7 @@ ApiAnswer WebQuotes::reprice(int64_t id, const std::string& text, const std::str
       answer = api_refusal(409, "", r.why);
       return;
     }
-    SavedQuote now = capture_build();
+    SavedQuote now = capture_build(replay_engine_);
     now.id = q.id;
     now.uid = q.uid;
     now.version = q.version;
