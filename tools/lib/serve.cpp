@@ -77,7 +77,7 @@ std::string address_text(const std::string& host, int port) {
 std::string address_text(const ServeOptions& o) { return address_text(o.host, o.port); }
 
 // Binds and listens without SO_REUSEPORT, so that a second server on a
-// taken address fails instead of sharing its traffic, into fd.
+// taken address fails instead of sharing its traffic, into listen_fd.
 Problem open_listener(const ServeOptions& o, bool& beyond_loopback, int& listen_fd) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
@@ -423,13 +423,13 @@ void DataServer::run_workers(int workers, FILE* err) {
 
 Problem parse_listen(const std::string& text, ServeOptions& options) {
   size_t colon = text.rfind(':');
-  const std::string why = "--listen needs ADDR:PORT, not " + text;
-  if (colon == std::string::npos || colon == 0) return why;
+  const std::string refused = "--listen needs ADDR:PORT, not " + text;
+  if (colon == std::string::npos || colon == 0) return refused;
   std::string host = text.substr(0, colon), port = text.substr(colon + 1);
   if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   char* end = nullptr;
   long n = std::strtol(port.c_str(), &end, 10);
-  if (port.empty() || *end != 0 || n < 0 || n > 65535 || host.empty()) return why;
+  if (port.empty() || *end != 0 || n < 0 || n > 65535 || host.empty()) return refused;
   options.host = host;
   options.port = static_cast<int>(n);
   return std::nullopt;
