@@ -71,10 +71,9 @@ bool double_quotes(QuoteStore& store) {
 }
 
 std::unique_ptr<QuoteStore> filled(const std::string& where, bool large) {
-  std::string why;
-  auto store = QuoteStore::open(where, why);
-  if (!store) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  std::unique_ptr<QuoteStore> store;
+  if (Problem cannot = QuoteStore::open(where, store)) {
+    std::fprintf(stderr, "%s\n", cannot->c_str());
     return nullptr;
   }
   for (int k = 0; k < (large ? kSaved : 1); ++k) {
@@ -134,14 +133,21 @@ struct Figures {
 
 Figures measure(QuoteStore& store, const std::string& where, const std::string& tool, int rounds) {
   Figures f;
-  std::string why;
-  const std::vector<SavedQuote> top = store.list_page(nullptr, 1, "", why);
+  std::vector<SavedQuote> top;
+  store.list_page(nullptr, 1, "", top);
   const int64_t some = top.empty() ? 1 : top[0].id / 2 + 1;
-  f.first_page = micros_each([&] { store.list_page(nullptr, 21, "", why); }, rounds);
-  f.letter = micros_each([&] { store.list_page(nullptr, 21, "c", why); }, rounds);
+  auto page = [&store](const char* filter) {
+    std::vector<SavedQuote> listed;
+    store.list_page(nullptr, 21, filter, listed);
+  };
+  f.first_page = micros_each([&] { page(""); }, rounds);
+  f.letter = micros_each([&] { page("c"); }, rounds);
   // A filter no quote passes reads every row: no index serves a part of a name.
-  f.rare = micros_each([&] { store.list_page(nullptr, 21, "qz", why); }, rounds);
-  f.reopen = micros_each([&] { store.get(some, why); }, rounds);
+  f.rare = micros_each([&] { page("qz"); }, rounds);
+  f.reopen = micros_each([&] {
+    SavedQuote q;
+    store.get(some, q);
+  }, rounds);
   int k = 0;
   f.save = micros_each([&] {
     SavedQuote q = sample(k++);

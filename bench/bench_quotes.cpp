@@ -101,9 +101,9 @@ int main() {
   if (!load_largest(where, bytes)) return 1;
   build(40);
   SavedQuote q = capture_build(screen_engine(), buildlog);
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  Problem cannot = store ? store->save(q) : Problem(why);
+  std::unique_ptr<QuoteStore> store;
+  Problem cannot = QuoteStore::open("quotes.db", store);
+  if (!cannot) cannot = store->save(q);
   if (cannot) {
     std::fprintf(stderr, "%s\n", cannot->c_str());
     return 1;
@@ -115,10 +115,11 @@ int main() {
   bench::Spread load = bench::micros_spread([&] { open_quote_model(screen_engine(), q); }, 200);
   bench::Spread reopen = bench::micros_spread(
       [&] {
-        std::optional<SavedQuote> back = store->get(id, why);
-        open_quote_model(screen_engine(), *back);
-        ReplayResult r = replay_build(screen_engine(), *back, buildlog);
-        if (!quote_differences(*back, r).empty()) std::abort();
+        SavedQuote back;
+        if (store->get(id, back)) std::abort();
+        open_quote_model(screen_engine(), back);
+        ReplayResult r = replay_build(screen_engine(), back, buildlog);
+        if (!quote_differences(back, r).empty()) std::abort();
       },
       200);
   // Judged on the least time, the least a shared machine adds to it.

@@ -368,13 +368,13 @@ Problem FileReplacement::begin(const std::string& given) {
 }
 
 Problem FileReplacement::commit() {
-  std::string why;
   if (fd_ < 0) return "cannot write: nothing was begun";
+  Problem why;
   if (::fsync(fd_) != 0) why = failure("cannot write: ");
-  if (::close(fd_) != 0 && why.empty()) why = failure("cannot write: ");
+  if (::close(fd_) != 0 && !why) why = failure("cannot write: ");
   fd_ = -1;
-  if (why.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) why = failure("cannot replace it: ");
-  if (!why.empty()) {
+  if (!why && ::rename(temp_.c_str(), path_.c_str()) != 0) why = failure("cannot replace it: ");
+  if (why) {
     ::unlink(temp_.c_str());
     return why;
   }

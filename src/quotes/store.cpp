@@ -498,38 +498,4 @@ Problem QuoteStore::get(int64_t id, SavedQuote& into) {
   return std::nullopt;
 }
 
-std::unique_ptr<QuoteStore> QuoteStore::open(const std::string& where, std::string& why) {
-  std::unique_ptr<QuoteStore> store;
-  if (Problem cannot = open(where, store)) why = *cannot;
-  return store;
-}
-
-Staleness QuoteStore::staleness(const SavedQuote& q, std::string& why) {
-  Staleness now = Staleness::current;
-  if (Problem cannot = staleness(q, now)) why = *cannot;
-  return now;
-}
-
-std::vector<SavedQuote> QuoteStore::list(std::string& why) {
-  std::vector<SavedQuote> all;
-  if (Problem cannot = list(all)) why = *cannot;
-  return all;
-}
-
-std::vector<SavedQuote> QuoteStore::list_page(const SavedQuote* after, size_t limit,
-                                              const std::string& filter, std::string& why) {
-  std::vector<SavedQuote> page;
-  if (Problem cannot = list_page(after, limit, filter, page)) why = *cannot;
-  return page;
-}
-
-std::optional<SavedQuote> QuoteStore::get(int64_t id, std::string& why) {
-  SavedQuote q;
-  if (Problem cannot = get(id, q)) {
-    why = *cannot;
-    return std::nullopt;
-  }
-  return q;
-}
-
 }  // namespace pricedesk

@@ -124,14 +124,6 @@ class QuoteStore {
   Problem list_page(const SavedQuote* after, size_t limit, const std::string& filter,
                     std::vector<SavedQuote>& into);
 
-  // The same with why as an out-parameter instead (empty: fine), for
-  // callers written before the forms above; each only calls its form above.
-  static std::unique_ptr<QuoteStore> open(const std::string& where, std::string& why);
-  Staleness staleness(const SavedQuote& q, std::string& why);
-  std::vector<SavedQuote> list(std::string& why);
-  std::optional<SavedQuote> get(int64_t id, std::string& why);
-  std::vector<SavedQuote> list_page(const SavedQuote* after, size_t limit,
-                                    const std::string& filter, std::string& why);
   // Stores q whole as it stands, its number, identity, version and times
   // kept (a copy from another store), replacing a quote of the same number
   // and identity; refused when another quote has that number.

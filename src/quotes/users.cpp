@@ -41,14 +41,13 @@ bool is_token(const std::string& token) {
          std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::optional<std::string> password_hash(const std::string& password, std::string& why) {
+Problem password_hash(const std::string& password, std::string& hash) {
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-    why = "out of memory hashing the password";
-    return std::nullopt;
-  }
-  return std::string(out);
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    return std::string("out of memory hashing the password");
+  hash = out;
+  return std::nullopt;
 }
 
 bool hash_matches(const std::string& hash, const std::string& password) {
@@ -61,8 +60,9 @@ const std::string& stand_in_hash() {
   static const std::string hash = [] {
     unsigned char secret[kTokenBytes];
     randombytes_buf(secret, sizeof secret);
-    std::string why;
-    return password_hash(hex_of(secret, sizeof secret), why).value_or(std::string());
+    std::string made;
+    password_hash(hex_of(secret, sizeof secret), made);
+    return made;
   }();
   return hash;
 }
@@ -115,14 +115,13 @@ Problem add_user(SqlSession& db, const std::string& name, const std::string& pas
   if (Problem bad = bad_user_name(name)) return bad;
   if (Problem weak = weak_password(password)) return weak;
   if (Problem missing = sodium_missing()) return missing;
-  std::string why;
-  std::optional<std::string> hash = password_hash(password, why);
-  if (!hash) return why;
+  std::string hash;
+  if (Problem cannot = password_hash(password, hash)) return cannot;
   SqlTransaction tx(db);
   if (!tx.begun()) return db.error();
   if (user_exists(db, name)) return "there is a user " + name + " already";
   if (Problem cannot = run(db, "INSERT INTO users (name, password_hash, created) VALUES (?1, ?2, ?3)",
-                           {name, *hash, utc_now()}))
+                           {name, hash, utc_now()}))
     return cannot;
   if (!tx.commit()) return db.error();
   return std::nullopt;
@@ -138,36 +137,32 @@ Problem remove_user(SqlSession& db, const std::string& name) {
   return std::nullopt;
 }
 
-std::vector<UserRecord> list_users(SqlSession& db, std::string& why) {
-  std::vector<UserRecord> users;
+Problem list_users(SqlSession& db, std::vector<UserRecord>& into) {
   auto st = db.prepare("SELECT name, created FROM users ORDER BY name");
   SqlStatement::Step step;
-  while ((step = st->step()) == SqlStatement::kRow) users.push_back({st->text_at(0), st->text_at(1)});
-  if (step == SqlStatement::kError) why = db.error();
-  return users;
+  while ((step = st->step()) == SqlStatement::kRow) into.push_back({st->text_at(0), st->text_at(1)});
+  if (step == SqlStatement::kError) return db.error();
+  return std::nullopt;
 }
 
-bool password_matches(SqlSession& db, const std::string& name, const std::string& password, std::string& why) {
-  if (Problem missing = sodium_missing()) {
-    why = *missing;
-    return false;
-  }
+Problem password_matches(SqlSession& db, const std::string& name, const std::string& password, bool& matches) {
+  matches = false;
+  if (Problem missing = sodium_missing()) return missing;
   auto st = db.prepare("SELECT password_hash FROM users WHERE name = ?1");
   st->bind(1, name);
   const SqlStatement::Step step = st->step();
-  if (step == SqlStatement::kError) why = db.error();
+  Problem cannot;
+  if (step == SqlStatement::kError) cannot = db.error();
   const bool known = step == SqlStatement::kRow;
   const std::string hash = known ? st->text_at(0) : stand_in_hash();
-  const bool matches = !password.empty() && password.size() <= kMaxPasswordLength && hash_matches(hash, password);
-  return known && matches;
+  const bool fits = !password.empty() && password.size() <= kMaxPasswordLength && hash_matches(hash, password);
+  matches = known && fits;
+  return cannot;
 }
 
-std::optional<std::string> open_session(SqlSession& db, const std::string& name, int64_t now,
-                                        const SessionLimits& limits, std::string& why) {
-  if (Problem missing = sodium_missing()) {
-    why = *missing;
-    return std::nullopt;
-  }
+Problem open_session(SqlSession& db, const std::string& name, int64_t now, const SessionLimits& limits,
+                     std::string& token_out) {
+  if (Problem missing = sodium_missing()) return missing;
   unsigned char bytes[kTokenBytes];
   randombytes_buf(bytes, sizeof bytes);
   const std::string token = hex_of(bytes, sizeof bytes);
@@ -176,11 +171,9 @@ std::optional<std::string> open_session(SqlSession& db, const std::string& name,
   if (!cannot)
     cannot = run(db, "INSERT INTO web_sessions (token_hash, user_name, created, last_used) VALUES (?1, ?2, ?3, ?3)",
                  {token_hash(token), name}, {now});
-  if (cannot) {
-    why = *cannot;
-    return std::nullopt;
-  }
-  return token;
+  if (cannot) return cannot;
+  token_out = token;
+  return std::nullopt;
 }
 
 std::optional<std::string> session_user(SqlSession& db, const std::string& token, int64_t now,

@@ -36,11 +36,12 @@ Problem weak_password(const std::string& password);
 Problem add_user(SqlSession& db, const std::string& name, const std::string& password);
 // Removes the user and every session of theirs; "no user NAME" when none.
 Problem remove_user(SqlSession& db, const std::string& name);
-// Every user by name.
-std::vector<UserRecord> list_users(SqlSession& db, std::string& why);
-// Whether name is a user with that password.  A name nobody has costs the
-// same hashing as a wrong password, so the time taken does not tell which.
-bool password_matches(SqlSession& db, const std::string& name, const std::string& password, std::string& why);
+// Every user by name, added to into.
+Problem list_users(SqlSession& db, std::vector<UserRecord>& into);
+// Whether name is a user with that password, into matches (false on a
+// problem).  A name nobody has costs the same hashing as a wrong password,
+// so the time taken does not tell which.
+Problem password_matches(SqlSession& db, const std::string& name, const std::string& password, bool& matches);
 
 struct SessionLimits {
   int64_t lifetime = 12 * 3600;  // from signing in
@@ -48,10 +49,11 @@ struct SessionLimits {
 };
 
 // A new session of name: its token (64 hex digits, 32 random bytes), as
-// the cookie carries it; the store keeps only its hash.  nullopt with why.
-// Sessions past their limits are cleared away on the way.
-std::optional<std::string> open_session(SqlSession& db, const std::string& name, int64_t now,
-                                        const SessionLimits& limits, std::string& why);
+// the cookie carries it, into token; the store keeps only its hash.  On a
+// problem token is left as it was.  Sessions past their limits are cleared
+// away on the way.
+Problem open_session(SqlSession& db, const std::string& name, int64_t now, const SessionLimits& limits,
+                     std::string& token);
 // The user whose session the token is, while it lasts; marks it used.
 // A token of the wrong form, unknown or past its limits is nobody's (an
 // expired one is deleted).

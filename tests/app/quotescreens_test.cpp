@@ -16,6 +16,7 @@
 #include "selection/buildlog.h"
 #include "selection/optionscreen.h"
 #include "support/quotes_fixture.h"
+#include "support/store_reads.h"
 
 namespace pricedesk::test {
 namespace {
@@ -73,8 +74,7 @@ class QuoteScreensTest : public QuotesTest {
     keyboard_set_source(&watched_);
   }
   std::vector<SavedQuote> stored() {
-    std::string why;
-    return quote_store()->list(why);
+    return list_of(*quote_store());
   }
   // Two quotes on the list: the last unsaved build, then Ann's.
   void keep_a_build_and_save_one_for_ann() {
@@ -142,8 +142,7 @@ TEST_F(QuoteScreensTest, EscInEitherFieldSavesNothing) {
 
 TEST_F(QuoteScreensTest, TheListDeletesOnYesOnlyAndPrintsTheSavedPrintout) {
   ASSERT_NO_FATAL_FAILURE(keep_a_build_and_save_one_for_ann());
-  std::string why;
-  const std::string printout = quote_store()->get(stored()[1].id, why)->printout;
+  const std::string printout = read_quote(*quote_store(), stored()[1].id)->printout;
 
   // Down to Ann; F8; Del, N; Del, Y; Esc.
   keys({key::Down, key::F8, key::Del, Flush, 'n', key::Del, Flush, 'y', key::Esc});
@@ -157,10 +156,9 @@ TEST_F(QuoteScreensTest, TheListDeletesOnYesOnlyAndPrintsTheSavedPrintout) {
 
 TEST_F(QuoteScreensTest, TheMouseHighlightsAQuoteOnTheList) {
   ASSERT_NO_FATAL_FAILURE(keep_a_build_and_save_one_for_ann());
-  std::string why;
   std::string printouts[2];
   for (size_t i = 0; i < 2; ++i) {
-    const std::string printout = quote_store()->get(stored()[i].id, why)->printout;
+    const std::string printout = read_quote(*quote_store(), stored()[i].id)->printout;
     for (char c : printout) printouts[i] += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   using mouse::Action;
@@ -219,11 +217,10 @@ TEST_F(QuoteScreensTest, AFileDeletedWhileInUseIsSaidAndStartedAnew) {
 // Another copy of the program saves a quote for Bob Brown in the file at
 // path: quote `update` changed to Bob's, or else a new one.
 void save_for_bob_elsewhere(const char* path, std::optional<int64_t> update) {
-  std::string why;
-  auto other = QuoteStore::open(path, why);
-  ASSERT_TRUE(other) << why;
-  std::optional<SavedQuote> q = update ? other->get(*update, why) : capture_build(screen_engine(), buildlog);
-  ASSERT_TRUE(q) << why;
+  auto other = open_store(path);
+  ASSERT_TRUE(other);
+  std::optional<SavedQuote> q = update ? read_quote(*other, *update) : capture_build(screen_engine(), buildlog);
+  ASSERT_TRUE(q);
   q->customer = "Bob Brown";
   q->note = "bob note";
   ASSERT_EQ(other->save(*q), std::nullopt);
@@ -265,7 +262,6 @@ TEST_F(QuoteScreensTest, F7NeverOverwritesAQuoteAnotherCopyChangedOrDeleted) {
     const int64_t alice = save_alone_for_alice();
     ASSERT_NE(alice, 0);
     ASSERT_NO_FATAL_FAILURE(c.meddle(alice));
-    std::string why;
     auto others = [&] {
       std::vector<std::string> rows;
       for (const SavedQuote& q : stored()) rows.push_back(q.customer + "/" + q.note);
@@ -356,9 +352,8 @@ TEST_F(QuoteScreensTest, TheWorksheetOfTheVisitIsSavedAndReopenedWithTheQuote) {
   keys({key::Enter, key::Enter, ' ', key::Esc});
   resume_options(book.base->selstyxr);
   ASSERT_EQ(stored().size(), 1u);
-  std::string why;
-  std::optional<SavedQuote> q = quote_store()->get(stored()[0].id, why);
-  ASSERT_TRUE(q && q->deal) << why;
+  std::optional<SavedQuote> q = read_quote(*quote_store(), stored()[0].id);
+  ASSERT_TRUE(q && q->deal);
   EXPECT_EQ(q->deal->inputs.down, 234'500);
   EXPECT_FALSE(q->deal->price_typed);
   EXPECT_EQ(q->deal->inputs.price, q->figures.total_list * 100);
@@ -462,9 +457,8 @@ TEST_F(QuoteScreensTest, WorksheetEditsAloneAreKeptAsTheLastUnsavedBuild) {
   resume_options(book.base->selstyxr);
   ASSERT_EQ(stored().size(), 1u);
   EXPECT_TRUE(stored()[0].unsaved_build);
-  std::string why;
-  std::optional<SavedQuote> q = quote_store()->get(stored()[0].id, why);
-  ASSERT_TRUE(q && q->deal) << why;
+  std::optional<SavedQuote> q = read_quote(*quote_store(), stored()[0].id);
+  ASSERT_TRUE(q && q->deal);
   EXPECT_EQ(q->deal->inputs.down, 234'500);
 }
 

@@ -10,6 +10,7 @@
 #include "pricebook/builders.h"
 #include "pricebook/pricebook.h"
 #include "support/quotes_fixture.h"
+#include "support/store_reads.h"
 #include "loan/deal.h"
 #include "quotes/replay.h"
 #include "selection/screenengine.h"
@@ -69,9 +70,8 @@ void expect_same_book(const bigbuf& was, const bigbuf& now, const std::string& w
 TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
   open_bundled_catalogue();
   QuietNotices quiet;
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store("quotes.db");
+  ASSERT_TRUE(store);
   std::mt19937 rng(14);
   auto snapshot = std::make_unique<bigbuf>();
   int builds = 0;
@@ -82,8 +82,8 @@ TEST_F(QuotesTest, RandomBuildsOfEveryBundledModelReplayToTheSamePriceBook) {
       SavedQuote q = capture_build(screen_engine(), buildlog);
       *snapshot = *book.base;
       ASSERT_EQ(store->save(q), std::nullopt);
-      auto back = store->get(q.id, why);
-      ASSERT_TRUE(back) << why;
+      auto back = read_quote(*store, q.id);
+      ASSERT_TRUE(back);
       std::string what = m.name + " round " + std::to_string(round);
       ReplayResult r = replay_build(screen_engine(), *back, buildlog);
       ASSERT_TRUE(r.priced) << what << ": " << r.why;
@@ -163,7 +163,6 @@ TEST_P(ChangedDataTest, ReplayNamesEachDifference) {
   size_t at = style.find(c.from);
   ASSERT_NE(at, std::string::npos) << c.from;
   write_file("styles/KASARDENS", style.replace(at, std::string(c.from).size(), c.to));
-  std::string why;
   ASSERT_EQ(open_quote_model(screen_engine(), q), std::nullopt);
   const std::string screen = screen_dump();
   std::vector<std::string> diffs = quote_differences(q, replay_build(screen_engine(), q, buildlog));
@@ -225,12 +224,11 @@ TEST_P(DealRoundTripTest, ReopeningGivesTheSameDeal) {
   ASSERT_EQ(deal_inputs_from_text(c.inputs, buildlog.deal.inputs), std::nullopt) << c.what;
   SavedQuote q = capture_build(screen_engine(), buildlog);
   ASSERT_EQ(q.deal.has_value(), c.opened);
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store("quotes.db");
+  ASSERT_TRUE(store);
   ASSERT_EQ(store->save(q), std::nullopt);
-  std::optional<SavedQuote> back = store->get(q.id, why);
-  ASSERT_TRUE(back) << why;
+  std::optional<SavedQuote> back = read_quote(*store, q.id);
+  ASSERT_TRUE(back);
 
   ASSERT_EQ(open_quote_model(screen_engine(), *back), std::nullopt);
   ReplayResult r = replay_build(screen_engine(), *back, buildlog);

@@ -22,6 +22,7 @@
 #include "support/pg_server.h"
 #include "support/quotes_fixture.h"
 #include "support/sample_quote.h"
+#include "support/store_reads.h"
 
 namespace pricedesk::test {
 namespace {
@@ -32,9 +33,8 @@ SavedQuote sample(const std::string& customer, const std::string& note = "") {
 
 // count quotes for "Before 0", "Before 1", ... in the store at where.
 void save_quotes_before(const std::string& where, int count) {
-  std::string why;
-  auto store = QuoteStore::open(where, why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store(where);
+  ASSERT_TRUE(store);
   for (int k = 0; k < count; ++k) {
     SavedQuote q = sample("Before " + std::to_string(k));
     ASSERT_EQ(store->save(q), std::nullopt);
@@ -43,10 +43,9 @@ void save_quotes_before(const std::string& where, int count) {
 
 // The store at where opens and lists count quotes.
 void expect_listed(const std::string& where, size_t count) {
-  std::string why;
-  auto store = QuoteStore::open(where, why);
-  ASSERT_TRUE(store) << why;
-  EXPECT_EQ(store->list(why).size(), count) << why;
+  auto store = open_store(where);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(list_of(*store).size(), count);
 }
 
 std::string slurp(const std::string& path) {
@@ -115,9 +114,8 @@ class EachEngineTest : public ProgramTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(EachEngineTest, WhatIsSavedComesBackByteForByte) {
-  std::string why;
-  auto store = QuoteStore::open(where_, why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store(where_);
+  ASSERT_TRUE(store);
   const std::string odd[] = {
       "O'Brien; \"Bud\"",
       "'); DROP TABLE quotes; --",
@@ -132,8 +130,8 @@ TEST_P(EachEngineTest, WhatIsSavedComesBackByteForByte) {
     ids.push_back(q.id);
   }
   for (size_t k = 0; k < ids.size(); ++k) {
-    auto q = store->get(ids[k], why);
-    ASSERT_TRUE(q) << why;
+    auto q = read_quote(*store, ids[k]);
+    ASSERT_TRUE(q);
     EXPECT_EQ(q->customer, odd[k]);
     EXPECT_EQ(q->note, odd[k] + " note");
     SavedQuote want = sample(odd[k]);
@@ -148,13 +146,12 @@ TEST_P(EachEngineTest, WhatIsSavedComesBackByteForByte) {
     EXPECT_EQ(shown_safely(q->customer).find_first_of(std::string("\t\x01\x1b\x7f\0", 5)),
               std::string::npos);
   }
-  EXPECT_EQ(store->list(why).size(), ids.size());
+  EXPECT_EQ(list_of(*store).size(), ids.size());
 }
 
 TEST_P(EachEngineTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
-  std::string why;
-  auto store = QuoteStore::open(where_, why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store(where_);
+  ASSERT_TRUE(store);
   SavedQuote a = sample("Ann"), b = sample("Bob");
   ASSERT_EQ(store->save(a), std::nullopt);
   ASSERT_EQ(store->save(b), std::nullopt);
@@ -166,11 +163,11 @@ TEST_P(EachEngineTest, UpdatesReplaceOneQuoteAndTheUnsavedBuildIsOnlyEverOne) {
     u.figures.total_list = 100 + k;
     ASSERT_EQ(store->keep_unsaved_build(u), std::nullopt);
   }
-  auto all = store->list(why);
+  auto all = list_of(*store);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_TRUE(all[0].unsaved_build);
   EXPECT_EQ(all[0].figures.total_list, 102);
-  auto back = store->get(a.id, why);
+  auto back = read_quote(*store, a.id);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->note, "called back");
   EXPECT_EQ(back->actions.size(), 1u);
@@ -206,13 +203,12 @@ const char kVersion2File[] =
 
 TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
   raw_sql("quotes.db", kVersion2File);
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store("quotes.db");
+  ASSERT_TRUE(store);
   EXPECT_EQ(sqlite_of(*store).query_int("PRAGMA user_version", -1), kQuotesSchema);
   EXPECT_EQ(sqlite_of(*store).query_text("PRAGMA foreign_key_check"), "");
-  std::optional<SavedQuote> kept = store->get(7, why);
-  ASSERT_TRUE(kept) << why;
+  std::optional<SavedQuote> kept = read_quote(*store, 7);
+  ASSERT_TRUE(kept);
   EXPECT_EQ(kept->customer, "Kept Through");
   EXPECT_EQ(kept->figures.total_list, 8);
   ASSERT_EQ(kept->actions.size(), 1u);
@@ -222,7 +218,7 @@ TEST_F(QuoteStoreTest, AnOlderFileIsBroughtForwardWithItsQuotes) {
   // It takes updates as a quote of this version does.
   kept->note = "called back";
   ASSERT_EQ(store->save(*kept), std::nullopt);
-  EXPECT_EQ(store->get(7, why)->note, "called back");
+  EXPECT_EQ(read_quote(*store, 7)->note, "called back");
 }
 
 // A number given once is never given again, also after the newest quote
@@ -235,9 +231,8 @@ TEST_P(EachEngineTest, ANumberIsNeverGivenTwice) {
     SCOPED_TRACE(older ? "a file brought forward" : "a new store");
     ASSERT_NO_FATAL_FAILURE(start_afresh());
     if (older) raw_sql(where_, kVersion2File);
-    std::string why;
-    auto store = QuoteStore::open(where_, why);
-    ASSERT_TRUE(store) << why;
+    auto store = open_store(where_);
+    ASSERT_TRUE(store);
     std::vector<int64_t> given;
     for (int k = 0; k < 3; ++k) {
       SavedQuote q = sample("Customer " + std::to_string(k));
@@ -256,9 +251,8 @@ TEST_P(EachEngineTest, ANumberIsNeverGivenTwice) {
 // The list a page at a time gives the whole list in its order, and the
 // filter finds a name, a note or a vehicle whatever the letters' case.
 TEST_P(EachEngineTest, TheListPagesByKeyAndFilters) {
-  std::string why;
-  auto store = QuoteStore::open(where_, why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store(where_);
+  ASSERT_TRUE(store);
   const char* const people[][2] = {{"Ann Archer", ""}, {"Bob", "annex lot"}, {"Cy", "call"},
                                    {"M\xc3\xbcller", "\x81\xfe"}, {"Dee", ""}, {"Eve", "ANNual"},
                                    {"Flo", ""}};
@@ -268,14 +262,13 @@ TEST_P(EachEngineTest, TheListPagesByKeyAndFilters) {
   }
   SavedQuote unsaved = sample("");
   ASSERT_EQ(store->keep_unsaved_build(unsaved), std::nullopt);
-  const std::vector<SavedQuote> all = store->list(why);
-  ASSERT_EQ(all.size(), 8u) << why;
+  const std::vector<SavedQuote> all = list_of(*store);
+  ASSERT_EQ(all.size(), 8u);
   std::vector<int64_t> paged;
   const SavedQuote* after = nullptr;
   std::vector<SavedQuote> page;
   do {
-    page = store->list_page(after, 3, "", why);
-    ASSERT_TRUE(why.empty()) << why;
+    page = page_of(*store, after, 3, "");
     for (const SavedQuote& q : page) paged.push_back(q.id);
     after = page.empty() ? nullptr : &page.back();
   } while (page.size() == 3);
@@ -295,8 +288,8 @@ TEST_P(EachEngineTest, TheListPagesByKeyAndFilters) {
   };
   for (const Filter& f : filters) {
     std::vector<std::string> found;
-    for (const SavedQuote& q : store->list_page(nullptr, 100, f.typed, why)) found.push_back(q.customer);
-    EXPECT_EQ(found, f.found) << f.typed << " " << why;
+    for (const SavedQuote& q : page_of(*store, nullptr, 100, f.typed)) found.push_back(q.customer);
+    EXPECT_EQ(found, f.found) << f.typed;
   }
 }
 
@@ -328,23 +321,22 @@ TEST_P(EachEngineTest, AnUpdateNeverOverwritesAnothersChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(start_afresh());
-    std::string why;
-    auto mine = QuoteStore::open(where_, why);
-    auto other = QuoteStore::open(where_, why);
-    ASSERT_TRUE(mine && other) << why;
+    auto mine = open_store(where_);
+    auto other = open_store(where_);
+    ASSERT_TRUE(mine && other);
     SavedQuote alice = sample("Alice Adams", "alice note");
     ASSERT_EQ(mine->save(alice), std::nullopt);
-    EXPECT_EQ(mine->staleness(alice, why), Staleness::current);
-    std::optional<SavedQuote> theirs = other->get(alice.id, why);
-    ASSERT_TRUE(theirs) << why;
+    EXPECT_EQ(staleness_of(*mine, alice), Staleness::current);
+    std::optional<SavedQuote> theirs = read_quote(*other, alice.id);
+    ASSERT_TRUE(theirs);
     ASSERT_NO_FATAL_FAILURE(c.meddle(*other, *theirs));
-    const std::vector<SavedQuote> before = other->list(why);
-    EXPECT_EQ(mine->staleness(alice, why), c.now);
+    const std::vector<SavedQuote> before = list_of(*other);
+    EXPECT_EQ(staleness_of(*mine, alice), c.now);
     alice.note = "my change";
     Problem refused = mine->save(alice);
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->find(c.said), std::string::npos) << *refused;
-    const std::vector<SavedQuote> after = other->list(why);
+    const std::vector<SavedQuote> after = list_of(*other);
     ASSERT_EQ(after.size(), before.size());
     for (size_t k = 0; k < after.size(); ++k) {
       EXPECT_EQ(after[k].note, before[k].note);
@@ -364,21 +356,22 @@ TEST_F(QuoteStoreTest, ADealRowThatCannotBeReadIsReported) {
       "UPDATE quote_deal SET inputs = '{\"price_typed\":true,\"inputs\":{\"price\":\"1\\nterm=7\"}}'",
   };
   for (const char* sql : rows) {
-    std::string why;
     int64_t id = 0;
     {
-      auto store = QuoteStore::open("quotes.db", why);
-      ASSERT_TRUE(store) << why;
+      auto store = open_store("quotes.db");
+      ASSERT_TRUE(store);
       SavedQuote q = sample("Dee");
       q.deal = DealVisit{true, false, {}};
       ASSERT_EQ(store->save(q), std::nullopt);
       id = q.id;
     }
     raw_sql("quotes.db", sql);
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    EXPECT_FALSE(store->get(id, why)) << sql;
-    EXPECT_EQ(why.rfind("quote " + std::to_string(id) + ": ", 0), 0u) << sql << ": " << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
+    SavedQuote q;
+    Problem why = store->get(id, q);
+    ASSERT_TRUE(why) << sql;
+    EXPECT_EQ(why->rfind("quote " + std::to_string(id) + ": ", 0), 0u) << sql << ": " << *why;
   }
 }
 
@@ -395,20 +388,21 @@ TEST_P(RefusedFileTest, IsReportedNamingTheFileAndLeftAsItWas) {
   const NotOurs& c = GetParam();
   c.make("quotes.db");
   const std::string before = slurp("quotes.db");
-  std::string why;
-  EXPECT_FALSE(QuoteStore::open("quotes.db", why)) << c.what;
-  EXPECT_NE(why.find("quotes.db"), std::string::npos) << why;
-  EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
+  std::unique_ptr<QuoteStore> store;
+  Problem why = QuoteStore::open("quotes.db", store);
+  ASSERT_TRUE(why) << c.what;
+  EXPECT_FALSE(store) << c.what;
+  EXPECT_NE(why->find("quotes.db"), std::string::npos) << *why;
+  EXPECT_NE(why->find(c.said), std::string::npos) << c.what << ": " << *why;
   EXPECT_EQ(slurp("quotes.db"), before) << c.what;
   EXPECT_FALSE(file_exists("quotes.db-wal")) << c.what;
 }
 
 // One quote saved, the file closed as the program leaves it (in WAL mode).
 void saved_by_the_program(const std::string& path) {
-  std::string why;
-  auto store = QuoteStore::open(path, why);
+  auto store = open_store(path);
   SavedQuote q = sample("Somebody");
-  ASSERT_TRUE(store) << why;
+  ASSERT_TRUE(store);
   ASSERT_EQ(store->save(q), std::nullopt);
   sqlite_of(*store).exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
@@ -445,18 +439,19 @@ void damage(const std::string& path) {
 // either way a damaged file is reported and never written.
 TEST_F(QuoteStoreTest, ADamagedFileIsFoundByTheCheckAndAfterAnUncleanClose) {
   damage("quotes.db");
-  std::string why;
   {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << "a clean close, so no check on opening: " << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store) << "a clean close, so no check on opening";
     Problem found = store->check();
     ASSERT_TRUE(found);
     EXPECT_EQ(found->rfind("is damaged (", 0), 0u) << *found;
   }
   const std::string before = slurp("quotes.db");
   write_file("quotes.db-wal", std::string(64, 'x'));  // as a killed copy leaves it
-  EXPECT_FALSE(QuoteStore::open("quotes.db", why));
-  EXPECT_NE(why.find("quotes.db: is damaged"), std::string::npos) << why;
+  std::unique_ptr<QuoteStore> reopened;
+  Problem why = QuoteStore::open("quotes.db", reopened);
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("quotes.db: is damaged"), std::string::npos) << *why;
   EXPECT_TRUE(slurp("quotes.db") == before) << "the damaged file was written";
 }
 
@@ -469,8 +464,7 @@ TEST_F(QuoteStoreTest, OnlyAJournalNobodyHoldsOpenMeansAnUncleanClose) {
   ASSERT_EQ(pipe(ready), 0);
   pid_t pid = fork();
   if (pid == 0) {
-    std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
+    auto store = open_store("quotes.db");
     SavedQuote q = sample("Kept Open");
     if (!store || store->save(q)) _exit(1);
     if (::write(ready[1], "r", 1) != 1) _exit(2);
@@ -480,9 +474,8 @@ TEST_F(QuoteStoreTest, OnlyAJournalNobodyHoldsOpenMeansAnUncleanClose) {
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   ASSERT_TRUE(file_exists("quotes.db-wal"));
   auto opened_checked = [] {
-    std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
-    EXPECT_TRUE(store) << why;
+    auto store = open_store("quotes.db");
+    EXPECT_TRUE(store);
     return store && static_cast<SqliteSession&>(store->session()).checked_on_opening();
   };
   EXPECT_FALSE(opened_checked()) << "another copy has it open";
@@ -501,16 +494,15 @@ TEST_F(QuoteStoreTest, PRICEDESK_QUOTES_NamesAnotherFile) {
 }
 
 TEST_P(EachEngineTest, TwoCopiesOfTheProgramBothSave) {
-  std::string why;
-  auto one = QuoteStore::open(where_, why);
-  auto two = QuoteStore::open(where_, why);
-  ASSERT_TRUE(one && two) << why;
+  auto one = open_store(where_);
+  auto two = open_store(where_);
+  ASSERT_TRUE(one && two);
   for (int k = 0; k < 5; ++k) {
     SavedQuote a = sample("one " + std::to_string(k)), b = sample("two " + std::to_string(k));
     ASSERT_EQ(one->save(a), std::nullopt);
     ASSERT_EQ(two->save(b), std::nullopt);
   }
-  EXPECT_EQ(one->list(why).size(), 10u);
+  EXPECT_EQ(list_of(*one).size(), 10u);
 }
 
 // Copies of the program started together on a folder with no quotes file
@@ -528,10 +520,9 @@ TEST_P(EachEngineTest, CopiesOpeningANewFileAtOnceAllSave) {
         ::close(gate[1]);
         char c;
         (void)!::read(gate[0], &c, 1);  // until the gate opens for all at once
-        std::string why;
-        auto store = QuoteStore::open(where_, why);
-        if (!store) {
-          std::fprintf(stderr, "copy %d: %s\n", k, why.c_str());
+        std::unique_ptr<QuoteStore> store;
+        if (Problem cannot = QuoteStore::open(where_, store)) {
+          std::fprintf(stderr, "copy %d: %s\n", k, cannot->c_str());
           _exit(1);
         }
         SavedQuote q = sample("Copy " + std::to_string(k));
@@ -546,18 +537,16 @@ TEST_P(EachEngineTest, CopiesOpeningANewFileAtOnceAllSave) {
       waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
     }
-    std::string why;
-    auto store = QuoteStore::open(where_, why);
-    ASSERT_TRUE(store) << why;
-    EXPECT_EQ(store->list(why).size(), static_cast<size_t>(kCopies)) << "round " << round;
+    auto store = open_store(where_);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(list_of(*store).size(), static_cast<size_t>(kCopies)) << "round " << round;
   }
 }
 
 TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
+  auto store = open_store("quotes.db");
   SavedQuote first = sample("First");
-  ASSERT_TRUE(store) << why;
+  ASSERT_TRUE(store);
     ASSERT_EQ(store->save(first), std::nullopt);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open("quotes.db", &other), SQLITE_OK);
@@ -569,7 +558,7 @@ TEST_F(QuoteStoreTest, ALockHeldPastTheTimeoutFailsTheSaveAndNothingElse) {
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(store->save(q), std::nullopt);
-  EXPECT_EQ(store->list(why).size(), 2u);
+  EXPECT_EQ(list_of(*store).size(), 2u);
 }
 
 TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
@@ -578,10 +567,11 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
   ASSERT_EQ(::chmod(dir().c_str(), 0555), 0);
   int rc = in_child(
       [] {
-        std::string why;
-        auto store = QuoteStore::open("quotes.db", why);
-        if (!store) return why.find("quotes.db") != std::string::npos ? 10 : 1;
-        if (store->list(why).size() != 1) return 2;
+        std::unique_ptr<QuoteStore> store;
+        if (Problem cannot = QuoteStore::open("quotes.db", store))
+          return cannot->find("quotes.db") != std::string::npos ? 10 : 1;
+        std::vector<SavedQuote> listed;
+        if (store->list(listed) || listed.size() != 1) return 2;
         SavedQuote q = sample("Not Kept");
         Problem refused = store->save(q);
         if (!refused) return 3;
@@ -600,14 +590,12 @@ TEST_F(QuoteStoreTest, AReadOnlyFileSaysSoAndKeepsItsQuotes) {
 // for it): the save says why, and every quote saved before is there.
 TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
   ASSERT_NO_FATAL_FAILURE(save_quotes_before("quotes.db", 3));
-  std::string why;
   int rc = in_child(
       [] {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit{64 * 1024, 64 * 1024};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
-        std::string why;
-        auto store = QuoteStore::open("quotes.db", why);
+        auto store = open_store("quotes.db");
         if (!store) return 1;
         SavedQuote q = sample("Too Big");
         q.printout.assign(300000, 'x');
@@ -616,11 +604,11 @@ TEST_F(QuoteStoreTest, AFullDiskFailsTheSaveAndLosesNoOtherQuote) {
       },
       false);
   EXPECT_EQ(rc, 0);
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store("quotes.db");
+  ASSERT_TRUE(store);
   EXPECT_EQ(store->check(), std::nullopt);
-  std::vector<SavedQuote> kept = store->list(why);
-  ASSERT_EQ(kept.size(), 3u) << why;
+  std::vector<SavedQuote> kept = list_of(*store);
+  ASSERT_EQ(kept.size(), 3u);
   for (const SavedQuote& listed : kept) EXPECT_EQ(listed.customer.rfind("Before ", 0), 0u);
 }
 
@@ -635,14 +623,13 @@ TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit{0, 0};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
-        std::string why;
-        auto store = QuoteStore::open("quotes.db", why);
-        if (!store) {
-          std::fprintf(stderr, "%s\n", why.c_str());
+        std::unique_ptr<QuoteStore> store;
+        if (Problem cannot = QuoteStore::open("quotes.db", store)) {
+          std::fprintf(stderr, "%s\n", cannot->c_str());
           return 1;
         }
-        std::vector<SavedQuote> listed = store->list(why);
-        if (listed.size() != 3 || !why.empty()) return 2;
+        std::vector<SavedQuote> listed;
+        if (store->list(listed) || listed.size() != 3) return 2;
         SavedQuote q = sample("No Room");
         return store->save(q) ? 0 : 3;
       },
@@ -653,12 +640,11 @@ TEST_F(QuoteStoreTest, AFullDiskStillListsTheQuotes) {
 
 TEST_P(EachEngineTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
   ASSERT_NO_FATAL_FAILURE(save_quotes_before(where_, 20));
-  std::string why;
   size_t saving = 0;
   for (int round = 0; round < 5; ++round) {
     pid_t pid = fork();
     if (pid == 0) {
-      auto store = QuoteStore::open(where_, why);
+      auto store = open_store(where_);
       SavedQuote q = sample("Saving");
       q.printout.assign(200000, 'x');
       q.actions.resize(300, q.actions[0]);
@@ -670,13 +656,13 @@ TEST_P(EachEngineTest, AKillInTheMiddleOfSavingLosesNoOtherQuote) {
     usleep(static_cast<useconds_t>(20000 + round * 15000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    auto store = QuoteStore::open(where_, why);
-    ASSERT_TRUE(store) << "round " << round << ": " << why;
+    auto store = open_store(where_);
+    ASSERT_TRUE(store) << "round " << round << "";
     EXPECT_EQ(store->check(), std::nullopt);
     int before = 0;
-    for (const SavedQuote& listed : store->list(why)) {
-      auto q = store->get(listed.id, why);
-      ASSERT_TRUE(q) << why;
+    for (const SavedQuote& listed : list_of(*store)) {
+      auto q = read_quote(*store, listed.id);
+      ASSERT_TRUE(q);
       // A quote is there whole, with all its steps, or not at all.
       EXPECT_EQ(q->actions.size(), listed.customer == "Saving" ? 300u : 2u);
       before += listed.customer.rfind("Before ", 0) == 0;
@@ -717,15 +703,16 @@ TEST_F(QuoteStoreTest, ADatabaseNotOursIsRefusedAndLeftAsItWas) {
     SCOPED_TRACE(c.what);
     const std::string where = pg.fresh_database();
     ASSERT_FALSE(where.empty());
-    std::string why;
     if (c.sql) {
       ASSERT_TRUE(pg.run_sql(where, c.sql));
     } else {
-      ASSERT_TRUE(QuoteStore::open(where, why)) << why;
+      ASSERT_TRUE(open_store(where));
       ASSERT_TRUE(pg.run_sql(where, "UPDATE pricedesk_schema SET version = 9"));
     }
-    EXPECT_FALSE(QuoteStore::open(where, why));
-    EXPECT_NE(why.find(where + ": " + c.said), std::string::npos) << why;
+    std::unique_ptr<QuoteStore> store;
+    Problem why = QuoteStore::open(where, store);
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find(where + ": " + c.said), std::string::npos) << *why;
     if (c.sql) {
       EXPECT_FALSE(pg.run_sql(where, "SELECT 1 FROM quotes")) << "nothing was made";
     } else {
@@ -733,10 +720,11 @@ TEST_F(QuoteStoreTest, ADatabaseNotOursIsRefusedAndLeftAsItWas) {
       EXPECT_TRUE(pg.run_sql(where, "SELECT 1 / count(*) FROM pricedesk_schema WHERE version = 9"));
     }
   }
-  std::string why;
-  EXPECT_FALSE(QuoteStore::open("postgresql://dealer:s3cret@localhost/quotes", why));
-  EXPECT_NE(why.find("a password in the address is refused"), std::string::npos) << why;
-  EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
+  std::unique_ptr<QuoteStore> store;
+  Problem why = QuoteStore::open("postgresql://dealer:s3cret@localhost/quotes", store);
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("a password in the address is refused"), std::string::npos) << *why;
+  EXPECT_EQ(why->find("s3cret"), std::string::npos) << *why;
 }
 
 void PrintTo(const ServerFault& f, std::ostream* os) { *os << f.what; }
@@ -765,8 +753,7 @@ TEST_P(ServerFaultTest, LosesNoSavedQuote) {
   pid_t pid = fork();
   if (pid == 0) {
     ::close(told[0]);
-    std::string why;
-    auto store = QuoteStore::open(where, why);
+    auto store = open_store(where);
     if (!store) _exit(1);
     // As a dealer would: a save that fails is said, and tried again a
     // moment later, until 300 are through.
@@ -800,21 +787,20 @@ TEST_P(ServerFaultTest, LosesNoSavedQuote) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  std::string why;
-  auto store = QuoteStore::open(where, why);
-  ASSERT_TRUE(store) << why;
+  auto store = open_store(where);
+  ASSERT_TRUE(store);
   for (int64_t id : saved) {
-    std::optional<SavedQuote> q = store->get(id, why);
-    ASSERT_TRUE(q) << "quote " << id << " was reported saved: " << why;
+    std::optional<SavedQuote> q = read_quote(*store, id);
+    ASSERT_TRUE(q) << "quote " << id << " was reported saved";
     EXPECT_EQ(q->actions.size(), 50u);
   }
   // A commit whose answer the fault cut off may still have gone through:
   // such a quote is there whole, never half of one.
-  const std::vector<SavedQuote> listed = store->list(why);
+  const std::vector<SavedQuote> listed = list_of(*store);
   EXPECT_LE(listed.size(), saved.size() + static_cast<size_t>(failed));
   for (const SavedQuote& l : listed) {
-    std::optional<SavedQuote> q = store->get(l.id, why);
-    ASSERT_TRUE(q) << why;
+    std::optional<SavedQuote> q = read_quote(*store, l.id);
+    ASSERT_TRUE(q);
     EXPECT_EQ(q->actions.size(), 50u) << "quote " << l.id << " is half-written";
   }
   EXPECT_EQ(saved.size(), 300u) << failed << " saves failed";

@@ -9,6 +9,7 @@
 #include "quotes/users.h"
 #include "support/harness.h"
 #include "support/pg_server.h"
+#include "support/store_reads.h"
 
 namespace pricedesk::test {
 namespace {
@@ -19,6 +20,20 @@ void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::sqlite ? "SQLite
 const std::string kPassword = "correct horse battery";
 constexpr int64_t kNoon = 1'800'000'000;
 
+// Whether the password signs name in; the test fails when the store cannot say.
+bool signs_in(SqlSession& db, const std::string& name, const std::string& password) {
+  bool matches = false;
+  EXPECT_EQ(password_matches(db, name, password, matches), std::nullopt);
+  return matches;
+}
+
+// A new session of name's: its token, empty (and the test failed) when refused.
+std::string new_session(SqlSession& db, const std::string& name, const SessionLimits& limits = {}) {
+  std::string token;
+  EXPECT_EQ(open_session(db, name, kNoon, limits, token), std::nullopt);
+  return token;
+}
+
 class UsersTest : public ProgramTest, public ::testing::WithParamInterface<Engine> {
  protected:
   void SetUp() override {
@@ -27,9 +42,8 @@ class UsersTest : public ProgramTest, public ::testing::WithParamInterface<Engin
       PD_REQUIRE_POSTGRES();
       where_ = PostgresServer::shared().fresh_database();
     }
-    std::string why;
-    store_ = QuoteStore::open(where_, why);
-    ASSERT_TRUE(store_) << why;
+    store_ = open_store(where_);
+    ASSERT_TRUE(store_);
   }
   SqlSession& db() { return store_->session(); }
   std::string where_ = "quotes.db";
@@ -40,9 +54,9 @@ TEST_P(UsersTest, AreAddedCheckedListedAndRemoved) {
   ASSERT_EQ(add_user(db(), "alice", kPassword), std::nullopt);
   ASSERT_EQ(add_user(db(), "bob", "another long one"), std::nullopt);
   EXPECT_EQ(add_user(db(), "alice", "a different password"), "there is a user alice already");
-  std::string why;
-  std::vector<UserRecord> users = list_users(db(), why);
-  ASSERT_EQ(users.size(), 2u) << why;
+  std::vector<UserRecord> users;
+  ASSERT_EQ(list_users(db(), users), std::nullopt);
+  ASSERT_EQ(users.size(), 2u);
   EXPECT_EQ(users[0].name, "alice");
   EXPECT_EQ(users[1].name, "bob");
 
@@ -62,17 +76,15 @@ TEST_P(UsersTest, AreAddedCheckedListedAndRemoved) {
   } cases[] = {{"alice", kPassword, true},         {"alice", kPassword + " ", false},
                {"alice", "", false},               {"bob", kPassword, false},
                {"nobody", kPassword, false},       {"ALICE", kPassword, false}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(password_matches(db(), c.name, c.password, why), c.matches) << c.name << " / " << c.password;
-    EXPECT_EQ(why, "");
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(signs_in(db(), c.name, c.password), c.matches) << c.name << " / " << c.password;
 
-  std::optional<std::string> token = open_session(db(), "alice", kNoon, {}, why);
-  ASSERT_TRUE(token) << why;
+  const std::string token = new_session(db(), "alice");
+  ASSERT_FALSE(token.empty());
   EXPECT_EQ(remove_user(db(), "alice"), std::nullopt);
   EXPECT_EQ(remove_user(db(), "alice"), "no user alice");
-  EXPECT_FALSE(password_matches(db(), "alice", kPassword, why));
-  EXPECT_EQ(session_user(db(), *token, kNoon, {}), std::nullopt) << "a removed user's session still signs in";
+  EXPECT_FALSE(signs_in(db(), "alice", kPassword));
+  EXPECT_EQ(session_user(db(), token, kNoon, {}), std::nullopt) << "a removed user's session still signs in";
 }
 
 TEST_P(UsersTest, SessionsLastUntilTheirLimits) {
@@ -91,43 +103,40 @@ TEST_P(UsersTest, SessionsLastUntilTheirLimits) {
       {"refused once, refused after", {2 * 3600 + 1, 2 * 3600 + 2}, false},
   };
   for (const Case& c : cases) {
-    std::string why;
-    std::optional<std::string> token = open_session(db(), "alice", kNoon, limits, why);
-    ASSERT_TRUE(token) << why;
+    const std::string token = new_session(db(), "alice", limits);
+    ASSERT_FALSE(token.empty());
     std::optional<std::string> user;
-    for (int64_t after : c.uses) user = session_user(db(), *token, kNoon + after, limits);
+    for (int64_t after : c.uses) user = session_user(db(), token, kNoon + after, limits);
     EXPECT_EQ(user.has_value(), c.last_signs_in) << c.what;
     if (user) {
       EXPECT_EQ(*user, "alice");
     }
   }
 
-  std::string why;
-  std::optional<std::string> token = open_session(db(), "alice", kNoon, limits, why);
-  ASSERT_TRUE(token);
-  EXPECT_EQ(token->size(), 64u);
-  std::optional<std::string> other = open_session(db(), "alice", kNoon, limits, why);
-  ASSERT_TRUE(other);
-  EXPECT_NE(*token, *other);
-  EXPECT_NE(csrf_of_token(*token), csrf_of_token(*other));
-  EXPECT_NE(csrf_of_token(*token), *token);
+  const std::string token = new_session(db(), "alice", limits);
+  ASSERT_EQ(token.size(), 64u);
+  const std::string other = new_session(db(), "alice", limits);
+  ASSERT_FALSE(other.empty());
+  EXPECT_NE(token, other);
+  EXPECT_NE(csrf_of_token(token), csrf_of_token(other));
+  EXPECT_NE(csrf_of_token(token), token);
   // The store keeps neither the token nor its CSRF token.
   auto st = db().prepare("SELECT token_hash FROM web_sessions");
   while (st->step() == SqlStatement::kRow) {
-    EXPECT_NE(st->text_at(0), *token);
-    EXPECT_NE(st->text_at(0), csrf_of_token(*token));
+    EXPECT_NE(st->text_at(0), token);
+    EXPECT_NE(st->text_at(0), csrf_of_token(token));
   }
   st.reset();
 
-  std::string forged = *token;
+  std::string forged = token;
   forged[10] = forged[10] == 'a' ? 'b' : 'a';
-  for (const std::string& not_a_session : {forged, token->substr(1), *token + "0", std::string(64, 'g'),
-                                           std::string(), csrf_of_token(*token)})
+  for (const std::string& not_a_session : {forged, token.substr(1), token + "0", std::string(64, 'g'),
+                                           std::string(), csrf_of_token(token)})
     EXPECT_EQ(session_user(db(), not_a_session, kNoon, limits), std::nullopt) << not_a_session;
 
-  EXPECT_EQ(close_session(db(), *token), std::nullopt);
-  EXPECT_EQ(session_user(db(), *token, kNoon, limits), std::nullopt);
-  EXPECT_EQ(session_user(db(), *other, kNoon, limits), "alice") << "signing out ended another session";
+  EXPECT_EQ(close_session(db(), token), std::nullopt);
+  EXPECT_EQ(session_user(db(), token, kNoon, limits), std::nullopt);
+  EXPECT_EQ(session_user(db(), other, kNoon, limits), "alice") << "signing out ended another session";
 }
 
 TEST_P(UsersTest, FailedSignInsMakeEachFurtherTryWaitLonger) {
@@ -185,11 +194,10 @@ TEST_P(UsersTest, AStoreOfTheVersionBeforeGainsUsers) {
     ASSERT_TRUE(PostgresServer::shared().run_sql(where_, back_to_3));
   }
   store_.reset();
-  std::string why;
-  store_ = QuoteStore::open(where_, why);
-  ASSERT_TRUE(store_) << why;
+  store_ = open_store(where_);
+  ASSERT_TRUE(store_);
   EXPECT_EQ(add_user(db(), "alice", kPassword), std::nullopt);
-  EXPECT_TRUE(password_matches(db(), "alice", kPassword, why)) << why;
+  EXPECT_TRUE(signs_in(db(), "alice", kPassword));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersTest, ::testing::Values(Engine::sqlite, Engine::postgresql),

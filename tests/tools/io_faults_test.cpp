@@ -17,6 +17,7 @@
 #include "selection/screenengine.h"
 #include "quotes/store.h"
 #include "support/quotes_fixture.h"
+#include "support/store_reads.h"
 #include "tools/tool_run.h"
 
 namespace pricedesk::test {
@@ -79,9 +80,8 @@ class OutputFaults : public QuotesTest {
     open_and_build_arden();
     SavedQuote q = capture_build(screen_engine(), buildlog);
     q.customer = "Pat Doe";
-    std::string why;
-    std::unique_ptr<QuoteStore> store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store && !store->save(q)) << why;
+    std::unique_ptr<QuoteStore> store = open_store("quotes.db");
+    ASSERT_TRUE(store && !store->save(q));
     id_ = q.id;
     end_run();
     copy_fixture("tools/broken", "broken");

@@ -10,6 +10,7 @@
 #include "quotes/store.h"
 #include "support/pg_server.h"
 #include "support/quotes_fixture.h"
+#include "support/store_reads.h"
 #include "tools/tool_run.h"
 
 namespace pricedesk::test {
@@ -29,9 +30,8 @@ class QuotesCommandTest : public QuotesTest {
     q.deal = DealVisit{true, false, {}};
     ASSERT_EQ(deal_inputs_from_text("apr=6\nterm=60\ndown=2000\ntax=6.25\n", q.deal->inputs), std::nullopt);
     follow_list_total(*q.deal, q.figures.total_list * 100);
-    std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
     ASSERT_EQ(store->save(q), std::nullopt);
     id_ = q.id;
     end_run();
@@ -81,12 +81,11 @@ TEST_F(QuotesCommandTest, ListShowAndExportShowTheQuoteSafely) {
 // What `show` and `list` say of a quote is for a dealer to read: the
 // model year as a year, the owner's name as typed, the note on the list.
 TEST_F(QuotesCommandTest, ShowAndListSpeakTheDealersWords) {
-  std::string why;
   {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    std::optional<SavedQuote> q = store->get(id_, why);
-    ASSERT_TRUE(q) << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
+    std::optional<SavedQuote> q = read_quote(*store, id_);
+    ASSERT_TRUE(q);
     q->owner = "Property of  Main Street Motors ";
     ASSERT_EQ(store->save(*q), std::nullopt);
   }
@@ -122,10 +121,9 @@ TEST_F(QuotesCommandTest, RepriceNamesARefusedStepTheDataWouldNowLetThrough) {
   ASSERT_NO_FATAL_FAILURE(build_wagon_with_rack_refused());
   SavedQuote q = capture_build(screen_engine(), buildlog);
   q.customer = "Wagon Buyer";
-  std::string why;
   {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
     ASSERT_EQ(store->save(q), std::nullopt);
   }
   end_run();
@@ -145,12 +143,11 @@ TEST_F(QuotesCommandTest, CopyMovesEveryQuoteBetweenTheEnginesAndCanRunAgain) {
   PD_REQUIRE_POSTGRES();
   const std::string pg = PostgresServer::shared().fresh_database();
   ASSERT_FALSE(pg.empty());
-  std::string why;
   int64_t second = 0;
   {
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
-    SavedQuote gone = *store->get(id_, why), kept = gone, unsaved = gone;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
+    SavedQuote gone = *read_quote(*store, id_), kept = gone, unsaved = gone;
     gone.id = 0;
     ASSERT_EQ(store->save(gone), std::nullopt);
     ASSERT_EQ(store->remove(gone.id), std::nullopt);  // a gap in the numbers
@@ -179,9 +176,9 @@ TEST_F(QuotesCommandTest, CopyMovesEveryQuoteBetweenTheEnginesAndCanRunAgain) {
   EXPECT_EQ(checked.out, pg + ": 2 quotes, ok\n");
   {
     // Numbers given on the new store come after the copied ones.
-    auto store = QuoteStore::open(pg, why);
-    ASSERT_TRUE(store) << why;
-    SavedQuote next = *store->get(second, why);
+    auto store = open_store(pg);
+    ASSERT_TRUE(store);
+    SavedQuote next = *read_quote(*store, second);
     next.id = 0;
     ASSERT_EQ(store->save(next), std::nullopt);
     EXPECT_GT(next.id, second);
@@ -192,9 +189,9 @@ TEST_F(QuotesCommandTest, CopyMovesEveryQuoteBetweenTheEnginesAndCanRunAgain) {
 
   // Another store whose quote 1 is someone else's: refused, nothing replaced.
   {
-    auto other = QuoteStore::open(dir() + "/other.db", why);
-    ASSERT_TRUE(other) << why;
-    SavedQuote stranger = *QuoteStore::open("quotes.db", why)->get(id_, why);
+    auto other = open_store(dir() + "/other.db");
+    ASSERT_TRUE(other);
+    SavedQuote stranger = *read_quote(*open_store("quotes.db"), id_);
     stranger.id = 0;
     stranger.customer = "A Stranger";
     ASSERT_EQ(other->save(stranger), std::nullopt);

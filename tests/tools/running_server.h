@@ -17,9 +17,9 @@ class RunningServer {
   explicit RunningServer(tools::ServeOptions options) {
     options.port = 0;
     options.host = "127.0.0.1";
-    std::string why;
-    started_ = server_.start(options, why);
-    EXPECT_TRUE(started_) << why;
+    Problem cannot = server_.start(options);
+    started_ = !cannot;
+    EXPECT_EQ(cannot, std::nullopt);
     if (started_) {
       thread_ = std::thread([this] { server_.run(); });
       EXPECT_TRUE(server_.wait_until_running());

@@ -26,8 +26,7 @@ class ServeHostileTest : public ProgramTest {
     options_.port = 0;
     options_.max_connections = 200;
     options_.max_per_client = 100;
-    std::string why;
-    ASSERT_TRUE(server_.start(options_, why)) << why;
+    ASSERT_EQ(server_.start(options_), std::nullopt);
     thread_ = std::thread([this] { server_.run(); });
     ASSERT_TRUE(server_.wait_until_running());
   }

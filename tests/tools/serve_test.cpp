@@ -265,24 +265,24 @@ TEST_F(ServeTest, WhatCannotStart) {
     tools::ServeOptions o = options();
     o.dir = c.dir;
     o.port = 0;
-    std::string why;
-    EXPECT_FALSE(server.start(o, why));
-    EXPECT_NE(why.find(c.message), std::string::npos) << why;
+    Problem why = server.start(o);
+    ASSERT_TRUE(why) << c.dir;
+    EXPECT_NE(why->find(c.message), std::string::npos) << *why;
     std::filesystem::current_path(dir());
   }
   RunningServer first(options());
   tools::DataServer second;
   tools::ServeOptions o = options();
   o.port = first.port();
-  std::string why;
-  EXPECT_FALSE(second.start(o, why));
-  EXPECT_NE(why.find("address already in use"), std::string::npos) << why;
+  Problem why = second.start(o);
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("address already in use"), std::string::npos) << *why;
   const std::pair<const char*, bool> listens[] = {
       {"127.0.0.1:8093", true}, {"[::1]:0", true},    {"localhost", false},
       {":8093", false},         {"127.0.0.1:x", false}, {"127.0.0.1:70000", false}};
   for (const auto& [text, ok] : listens) {
     tools::ServeOptions parsed;
-    EXPECT_EQ(tools::parse_listen(text, parsed, why), ok) << text;
+    EXPECT_EQ(!tools::parse_listen(text, parsed), ok) << text;
   }
 }
 

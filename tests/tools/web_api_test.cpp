@@ -35,8 +35,7 @@ TEST_F(WebApiTest, OnlyTheFilesReadAtStartAreServedAndOnlyByTheirNames) {
   write_file("outside.js", "outside");
   fs::create_symlink(fs::path(dir()) / "outside.js", web / "link.js");
   tools::WebFiles files;
-  std::string why;
-  ASSERT_TRUE(files.load(web.string(), why)) << why;
+  ASSERT_EQ(files.load(web.string()), std::nullopt);
   struct Case {
     const char* path;
     const char* body;  // nullptr: not served
@@ -65,8 +64,9 @@ TEST_F(WebApiTest, OnlyTheFilesReadAtStartAreServedAndOnlyByTheirNames) {
   }
   fs::remove(web / "index.html");
   tools::WebFiles without_index;
-  EXPECT_FALSE(without_index.load(web.string(), why));
-  EXPECT_FALSE(without_index.load((fs::path(dir()) / "nothing").string(), why));
+  EXPECT_EQ(without_index.load(web.string()), web.string() + " has no index.html");
+  const std::string nothing = (fs::path(dir()) / "nothing").string();
+  EXPECT_EQ(without_index.load(nothing), "cannot read the page's folder " + nothing);
 }
 
 // Each style as the style list shows it: the quote's own figures.

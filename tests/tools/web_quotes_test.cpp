@@ -16,6 +16,7 @@
 #include "selection/buildlog.h"
 #include "selection/screenengine.h"
 #include "support/quotes_fixture.h"
+#include "support/store_reads.h"
 #include "tools/running_server.h"
 #include "tools/tool_run.h"
 #include "tools/wire_client.h"
@@ -36,9 +37,8 @@ class WebSide {
   WebSide() {
     EXPECT_EQ(tools::enter_data_dir("."), std::nullopt);
     tools::start_headless();
-    std::string why;
-    store_ = QuoteStore::open("quotes.db", why);
-    EXPECT_TRUE(store_) << why;
+    store_ = open_store("quotes.db");
+    EXPECT_TRUE(store_);
     engine_ = std::make_unique<tools::QuoteEngine>();
     quotes_ = std::make_unique<tools::WebQuotes>(*store_);
   }
@@ -97,11 +97,10 @@ TEST_F(WebQuotesTest, AQuoteSavedInTheBrowserReopensInTheTerminalAsBuilt) {
     EXPECT_EQ(saved.body["quote"]["total"]["list"], quoted["summary"]["total"]["list"]) << quoted["summary"].dump();
     EXPECT_EQ(saved.body["quote"]["total"]["invoice"], quoted["summary"]["total"]["invoice"]);
   }
-  std::string why;
-  auto store = QuoteStore::open("quotes.db", why);
-  ASSERT_TRUE(store) << why;
-  std::optional<SavedQuote> q = store->get(id, why);
-  ASSERT_TRUE(q) << why;
+  auto store = open_store("quotes.db");
+  ASSERT_TRUE(store);
+  std::optional<SavedQuote> q = read_quote(*store, id);
+  ASSERT_TRUE(q);
   EXPECT_EQ(q->owner, "dana");
   EXPECT_EQ(q->customer, "Ann Lee");
   EXPECT_EQ(q->note, "blue");
@@ -173,9 +172,8 @@ TEST_F(WebQuotesTest, AQuoteSavedInTheTerminalOpensAndRepricesInTheBrowser) {
   std::vector<int64_t> ids;
   {
     QuietNotices quiet;
-    std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
     for (const Case& c : cases) {
       ASSERT_NO_FATAL_FAILURE(build("Arden", nullptr, c.selects));
       if (c.deselect_first) {
@@ -305,8 +303,7 @@ TEST_F(WebQuotesTest, ASaveIsRefusedNamingTheFieldAndNothingIsStored) {
     EXPECT_EQ(a.status, c.status) << a.body.dump();
     EXPECT_EQ(a.body["error"]["field"], c.field == std::string() ? json(nullptr) : json(c.field)) << a.body.dump();
   }
-  std::string why;
-  EXPECT_TRUE(web.store().list(why).empty());
+  EXPECT_TRUE(list_of(web.store()).empty());
 }
 
 // A save that names the quote it was reopened from replaces it, as F7
@@ -322,8 +319,7 @@ TEST_F(WebQuotesTest, ASaveReplacesTheReopenedQuoteOnlyAsItWasRead) {
   tools::ApiAnswer again = web.save(save_body(without_rack, "Ann", replaces));
   ASSERT_EQ(again.status, 200) << again.body.dump();
   EXPECT_EQ(again.body["quote"]["id"], first.body["quote"]["id"]);
-  std::string why;
-  EXPECT_EQ(web.store().list(why).size(), 1u);
+  EXPECT_EQ(list_of(web.store()).size(), 1u);
   EXPECT_EQ(web.save(save_body(without_rack, "Ann", replaces)).status, 409);
 }
 
@@ -355,9 +351,8 @@ WireAnswer ask(int port, const std::string& method, const std::string& target, c
 // change only with the session's CSRF token.
 TEST_F(WebQuotesTest, TheServersQuoteRoutesAnswerOnlyASignedInUser) {
   {
-    std::string why;
-    auto store = QuoteStore::open("quotes.db", why);
-    ASSERT_TRUE(store) << why;
+    auto store = open_store("quotes.db");
+    ASSERT_TRUE(store);
     ASSERT_EQ(add_user(store->session(), "dana", "correct horse battery"), std::nullopt);
   }
   tools::ServeOptions options;

@@ -77,17 +77,14 @@ std::string address_text(const std::string& host, int port) {
 std::string address_text(const ServeOptions& o) { return address_text(o.host, o.port); }
 
 // Binds and listens without SO_REUSEPORT, so that a second server on a
-// taken address fails instead of sharing its traffic.  -1 with why.
-int open_listener(const ServeOptions& o, bool& beyond_loopback, std::string& why) {
+// taken address fails instead of sharing its traffic, into listen_fd.
+Problem open_listener(const ServeOptions& o, bool& beyond_loopback, int& listen_fd) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   addrinfo* found = nullptr;
   int looked = getaddrinfo(o.host.c_str(), std::to_string(o.port).c_str(), &hints, &found);
-  if (looked != 0) {
-    why = "cannot listen on " + address_text(o) + ": " + gai_strerror(looked);
-    return -1;
-  }
+  if (looked != 0) return "cannot listen on " + address_text(o) + ": " + gai_strerror(looked);
   int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int on = 1;
   bool listening = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
@@ -95,11 +92,13 @@ int open_listener(const ServeOptions& o, bool& beyond_loopback, std::string& why
   int error = errno;
   beyond_loopback = !is_loopback(found->ai_addr);
   freeaddrinfo(found);
-  if (listening) return fd;
+  if (listening) {
+    listen_fd = fd;
+    return std::nullopt;
+  }
   if (fd >= 0) close(fd);
-  why = "cannot listen on " + address_text(o) + ": " +
-        (error == EADDRINUSE ? std::string("address already in use") : std::strerror(error));
-  return -1;
+  return "cannot listen on " + address_text(o) + ": " +
+         (error == EADDRINUSE ? std::string("address already in use") : std::strerror(error));
 }
 
 int bound_port(int fd) {
@@ -190,12 +189,13 @@ struct DataServer::Impl {
     if (counts) munmap(counts, sizeof *counts);
   }
 
-  bool open(std::string& why) {
+  Problem open() {
     // Read before the data folder becomes the current one, which a relative --web is not in.
     const std::string web_dir = options.web_dir.empty() ? find_web_dir() : options.web_dir;
     // Made absolute here: the data folder becomes the current one below.
     store = quote_store_location(options.store, options.dir);
-    if (!web_dir.empty() && !web.load(web_dir, why)) return false;
+    if (!web_dir.empty())
+      if (Problem cannot = web.load(web_dir)) return cannot;
     Problem problem = enter_data_dir(options.dir);
     if (!problem) {
       start_headless();
@@ -204,16 +204,13 @@ struct DataServer::Impl {
       engine = std::make_unique<QuoteEngine>();
       problem = engine->open();
     }
-    if (problem) {
-      why = *problem;
-      return false;
-    }
+    if (problem) return problem;
     listing = engine->listing();
     catalogue = json_line(listing_json(engine->engine().config(), listing)) + "\n";
     models_at_start = engine->models_read();
     counts = map_shared_counts();
-    if (!counts) why = std::string("cannot map the workers' counts: ") + std::strerror(errno);
-    return counts != nullptr;
+    if (!counts) return std::string("cannot map the workers' counts: ") + std::strerror(errno);
+    return std::nullopt;
   }
 
   long models_read() const {
@@ -250,10 +247,11 @@ struct DataServer::Impl {
     const bool allowed = route.reprice ? r.method == "POST"
                                        : reading || r.method == (route.id == 0 ? "POST" : "DELETE");
     if (!allowed) return HttpReply{405, status_document(405), allow};
-    std::string why;
-    QuoteStore* store = w.quotes ? nullptr : w.sessions.store(why);
-    if (store) w.quotes = std::make_unique<WebQuotes>(*store);
-    if (!w.quotes) return json_reply(api_refusal(503, "", why));
+    if (!w.quotes) {
+      QuoteStore* store = nullptr;
+      if (Problem cannot = w.sessions.store(store)) return json_reply(api_refusal(503, "", *cannot));
+      w.quotes = std::make_unique<WebQuotes>(*store);
+    }
     const std::string& user = access.who->user;
     if (route.reprice) return json_reply(w.quotes->reprice(route.id, std::string(r.body), user));
     if (route.id == 0)
@@ -296,17 +294,15 @@ struct DataServer::Impl {
 DataServer::DataServer() : impl_(std::make_unique<Impl>()) {}
 DataServer::~DataServer() = default;
 
-bool DataServer::start(const ServeOptions& options, std::string& why) {
+Problem DataServer::start(const ServeOptions& options) {
   impl_->options = options;
-  if (options.tls_cert.empty() != options.tls_key.empty()) {
-    why = "--tls-cert and --tls-key go together";
-    return false;
-  }
-  if (!options.tls_cert.empty() && !tls_files_usable(options, why)) return false;
-  impl_->listen_fd = open_listener(options, impl_->beyond_loopback, why);
-  if (impl_->listen_fd < 0) return false;
+  if (options.tls_cert.empty() != options.tls_key.empty())
+    return std::string("--tls-cert and --tls-key go together");
+  if (!options.tls_cert.empty())
+    if (Problem unusable = tls_files_usable(options)) return unusable;
+  if (Problem cannot = open_listener(options, impl_->beyond_loopback, impl_->listen_fd)) return cannot;
   impl_->port = bound_port(impl_->listen_fd);
-  return impl_->open(why);
+  return impl_->open();
 }
 
 int DataServer::port() const { return impl_->port; }
@@ -425,29 +421,29 @@ void DataServer::run_workers(int workers, FILE* err) {
   stop_workers(pids);
 }
 
-bool parse_listen(const std::string& text, ServeOptions& options, std::string& why) {
+Problem parse_listen(const std::string& text, ServeOptions& options) {
   size_t colon = text.rfind(':');
-  why = "--listen needs ADDR:PORT, not " + text;
-  if (colon == std::string::npos || colon == 0) return false;
+  const std::string refused = "--listen needs ADDR:PORT, not " + text;
+  if (colon == std::string::npos || colon == 0) return refused;
   std::string host = text.substr(0, colon), port = text.substr(colon + 1);
   if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   char* end = nullptr;
   long n = std::strtol(port.c_str(), &end, 10);
-  if (port.empty() || *end != 0 || n < 0 || n > 65535 || host.empty()) return false;
+  if (port.empty() || *end != 0 || n < 0 || n > 65535 || host.empty()) return refused;
   options.host = host;
   options.port = static_cast<int>(n);
-  return true;
+  return std::nullopt;
 }
 
 namespace {
 
-bool parse_workers(const std::string& text, ServeOptions& options, std::string& why) {
+Problem parse_workers(const std::string& text, ServeOptions& options) {
   char* end = nullptr;
   long n = std::strtol(text.c_str(), &end, 10);
-  why = "--workers needs a number from 1 to " + std::to_string(kMaxWorkers) + ", not " + text;
-  if (text.empty() || *end != 0 || n < 1 || n > kMaxWorkers) return false;
+  if (text.empty() || *end != 0 || n < 1 || n > kMaxWorkers)
+    return "--workers needs a number from 1 to " + std::to_string(kMaxWorkers) + ", not " + text;
   options.workers = static_cast<int>(n);
-  return true;
+  return std::nullopt;
 }
 
 // The option's place in options when it takes a text as it is, else nullptr.
@@ -470,7 +466,6 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
   ServeOptions options;
   bool dir_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string why;
     if (args[i] == "--behind-tls-proxy") {
       options.behind_tls_proxy = true;
       continue;
@@ -485,11 +480,10 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
     }
     const bool listen = args[i] == "--listen";
     if (listen || args[i] == "--workers") {
-      const char* name = listen ? "--listen needs ADDR:PORT" : "--workers needs a number";
-      bool parsed = i + 1 < args.size() &&
-                    (listen ? parse_listen(args[++i], options, why) : parse_workers(args[++i], options, why));
-      if (!parsed) {
-        std::fprintf(err, "pricedesk-data serve: %s (see --help)\n", why.empty() ? name : why.c_str());
+      Problem bad = listen ? "--listen needs ADDR:PORT" : "--workers needs a number";
+      if (i + 1 < args.size()) bad = listen ? parse_listen(args[++i], options) : parse_workers(args[++i], options);
+      if (bad) {
+        std::fprintf(err, "pricedesk-data serve: %s (see --help)\n", bad->c_str());
         return 2;
       }
     } else if ((!args[i].empty() && args[i][0] == '-') || dir_given) {
@@ -516,9 +510,8 @@ int run_serve(const Args& args, FILE* out, FILE* err) {
       options.max_connections = std::min<size_t>(options.max_connections, files.rlim_cur - kKeptForTheRest);
   }
   DataServer server;
-  std::string why;
-  if (!server.start(options, why)) {
-    std::fprintf(err, "pricedesk-data serve: %s\n", why.c_str());
+  if (Problem cannot = server.start(options)) {
+    std::fprintf(err, "pricedesk-data serve: %s\n", cannot->c_str());
     return 2;
   }
   // From here the parent takes them with sigtimedwait and each worker in its loop.

@@ -33,8 +33,9 @@ struct ServeOptions {
   bool secure() const { return !tls_cert.empty() || behind_tls_proxy; }
 };
 
-// Splits "ADDR:PORT" ("[::1]:8093" for IPv6); false with why when it is not one.
-bool parse_listen(const std::string& text, ServeOptions& options, std::string& why);
+// Splits "ADDR:PORT" ("[::1]:8093" for IPv6) into options; why not when
+// it is not one (options are then left as they were).
+Problem parse_listen(const std::string& text, ServeOptions& options);
 
 // The server program's command: options, then answers until SIGINT or SIGTERM.
 int run_serve(const Args& args, FILE* out, FILE* err);
@@ -43,8 +44,8 @@ class DataServer {
  public:
   DataServer();
   ~DataServer();
-  // Binds, then reads the catalogue; false with why when either fails.
-  bool start(const ServeOptions& options, std::string& why);
+  // Binds, then reads the catalogue; why not when either fails.
+  Problem start(const ServeOptions& options);
   int port() const;
   // True when the bound address can be reached from beyond this machine.
   bool beyond_loopback() const;

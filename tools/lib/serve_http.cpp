@@ -80,28 +80,24 @@ constexpr auto kIdleGrace = std::chrono::milliseconds(50);
 
 namespace {
 
-std::optional<ssl::context> tls_context(const ServeOptions& options, std::string& why) {
+Problem tls_context(const ServeOptions& options, std::optional<ssl::context>& into) {
   ssl::context context(ssl::context::tls_server);
   context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
   ErrorCode ec;
   context.use_certificate_chain_file(options.tls_cert, ec);
-  if (ec) {
-    why = options.tls_cert + ": not a certificate chain in PEM (" + ec.message() + ")";
-    return std::nullopt;
-  }
+  if (ec) return options.tls_cert + ": not a certificate chain in PEM (" + ec.message() + ")";
   context.use_private_key_file(options.tls_key, ssl::context::pem, ec);
-  if (ec) {
-    why = options.tls_key + ": not the certificate's private key in PEM (" + ec.message() + ")";
-    return std::nullopt;
-  }
-  return context;
+  if (ec) return options.tls_key + ": not the certificate's private key in PEM (" + ec.message() + ")";
+  into.emplace(std::move(context));
+  return std::nullopt;
 }
 
 }  // namespace
 
-bool tls_files_usable(const ServeOptions& options, std::string& why) {
-  return tls_context(options, why).has_value();
+Problem tls_files_usable(const ServeOptions& options) {
+  std::optional<ssl::context> context;
+  return tls_context(options, context);
 }
 
 std::string status_document(int status) {
@@ -146,9 +142,7 @@ struct HttpWorker::Impl {
 
   Impl(int listen_fd, const ServeOptions& o, HttpHandler h) : options(o), handler(std::move(h)) {
     if (!options.tls_cert.empty()) {
-      std::string why;
-      tls = tls_context(options, why);
-      if (!tls) throw std::runtime_error(why);
+      if (Problem unusable = tls_context(options, tls)) throw std::runtime_error(*unusable);
     }
     int fd = dup(listen_fd);
     sockaddr_storage at{};

@@ -56,7 +56,7 @@ struct HttpReply {
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 // Whether options' --tls-cert and --tls-key can be served with (checked
 // once before the workers start, which build the same from them); why not.
-bool tls_files_usable(const ServeOptions& options, std::string& why);
+Problem tls_files_usable(const ServeOptions& options);
 // The body of an answer that is only a status: an error document naming no field.
 std::string status_document(int status);
 // An error answer as an RFC 9457 problem document (application/problem+json),

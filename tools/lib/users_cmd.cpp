@@ -92,9 +92,9 @@ Problem read_new_password(std::string& password, FILE* err) {
 int run_users_action(SqlSession& db, const UsersRequest& r, FILE* out, FILE* err) {
   Problem failed;
   if (r.action == "list") {
-    std::string why;
-    for (const UserRecord& u : list_users(db, why)) std::fprintf(out, "%s\t%s\n", u.name.c_str(), u.created.c_str());
-    if (!why.empty()) failed = why;
+    std::vector<UserRecord> users;
+    failed = list_users(db, users);
+    for (const UserRecord& u : users) std::fprintf(out, "%s\t%s\n", u.name.c_str(), u.created.c_str());
   } else if (r.action == "remove") {
     failed = remove_user(db, r.name);
   } else {
@@ -129,10 +129,9 @@ int run_users(const Args& args, FILE* out, FILE* err) {
     std::fprintf(err, "pricedesk-data users: no user %s\n", r.name.c_str());
     return 1;
   }
-  std::string why;
-  std::unique_ptr<QuoteStore> store = QuoteStore::open(where, why);
-  if (!store) {
-    std::fprintf(err, "pricedesk-data users: %s\n", why.c_str());
+  std::unique_ptr<QuoteStore> store;
+  if (Problem cannot = QuoteStore::open(where, store)) {
+    std::fprintf(err, "pricedesk-data users: %s\n", cannot->c_str());
     return 2;
   }
   return run_users_action(store->session(), r, out, err);

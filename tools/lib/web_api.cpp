@@ -79,11 +79,11 @@ bool read_object(const std::string& text, Json& body, ApiAnswer& refusal) {
   return false;
 }
 
-bool WebFiles::load(const std::string& dir, std::string& why) {
+Problem WebFiles::load(const std::string& dir) {
   std::error_code ec;
   const fs::path root = fs::canonical(dir, ec);
-  why = "cannot read the page's folder " + dir;
-  if (ec) return false;
+  const std::string unreadable = "cannot read the page's folder " + dir;
+  if (ec) return unreadable;
   // The page is a few files of some tens of KB: a folder given by mistake
   // (a home folder, /usr) is refused rather than read into every worker.
   constexpr size_t kMaxFiles = 256, kMaxBytes = 16u << 20;
@@ -93,16 +93,14 @@ bool WebFiles::load(const std::string& dir, std::string& why) {
     const char* type = type_of(it->path());
     if (!type) continue;
     WebFile file{type, {}};
-    if (!read_whole_file(it->path().string(), file.body)) return false;
+    if (!read_whole_file(it->path().string(), file.body)) return unreadable;
     bytes += file.body.size();
-    if (files_.size() >= kMaxFiles || bytes > kMaxBytes) {
-      why = dir + " holds more than a page: at most 256 files and 16 MiB are served";
-      return false;
-    }
+    if (files_.size() >= kMaxFiles || bytes > kMaxBytes)
+      return dir + " holds more than a page: at most 256 files and 16 MiB are served";
     files_["/" + fs::relative(it->path(), root).generic_string()] = std::move(file);
   }
-  why = dir + " has no index.html";
-  return !ec && files_.count("/index.html") == 1;
+  if (ec || files_.count("/index.html") != 1) return dir + " has no index.html";
+  return std::nullopt;
 }
 
 const WebFile* WebFiles::find(std::string_view path) const {

@@ -12,6 +12,7 @@
 #include "lib/deal_json.h"
 #include "lib/quote_engine.h"
 #include "lib/vehicle_json.h"
+#include "shell/problem.h"
 
 namespace pricedesk::tools {
 
@@ -25,9 +26,9 @@ struct WebFile {
 // set or nothing.
 class WebFiles {
  public:
-  // Reads every regular file under dir whose kind is known; false with why
-  // when dir cannot be read or has no index.html.
-  bool load(const std::string& dir, std::string& why);
+  // Reads every regular file under dir whose kind is known; why not when
+  // dir cannot be read or has no index.html.
+  Problem load(const std::string& dir);
   // "/" is "/index.html".
   const WebFile* find(std::string_view path) const;
   size_t size() const { return files_.size(); }

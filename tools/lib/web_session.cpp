@@ -81,16 +81,17 @@ WebSessions::WebSessions(std::string where, bool secure, SessionLimits limits)
 
 WebSessions::~WebSessions() = default;
 
-QuoteStore* WebSessions::store(std::string& why) {
-  if (!store_) store_ = QuoteStore::open(where_, why);
-  return store_.get();
+Problem WebSessions::store(QuoteStore*& opened) {
+  Problem cannot;
+  if (!store_) cannot = QuoteStore::open(where_, store_);
+  opened = store_.get();
+  return cannot;
 }
 
 std::optional<SignedIn> WebSessions::signed_in(const HttpRequest& r) {
   const std::string token(cookie_value(r.cookie, kSessionCookie));
-  std::string why;
-  QuoteStore* s = token.empty() ? nullptr : store(why);
-  if (!s) return std::nullopt;
+  QuoteStore* s = nullptr;
+  if (token.empty() || store(s)) return std::nullopt;
   std::optional<std::string> user = session_user(s->session(), token, clock(), limits_);
   if (!user) return std::nullopt;
   return SignedIn{*user, csrf_of_token(token)};
@@ -104,10 +105,10 @@ HttpReply WebSessions::login(const HttpRequest& r) {
   // Another site must not sign a browser in either (to an account of its
   // choosing, whose quotes the dealer would then save).
   if (!r.origin.empty() && !own_origin(r)) return refused(403);
-  std::string name, password, why;
+  std::string name, password;
   if (std::optional<HttpReply> bad = read_login(r.body, name, password)) return *bad;
-  QuoteStore* s = store(why);
-  if (!s) return error_reply(503, nullptr, "sign-in is off: " + why);
+  QuoteStore* s = nullptr;
+  if (Problem cannot = store(s)) return error_reply(503, nullptr, "sign-in is off: " + *cannot);
   SqlSession& db = s->session();
   const std::vector<std::string> keys{"user:" + name, "address:" + std::string(r.client)};
   const int64_t now = clock();
@@ -120,26 +121,27 @@ HttpReply WebSessions::login(const HttpRequest& r) {
     slowed.extra_headers = "Retry-After: " + std::to_string(*wait) + "\r\n";
     return slowed;
   }
-  if (!password_matches(db, name, password, why)) {
-    if (why.empty()) {
-      if (Problem cannot = note_login_failure(db, keys, now)) why = *cannot;
-    }
-    if (!why.empty()) return error_reply(503, nullptr, "sign-in is off: " + why);
+  bool matches = false;
+  Problem cannot = password_matches(db, name, password, matches);
+  if (!matches) {
+    if (!cannot) cannot = note_login_failure(db, keys, now);
+    if (cannot) return error_reply(503, nullptr, "sign-in is off: " + *cannot);
     return error_reply(401, nullptr, "wrong user name or password");
   }
   clear_login_failures(db, keys);
-  std::optional<std::string> token = open_session(db, name, now, limits_, why);
-  if (!token) return error_reply(503, nullptr, "cannot sign in: " + why);
-  HttpReply reply = signed_in_reply(SignedIn{name, csrf_of_token(*token)});
-  reply.extra_headers = session_cookies(*token, secure_);
+  std::string token;
+  if (Problem refused = open_session(db, name, now, limits_, token))
+    return error_reply(503, nullptr, "cannot sign in: " + *refused);
+  HttpReply reply = signed_in_reply(SignedIn{name, csrf_of_token(token)});
+  reply.extra_headers = session_cookies(token, secure_);
   return reply;
 }
 
 HttpReply WebSessions::logout(const HttpRequest& r) {
   Access access = check_access(*this, r, true);
   if (!access.who) return access.refusal;
-  std::string why;
-  if (QuoteStore* s = store(why)) close_session(s->session(), std::string(cookie_value(r.cookie, kSessionCookie)));
+  QuoteStore* s = nullptr;
+  if (!store(s)) close_session(s->session(), std::string(cookie_value(r.cookie, kSessionCookie)));
   HttpReply reply{200, json_line(Json{{"signed_out", true}}) + "\n", nullptr};
   reply.extra_headers = session_cookies("", secure_);
   return reply;

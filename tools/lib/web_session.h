@@ -51,9 +51,10 @@ class WebSessions {
   WebSessions(const WebSessions&) = delete;
   WebSessions& operator=(const WebSessions&) = delete;
 
-  // The worker's store, nullptr with why when it cannot be opened; once
-  // open, the same one for the worker's life (others hold on to it).
-  QuoteStore* store(std::string& why);
+  // The worker's store into opened, or why it cannot be opened (opened is
+  // then nullptr); once open, the same one for the worker's life (others
+  // hold on to it).
+  Problem store(QuoteStore*& opened);
 
   // The answers of POST /v1/login, POST /v1/logout and GET /v1/session.
   HttpReply login(const HttpRequest& r);
