@@ -76,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a.refused = in.ConsumeBool();
     q.actions.push_back(a);
   }
-  ReplayResult first = replay_build(screen_engine(), q);
+  ReplayResult first = replay_build(screen_engine(), q, buildlog);
   quote_differences(q, first);
   if (!first.priced) return 0;
   auto after_first = std::make_unique<bigbuf>(*book.base);
   SavedQuote again = q;
   again.actions = buildlog.actions;
-  ReplayResult second = replay_build(screen_engine(), again);
+  ReplayResult second = replay_build(screen_engine(), again, buildlog);
   if (!second.priced || !second.lost_steps.empty() || !(second.figures == first.figures) ||
       !same_records(*after_first, *book.base))
     __builtin_trap();
