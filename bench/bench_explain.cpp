@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         double t = spread_of(micros_per_call_each(
                                  [&] {
                                    for (const Reason& r : build_reasons(room.build(), *loaded, steps))
-                                     (void)reason_words(r, room.build());
+                                     (void)reason_words(r, room.build(), false);
                                  },
                                  1, 5))
                        .min;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   WhatIfBuilds& room = *room_owner;
   std::vector<double> reasons = micros_per_call_each(
       [&] {
-        for (const Reason& r : build_reasons(room.build(), loaded, hardest_steps)) (void)reason_words(r, room.build());
+        for (const Reason& r : build_reasons(room.build(), loaded, hardest_steps)) (void)reason_words(r, room.build(), false);
       },
       20, rounds);
   std::vector<double> repairs = micros_per_call_each(

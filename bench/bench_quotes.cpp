@@ -47,7 +47,7 @@ bool load_largest(SavedQuote& where, uintmax_t& bytes) {
   for (int e = 0; e < config.makefilecnt; ++e) {
     build_makefile_name(config, static_cast<int16_t>(e), catalogue.makefile, sizeof catalogue.makefile);
     if (catalogue.makesfp) dos_close(catalogue.makesfp), catalogue.makesfp = nullptr;
-    makeinit(catalogue, config);
+    makeinit(book, catalogue, config);
     for (int m = 0; m < catalogue.makecnt; ++m) {
       const makeinfo& mk = catalogue.makelist[m];
       for (int j = mk.modxr; j < mk.modxr + mk.modcnt; ++j) {

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file("domestic.93", in.ConsumeRemainingBytesAsString());
   std::strcpy(catalogue.makefile, "domestic.93");
   for (int i = 0; i < 8; ++i) fuzz::keys().push(key::Esc);
-  fuzz::run_screen([] { makeinit(catalogue, config); });
+  fuzz::run_screen([] { makeinit(book, catalogue, config); });
   check_lists();
   if (catalogue.makecnt == 0) return 0;
   fuzz::keys().clear();

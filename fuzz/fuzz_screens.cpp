@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   switches.debug = in.ConsumeBool();
   switches.List = in.ConsumeBool();
-  price_mode.Dealer = static_cast<char>(switches.List);
+  book.list_only = switches.List != 0;
   size_t nkeys = in.ConsumeIntegralInRange<size_t>(0, 200);
   for (size_t i = 0; i < nkeys && in.remaining_bytes() > 0; ++i)
     fuzz::keys().push(fuzz::key_for(in.ConsumeIntegral<uint8_t>()));

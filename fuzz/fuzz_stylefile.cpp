@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::reset();
   FuzzedDataProvider in(data, size);
   switches.debug = in.ConsumeBool();
-  price_mode.Dealer = in.ConsumeBool() ? 1 : 0;
+  book.list_only = in.ConsumeBool();
   size_t nactions = in.ConsumeIntegralInRange<size_t>(0, 24);
   size_t style_pick = in.ConsumeIntegral<uint8_t>();
   std::string actions = in.ConsumeBytesAsString(nactions * 8);

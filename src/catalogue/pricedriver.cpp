@@ -16,7 +16,7 @@ namespace {
 // Reads the make file just chosen and draws the screen with its first make
 // highlighted.
 void open_make_screen() {
-  makeinit(catalogue, config);
+  makeinit(book, catalogue, config);
   catalogue.makexr = 0;
   bldmakescr();
   dispmake();

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/state.h"
+#include "pricebook/pricebook.h"
 
 namespace pricedesk {
 
-bool list_prices_only() { return price_mode.Dealer != 0; }
+bool list_prices_only(const PriceBookState& bk) { return bk.list_only; }
 
 bool code_hidden(const char* id, const char* leaders) {
   return id[0] != '\0' && std::strchr(leaders, id[0]) != nullptr;

@@ -9,9 +9,11 @@
 
 namespace pricedesk {
 
-// True in the dealer's list-prices-only mode: invoice prices are shown and
-// printed as blanks.
-bool list_prices_only();
+struct PriceBookState;
+
+// True when the price books are in the dealer's list-prices-only mode:
+// invoice prices are shown and printed as blanks.
+bool list_prices_only(const PriceBookState& bk);
 
 // True when the code begins with one of the characters of leaders: such
 // codes are internal (universal options, "i" and "?" codes) and shown blank.

@@ -54,6 +54,7 @@ PricingEngine::PricingEngine(const PricingEngine& other)
   to.univdata = from.univdata;
   std::copy(std::begin(from.univpt), std::end(from.univpt), to.univpt);
   to.univdataflg = from.univdataflg;
+  to.list_only = from.list_only;
   std::copy(std::begin(from.infoxrtbl), std::end(from.infoxrtbl), to.infoxrtbl);
   std::copy(std::begin(from.infopos), std::end(from.infopos), to.infopos);
   std::copy(std::begin(from.recordpos), std::end(from.recordpos), to.recordpos);
@@ -99,7 +100,7 @@ void PricingEngine::close() {
 
 int PricingEngine::read_make_file(int k) {
   build_makefile_name(*config_, static_cast<int16_t>(k), catalogue_->makefile, sizeof catalogue_->makefile);
-  int n = makeinit(*catalogue_, *config_);
+  int n = makeinit(*book_, *catalogue_, *config_);
   forget_line();
   return n;
 }
@@ -211,7 +212,7 @@ PricingEngine::BuildResult PricingEngine::try_build(int16_t style, const std::ve
   for (int16_t i = 0; i < records_in_use(b); ++i) r.statuses += b.options[i].stat;
   r.options_invoice = b.optcost;
   r.options_list = b.optlist;
-  r.list_total = summary_list_total(b, b.selstyxr);
+  r.list_total = summary_list_total(*book_, b.selstyxr);
   return r;
 }
 
@@ -248,7 +249,7 @@ CodeMatch PricingEngine::match_option(const std::string& code) {
 }
 
 long PricingEngine::list_total() {
-  return summary_list_total(*book_->base, book_->base->selstyxr);
+  return summary_list_total(*book_, book_->base->selstyxr);
 }
 
 void PricingEngine::write_printout(FILE* out, int16_t form, bool show_all) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/catalogue.h"
+#include "pricebook/pricebook.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -33,6 +34,7 @@ void build_makefile_name(const Config& cfg, int16_t entry, char* out, size_t siz
 // Opens cat.makefile (or its alternative with "b"), reads the lists,
 // leaves the file open in cat.makesfp.  Returns makecnt, or 0.  A missing
 // file of a year not the configuration's puts cfg back on its year.
-int16_t makeinit(CatalogueState& cat, Config& cfg);
+// The price books take the l switch's list-prices-only mode with it.
+int16_t makeinit(PriceBookState& book, CatalogueState& cat, Config& cfg);
 
 }  // namespace pricedesk

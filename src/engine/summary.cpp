@@ -16,18 +16,18 @@ struct Figure {
   char text[24];
 };
 
-Figure invoice_figure(long value, char mark) {
+Figure invoice_figure(const PriceBookState& bk, long value, char mark) {
   Figure f;
-  if (list_prices_only())
+  if (list_prices_only(bk))
     snprintf(f.text, sizeof f.text, "%s", blanks);
   else
     snprintf(f.text, sizeof f.text, "%6ld%c", value, mark);
   return f;
 }
 
-Figure shipping_figure(int16_t value) {
+Figure shipping_figure(const PriceBookState& bk, int16_t value) {
   Figure f;
-  if (list_prices_only())
+  if (list_prices_only(bk))
     snprintf(f.text, sizeof f.text, "%s", blanks);
   else
     snprintf(f.text, sizeof f.text, "%6d", value);
@@ -41,7 +41,7 @@ bool summary_ready(const PriceBookState& bk) {
 void print_box(const PriceBookState& bk, FILE* out) {
   const bigbuf& pb = *bk.base;
   const option& style = pb.options[pb.selstyxr];
-  const char* invoice_head = list_prices_only() ? blanks : "INVOICE";
+  const char* invoice_head = list_prices_only(bk) ? blanks : "INVOICE";
   char code[8];
   shown_code(style.id, "?", 7, blanks, code);
   long total_cost = static_cast<long>(style.cost) + pb.shcost + pb.optcost;
@@ -52,19 +52,19 @@ void print_box(const PriceBookState& bk, FILE* out) {
   fprintf(out, "*   %-72s *\n", model_heading(bk));
   fprintf(out, "* %-10s  %-45s %7s  %6s  *\n", "CODE", "DESCRIPTION", invoice_head, "LIST");
   fprintf(out, "* %-10s %-46s %7s  %6ld  *\n", code, datatext(bk, style.descriptxr),
-          invoice_figure(style.cost, style.aprox).text, static_cast<long>(style.list));
+          invoice_figure(bk, style.cost, style.aprox).text, static_cast<long>(style.list));
   fprintf(out, "*  %35s SHIPPING %10s  %6s   %6d  *\n", blanks, blanks,
-          shipping_figure(pb.shcost).text, pb.shlist);
+          shipping_figure(bk, pb.shcost).text, pb.shlist);
   fprintf(out, "*  %35s OPTIONS  %10s  %7s  %6ld  *\n", blanks, blanks,
-          invoice_figure(pb.optcost, style.aprox).text, static_cast<long>(pb.optlist));
+          invoice_figure(bk, pb.optcost, style.aprox).text, static_cast<long>(pb.optlist));
   fprintf(out, "*  %30s TOTAL %18s  %7s  %6ld  *\n", blanks, blanks,
-          invoice_figure(total_cost, style.aprox).text, total_list);
+          invoice_figure(bk, total_cost, style.aprox).text, total_list);
   fprintf(out, "%39s%39s\n", stars, stars);
   fputs("\n\n", out);
 }
 
-void print_option_heading(FILE* out) {
-  fprintf(out, "  CODE    %-50s  %7s  LIST\n", "DESCRIPTION", list_prices_only() ? blanks : "INVOICE");
+void print_option_heading(const PriceBookState& bk, FILE* out) {
+  fprintf(out, "  CODE    %-50s  %7s  LIST\n", "DESCRIPTION", list_prices_only(bk) ? blanks : "INVOICE");
 }
 
 bool shown_in_every_section(char stat, bool show_all) {
@@ -76,7 +76,7 @@ void print_option_line(const PriceBookState& bk, FILE* out, const option& rec, c
   char code[8];
   shown_code(rec.id, "#i?", 6, blanks, code);
   char invoice[24], list[24];
-  if (srchtype == 'I' || list_prices_only())
+  if (srchtype == 'I' || list_prices_only(bk))
     snprintf(invoice, sizeof invoice, "%s", blanks);
   else
     snprintf(invoice, sizeof invoice, "%5ld%c", static_cast<long>(rec.discost), rec.aprox);
@@ -151,7 +151,7 @@ void print_summary_box(const PriceBookState& bk, FILE* out) {
 void print_summary(const PriceBookState& bk, FILE* out, int16_t form, bool show_all) {
   if (!summary_ready(bk)) return;
   print_box(bk, out);
-  print_option_heading(out);
+  print_option_heading(bk, out);
   fprintf(out, "\n%20s %10s SELECTED OPTIONS %s \n", blanks, dashs, dashs);
   printopt(bk, 'S', form, out, show_all);
   if (form == 2 || form == 3) {
@@ -167,9 +167,10 @@ void print_summary(const PriceBookState& bk, FILE* out, int16_t form, bool show_
   fputc(12, out);
 }
 
-long summary_list_total(const bigbuf& b, int16_t stxr) {
+long summary_list_total(const PriceBookState& bk, int16_t stxr) {
+  const bigbuf& b = *bk.base;
   const option& style = b.options[stxr];
-  long style_list = list_prices_only() ? style.list : style.dislist;
+  long style_list = list_prices_only(bk) ? style.list : style.dislist;
   return style_list + b.shlist + static_cast<long>(b.optlist);
 }
 

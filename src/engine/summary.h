@@ -28,6 +28,6 @@ void print_summary(const PriceBookState& bk, FILE* out, int16_t form, bool show_
 void print_summary_box(const PriceBookState& bk, FILE* out);
 // The list TOTAL of the summary box (row 6) for style stxr: style,
 // shipping and options.
-long summary_list_total(const bigbuf& b, int16_t stxr);
+long summary_list_total(const PriceBookState& bk, int16_t stxr);
 
 }  // namespace pricedesk

@@ -238,6 +238,9 @@ struct PriceBookState {
   int16_t ie_refused = 0;
   // While the second pass runs: the index of base's codes that findopt uses.
   const CodeIndex* codes = nullptr;
+  // The dealer's list-prices-only mode, taken from the l switch each time
+  // a make file is read: invoice prices are then shown and printed blank.
+  bool list_only = false;
 
   // Owned storage behind the pointers above.
   std::unique_ptr<bigbuf> base_block, base2_block;

@@ -305,7 +305,7 @@ const char* price_kind_name(PriceKind k) {
   return "";
 }
 
-std::string reason_words(const Reason& r, const bigbuf& b) {
+std::string reason_words(const Reason& r, const bigbuf& b, bool list_only) {
   const option& rec = b.options[r.record];
   const std::string by = r.by >= 0 ? record_code(b.options[r.by]) : "";
   std::string w;
@@ -339,7 +339,7 @@ std::string reason_words(const Reason& r, const bigbuf& b) {
   }
   // In the list-prices-only mode no invoice figure is shown anywhere.
   char money[64];
-  if (list_prices_only())
+  if (list_only)
     std::snprintf(money, sizeof money, "%ld", static_cast<long>(rec.dislist));
   else
     std::snprintf(money, sizeof money, "%ld/%ld", static_cast<long>(rec.discost), static_cast<long>(rec.dislist));

@@ -64,8 +64,9 @@ std::vector<Reason> build_reasons(const bigbuf& b, const bigbuf& loaded, std::sp
 Reason reason_of(const bigbuf& b, const bigbuf& loaded, std::span<const BuildAction> steps, int16_t xr);
 
 // The reason in words ("included by TOUR (its relation i), which you
-// chose").
-std::string reason_words(const Reason& r, const bigbuf& b);
+// chose"); with list_only (the list-prices-only mode) a price in them is
+// the list price alone.
+std::string reason_words(const Reason& r, const bigbuf& b, bool list_only);
 // The kind's and the price kind's names in the data tool's reports.
 const char* reason_kind_name(ReasonKind k);
 const char* price_kind_name(PriceKind k);

@@ -57,7 +57,7 @@ std::string repair_line(size_t n, const Repair& r, const bigbuf& b) {
 // The totals a repair leaves, on the row below the menu.
 std::string totals_line(const Repair& r) {
   char text[96];
-  if (list_prices_only())
+  if (list_prices_only(book))
     std::snprintf(text, sizeof text, "After it: list %ld (%+ld)", static_cast<long>(r.after.list),
                   static_cast<long>(r.list_change));
   else
@@ -120,7 +120,7 @@ bool explain_box(int16_t entry) {
   disp_move(kTop, 28);
   disp_puts(" WHY, AND HOW TO GET IT ");
   row_text(kTop + 1, record_code(rec) + " (#" + std::to_string(rec.ref) + "): " + datatext(book, rec.descriptxr));
-  std::vector<std::string> lines = wrapped(reason_words(why, b), kWidth, kReasonRows);
+  std::vector<std::string> lines = wrapped(reason_words(why, b, list_prices_only(book)), kWidth, kReasonRows);
   for (size_t k = 0; k < lines.size(); ++k) row_text(kTop + 2 + static_cast<unsigned>(k), lines[k]);
   std::string verdict;
   switch (answer.verdict) {

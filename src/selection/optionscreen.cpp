@@ -59,7 +59,7 @@ void draw_summary_box(int16_t stxr) {
   disp_printf("%.76s ", model_heading(book));
   draw_quote_customer(std::strlen(model_heading(book)));
   disp_move(2, 2);
-  if (list_prices_only())
+  if (list_prices_only(book))
     disp_printf("%-6s   %-48s           %6s", "CODE", "DESCRIPTION", "LIST");
   else
     disp_printf("%-6s    %-48s %7s  %6s", "CODE", "DESCRIPTION", "INVOICE", "LIST");
@@ -86,7 +86,7 @@ void draw_summary_figures(int16_t stxr) {
   const option& style = b.options[stxr];
   const long style_list = style.list, opt_list = b.optlist;
   disp_setattr(colours.sumvaratr);
-  if (list_prices_only()) {
+  if (list_prices_only(book)) {
     disp_move(3, 60);
     disp_printf_upto(kLastInside, "          %6ld", style_list);
     disp_move(4, 60);
@@ -94,7 +94,7 @@ void draw_summary_figures(int16_t stxr) {
     disp_move(5, 60);
     disp_printf_upto(kLastInside, "          %6ld", opt_list);
     disp_move(6, 60);
-    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(*book.base, stxr));
+    disp_printf_upto(kLastInside, "          %6ld", summary_list_total(book, stxr));
     return;
   }
   const long cost = style.discost, list = style.dislist;
@@ -105,7 +105,7 @@ void draw_summary_figures(int16_t stxr) {
   disp_move(5, 60);
   disp_printf_upto(kLastInside, " %6ld   %6ld", static_cast<long>(b.optcost), opt_list);
   disp_move(6, 60);
-  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(*book.base, stxr));
+  disp_printf_upto(kLastInside, " %6ld   %6ld", cost + b.shcost + b.optcost, summary_list_total(book, stxr));
 }
 
 void draw_option(const option& rec) {
@@ -118,7 +118,7 @@ void draw_option(const option& rec) {
   // Universal texts run to 44 characters: cut them so the prices keep their columns.
   const char* text = datatext(book, rec.descriptxr);
   const long cost = rec.discost, list = rec.dislist;
-  if (list_prices_only())
+  if (list_prices_only(book))
     disp_printf_upto(kLastInside, " %3d  %-6s %c %3s %-40.40s          %5ld    ", rec.ref, code,
                      rec.stat, rel, text, list);
   else
@@ -263,7 +263,7 @@ struct ListWindow {
 // What is typed on the worksheet belongs to the build as its steps do:
 // leaving the screen with it unsaved keeps the build as the last unsaved one.
 void open_worksheet(DealVisit& deal) {
-  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(*book.base, book.base->selstyxr)) * 100,
+  const WorksheetVehicle vehicle{static_cast<cents_t>(summary_list_total(book, book.base->selstyxr)) * 100,
                                  [](FILE* out) { print_summary_box(book, out); }};
   follow_list_total(deal, vehicle.list_total);
   const std::string before = deal_inputs_text(deal.inputs);
@@ -411,7 +411,7 @@ void bldoptbox(int16_t top) {
   disp_move(24, 8);
   disp_puts("F1=Help F2=Info F3=StdEq F4=Mod F5=OptIn F6=Req F8=Print F9=Loan");
   disp_move(static_cast<unsigned>(top - 1), 1);
-  if (list_prices_only())
+  if (list_prices_only(book))
     disp_printf(" REF  CODE   S REL  %-40s          LIST    ", "DESCRIPTION");
   else
     disp_printf(" REF  CODE   S REL  %-40s INVOICE  LIST    ", "DESCRIPTION");

@@ -129,7 +129,7 @@ void displaystyle(int16_t entry) {
   dispstybox();
   disp_setattr(colours.selectatr);
   disp_move(3, 3);
-  if (list_prices_only())
+  if (list_prices_only(book))
     disp_printf("CODE     %-48s            LIST", "DESCRIPTION");
   else
     disp_printf("CODE     %-48s  INVOICE   LIST", "DESCRIPTION");
@@ -149,7 +149,7 @@ void displaysline(char atr, int16_t line, int16_t stxr) {
   // A list price typed with Alt-P may be wider than its column: the row is
   // cut at the frame rather than run over it.
   constexpr unsigned kLastInside = 78;
-  if (list_prices_only())
+  if (list_prices_only(book))
     disp_printf_upto(kLastInside, "%-6s  %-50s         %6ld", code, text,
                      static_cast<long>(style.list));
   else

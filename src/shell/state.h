@@ -1,9 +1,9 @@
-// Program-wide state every layer reads: the command-line switches, the
-// price mode and the configuration file's values (the screens' colour
-// attributes are in ui/colours.h).  Each is one struct, so a test puts it
-// back to its initial state in one assignment.
-// The switches and the price mode are each thread's own; the readers take
-// the configuration they work with as an argument.
+// Program-wide state every layer reads: the command-line switches and the
+// configuration file's values (the screens' colour attributes are in
+// ui/colours.h).  Each is one struct, so a test puts it back to its initial
+// state in one assignment.
+// The switches are each thread's own; the readers take the configuration
+// they work with as an argument.
 #pragma once
 
 #include <cstdint>
@@ -22,15 +22,6 @@ struct Switches {
   int16_t colour = 1;   // 0 with NO_COLOR: the terminal's colours unused (mono is 1 too)
 };
 inline thread_local Switches switches;
-
-// The price display mode in force, read by every layer that shows or
-// prints an invoice figure.
-struct PriceMode {
-  // Dealer's list-prices-only mode: set from the l switch each time a make
-  // file is read; invoice prices are then shown and printed as blanks.
-  char Dealer = 0;
-};
-inline thread_local PriceMode price_mode;
 
 // A make file of the configuration ("M" line).
 struct makeentry {

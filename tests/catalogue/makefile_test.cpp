@@ -19,7 +19,7 @@ class MakeFile : public CollectingTest {
  protected:
   int16_t read(const char* name) {
     std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "%s", name);
-    return makeinit(catalogue, config);
+    return makeinit(book, catalogue, config);
   }
   const makeinfo& make(int i) { return catalogue.makelist[i]; }
   const modellist& model(int i) { return catalogue.models[i]; }
@@ -135,14 +135,14 @@ TEST_F(MakeFile, NameWithBackslashesAndAnotherCase) {
   EXPECT_EQ(catalogue.nofile, 0);
 }
 
-TEST_F(MakeFile, DealerFollowsTheListSwitchAtEveryReading) {
+TEST_F(MakeFile, ListOnlyFollowsTheListSwitchAtEveryReading) {
   write_file("m.93", "Make\n Model;M;1;0\n");
   switches.List = 1;
   read("m.93");
-  EXPECT_EQ(price_mode.Dealer, 1);
+  EXPECT_TRUE(book.list_only);
   switches.List = 0;
   read("m.93");
-  EXPECT_EQ(price_mode.Dealer, 0);
+  EXPECT_FALSE(book.list_only);
 }
 
 TEST_F(MakeFile, ScrambledAndCrlfLines) {

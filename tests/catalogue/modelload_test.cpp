@@ -32,7 +32,7 @@ class ModelLoad : public CatalogueScenario {
     use_catalogue();
     ASSERT_TRUE(alloc_pricebooks(book));
     std::strcpy(catalogue.makefile, "domestic.93");
-    ASSERT_EQ(makeinit(catalogue, config), 3);
+    ASSERT_EQ(makeinit(book, catalogue, config), 3);
   }
   static std::string code(const bigbuf& b, int xr) { return std::string(b.options[xr].id); }
   static std::string heading() { return std::string(book.stringpt + 1); }

@@ -88,7 +88,7 @@ TEST_F(PrintoutTest, EachFormPrintsItsSectionsAndNotes) {
   };
   for (const Case& c : cases) {
     selection.Eover = c.eover;
-    price_mode.Dealer = c.dealer;
+    book.list_only = c.dealer != 0;
     std::string expected = test::screens_fixture_text(c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
     EXPECT_EQ(summary(c.form), expected) << c.expected;
@@ -142,9 +142,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST_F(PrintoutTest, ListPricesOnlyBlanksOnlyTheInvoiceColumnsInEveryForm) {
   selection.Eover = 1;
   for (int16_t form : {int16_t{1}, int16_t{2}, int16_t{3}}) {
-    price_mode.Dealer = 0;
+    book.list_only = false;
     std::vector<std::string> normal = lines_of(summary(form));
-    price_mode.Dealer = 1;
+    book.list_only = true;
     std::vector<std::string> listonly = lines_of(summary(form));
     ASSERT_EQ(listonly.size(), normal.size()) << form;
     int changed = 0;

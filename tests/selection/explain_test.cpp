@@ -98,7 +98,7 @@ TEST_P(BundledExplain, ReasonRepairsAndStyles) {
   ASSERT_GE(target, 0);
   WhatIfBuilds room(screen_engine(), c.style, steps);
   Reason why = reason_of(room.build(), *loaded, steps, target);
-  EXPECT_EQ(reason_words(why, room.build()), c.reason);
+  EXPECT_EQ(reason_words(why, room.build(), false), c.reason);
   RepairAnswer answer = find_repairs(room, target);
   EXPECT_EQ(answer.verdict, c.verdict);
   ASSERT_EQ(answer.repairs.size(), c.repairs.size());
@@ -181,9 +181,9 @@ TEST_P(ReasonKinds, InWords) {
   WhatIfBuilds room(screen_engine(), c.style, steps);
   const int16_t xr = record_index(c.code);
   ASSERT_GE(xr, 0);
-  EXPECT_EQ(reason_words(reason_of(room.build(), *loaded, steps, xr), room.build()), c.words);
+  EXPECT_EQ(reason_words(reason_of(room.build(), *loaded, steps, xr), room.build(), false), c.words);
   // One record's reason is the one the whole build's reasons give it.
-  EXPECT_EQ(reason_words(build_reasons(room.build(), *loaded, steps)[static_cast<size_t>(xr)], room.build()),
+  EXPECT_EQ(reason_words(build_reasons(room.build(), *loaded, steps)[static_cast<size_t>(xr)], room.build(), false),
             c.words);
 }
 

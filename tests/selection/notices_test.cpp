@@ -91,7 +91,7 @@ TEST_F(NoticeEvents, ReadersSayWhereAndGiveTheirFigures) {
 
   taken.clear();
   std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "none.93");
-  EXPECT_EQ(makeinit(catalogue, config), 0);
+  EXPECT_EQ(makeinit(book, catalogue, config), 0);
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].kind, NoticeKind::FileUnreadable);
   EXPECT_EQ(taken[0].text, "IO error on make file.");

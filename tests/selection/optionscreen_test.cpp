@@ -462,7 +462,7 @@ TEST_F(OptionScreenTest, CodeColumnForEachKindOfCode) {
 }
 
 TEST_F(OptionScreenTest, ListPricesOnly) {
-  price_mode.Dealer = 1;
+  book.list_only = true;
   load("sedan.sty");
   run({key::Down, key::Enter});
   EXPECT_EQ(text_at(2, 1, 78), pad(" CODE     " + pad("DESCRIPTION", 48) + "             LIST", 78));

@@ -85,7 +85,7 @@ TEST_F(StyleListTest, ATypedPriceTooWideForItsColumnStopsAtTheFrame) {
 }
 
 TEST_F(StyleListTest, ListPricesOnlyRowsAndHeader) {
-  price_mode.Dealer = 1;
+  book.list_only = true;
   load("sedan.sty");
   EXPECT_EQ(text_at(3, 3, 74), "CODE     " + pad("DESCRIPTION", 48) + "            LIST" + " ");
   EXPECT_EQ(text_at(4, 3, 73), pad("SD4", 6) + "  " + pad("Sedan 4-door XL", 50) + "         " + " 17000");

@@ -61,7 +61,7 @@ static void open_entry(int entry) {
   }
   catalogue.detmake_opt = static_cast<int16_t>(entry);
   build_makefile_name(config, catalogue.detmake_opt, catalogue.makefile, sizeof catalogue.makefile);
-  makeinit(catalogue, config);
+  makeinit(book, catalogue, config);
 }
 
 std::vector<ModelRef> QuotesTest::every_model() {

@@ -22,7 +22,6 @@ namespace pricedesk::test {
 
 void reset_program_state() {
   switches = Switches{};
-  price_mode = PriceMode{};
   config = Config{};
   colours = Colours{};
   if (catalogue.makesfp) dos_close(catalogue.makesfp);

@@ -40,7 +40,7 @@ TEST_F(IndexTest, PositionsAreThoseTheProgramLoadsFrom) {
   EXPECT_NE(after.find(" Wagon;WAGON;15;0;\r\n"), std::string::npos);
 
   std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "acme.93");
-  ASSERT_EQ(makeinit(catalogue, config), 1);
+  ASSERT_EQ(makeinit(book, catalogue, config), 1);
   ASSERT_TRUE(alloc_pricebooks(book));
   for (const char* name : {"ROAD", "COUPE"}) {
     std::string marker = std::string("* data ") + name + "\r\n";

@@ -126,6 +126,25 @@ TEST_F(PricingEngineTest, CopyPricesAWhatIfAlone) {
   tools::stop_headless();
 }
 
+// The list-prices-only mode is each engine's own: on one thread, a dealer's
+// engine and an ordinary one print their own invoice columns, and a what-if
+// copy keeps the mode of the build it was copied from.
+TEST_F(PricingEngineTest, ListPricesOnlyIsEachEnginesOwn) {
+  tools::start_headless();
+  tools::QuoteEngine dealer, ordinary;
+  tools::QuoteRequest q = request_for(kVehicles[0]);
+  q.list_only = true;
+  ASSERT_TRUE(dealer.price(q).priced());
+  q.list_only = false;
+  ASSERT_TRUE(ordinary.price(q).priced());
+  const std::string list_only = printout(dealer.engine());
+  EXPECT_EQ(list_only.find("INVOICE"), std::string::npos) << list_only;
+  EXPECT_NE(printout(ordinary.engine()).find("INVOICE"), std::string::npos);
+  PricingEngine what_if(dealer.engine());
+  EXPECT_EQ(printout(what_if), list_only);
+  tools::stop_headless();
+}
+
 // The headless "these steps on a fresh build of this style" gives what
 // quote gives for the same selections, and a typed price is asked for.
 TEST_F(PricingEngineTest, TryBuildAndTypedPrice) {

@@ -25,7 +25,7 @@ inline void open_quote_make_file() {
   ASSERT_TRUE(load_univfile(book, catalogue, config));
   ASSERT_TRUE(alloc_pricebooks(book));
   std::snprintf(catalogue.makefile, sizeof catalogue.makefile, "qt.93");
-  ASSERT_EQ(makeinit(catalogue, config), 1);
+  ASSERT_EQ(makeinit(book, catalogue, config), 1);
 }
 
 }  // namespace pricedesk::test

@@ -32,13 +32,13 @@ Json codes_json(const std::vector<int16_t>& xs, const bigbuf& b) {
   return list;
 }
 
-Json repair_json(const Repair& r, const bigbuf& b) {
+Json repair_json(const Repair& r, const bigbuf& b, bool list_only) {
   return Json{{"remove", codes_json(r.remove, b)},
               {"unforce", codes_json(r.unforce, b)},
               {"add", codes_json(r.add, b)},
-              {"invoice_total", list_prices_only() ? Json() : Json(r.after.invoice)},
+              {"invoice_total", list_only ? Json() : Json(r.after.invoice)},
               {"list_total", r.after.list},
-              {"invoice_change", list_prices_only() ? Json() : Json(r.invoice_change)},
+              {"invoice_change", list_only ? Json() : Json(r.invoice_change)},
               {"list_change", r.list_change},
               {"text", json_text(repair_words(r, b).c_str())}};
 }
@@ -81,10 +81,10 @@ void print_text(const Json& doc, FILE* out) {
 
 }  // namespace
 
-Json reason_json(const Reason& r, const bigbuf& b) {
+Json reason_json(const Reason& r, const bigbuf& b, bool list_only) {
   auto code = [&](int16_t x) { return x >= 0 ? Json(json_text(record_code(b.options[x]).c_str())) : Json(); };
   Json j{{"kind", reason_kind_name(r.kind)},
-         {"text", json_text(reason_words(r, b).c_str())},
+         {"text", json_text(reason_words(r, b, list_only).c_str())},
          {"by", code(r.by)},
          {"rule", r.rule ? Json(std::string(1, r.rule)) : Json()}};
   if (r.record >= b.stylecnt) {
@@ -111,7 +111,7 @@ void add_reasons(PricingEngine& engine, const QuoteRequest& q, Json& records) {
   const bigbuf& b = engine.build();
   const std::vector<Reason> reasons = build_reasons(b, engine.as_loaded(), selection_steps(b, q));
   for (size_t n = 0; n < records.size() && static_cast<size_t>(b.stylecnt) + n < reasons.size(); ++n)
-    records[n]["reason"] = reason_json(reasons[static_cast<size_t>(b.stylecnt) + n], b);
+    records[n]["reason"] = reason_json(reasons[static_cast<size_t>(b.stylecnt) + n], b, list_prices_only(engine.book()));
 }
 
 std::optional<Explained> explain_record(PricingEngine& engine, const QuoteRequest& q, const std::string& code) {
@@ -126,13 +126,13 @@ std::optional<Explained> explain_record(PricingEngine& engine, const QuoteReques
   e.doc = Json{{"code", json_text(record_code(b.options[target]).c_str())},
                {"number", b.options[target].ref},
                {"status", std::string(1, b.options[target].stat)},
-               {"reason", reason_json(why, b)}};
+               {"reason", reason_json(why, b, list_prices_only(engine.book()))}};
   RepairAnswer answer;
   {
     WhatIfBuilds room(engine, b.selstyxr, steps);
     answer = find_repairs(room, target);
     Json repairs = Json::array();
-    for (const Repair& r : answer.repairs) repairs.push_back(repair_json(r, room.build()));
+    for (const Repair& r : answer.repairs) repairs.push_back(repair_json(r, room.build(), list_prices_only(engine.book())));
     e.doc["verdict"] = verdict_name(answer.verdict);
     e.doc["repairs"] = std::move(repairs);
     e.doc["complete"] = answer.searched_all;

@@ -14,8 +14,9 @@
 
 namespace pricedesk::tools {
 
-// The reason of a record as JSON: kind, text, the record and rule behind it.
-Json reason_json(const Reason& r, const bigbuf& b);
+// The reason of a record as JSON: kind, text, the record and rule behind
+// it; list_only as for reason_words.
+Json reason_json(const Reason& r, const bigbuf& b, bool list_only);
 
 // With the engine's build priced for q (by QuoteEngine::price): the answer for the record carrying code,
 // or nullopt when no option carries it.  `answer` gets the search's

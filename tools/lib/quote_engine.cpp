@@ -173,7 +173,7 @@ QuoteOutcome QuoteEngine::price(const QuoteRequest& q) {
   const int k = q.make_file - 1;
   switches.List = q.list_only ? 1 : 0;
   if (!use_make_file(k, o)) return o;
-  price_mode.Dealer = q.list_only ? 1 : 0;
+  engine_.book().list_only = q.list_only;
   const CatalogueState& c = engine_.catalogue();
   int make = find_make_named(c, q.make);
   int model = make < 0 ? -1 : find_model_named(c, make, q.model);

@@ -43,10 +43,10 @@ const char* printed_section(char stat) {
 }
 
 // An invoice figure, which list-prices-only mode leaves blank.
-Json invoice(int64_t value) { return list_prices_only() ? Json() : Json(value); }
+Json invoice(const PriceBookState& books, int64_t value) { return list_prices_only(books) ? Json() : Json(value); }
 
-Json money_pair(int64_t invoice_value, int64_t list_value) {
-  return Json{{"invoice", invoice(invoice_value)}, {"list", list_value}};
+Json money_pair(const PriceBookState& books, int64_t invoice_value, int64_t list_value) {
+  return Json{{"invoice", invoice(books, invoice_value)}, {"list", list_value}};
 }
 
 std::string code_of(const option& rec) { return json_text(rec.id, sizeof rec.id - 1); }
@@ -73,7 +73,7 @@ Json record_json(const PriceBookState& books, const option& rec, int index) {
   Json j = record_identity(books, rec, index);
   j["status"] = std::string(1, rec.stat);
   j["rel"] = rec.refline > 0 ? Json(rec.refline) : Json();
-  j["invoice"] = invoice(rec.discost);
+  j["invoice"] = invoice(books, rec.discost);
   j["list"] = rec.dislist;
   j["approximate"] = rec.aprox == '*';
   j["section"] = printed_section(rec.stat);
@@ -100,15 +100,16 @@ Json vehicle_json(PricingEngine& engine, const QuoteRequest& q) {
                          {"description", json_text(datatext(engine.book(), style.descriptxr))}}}};
 }
 
-Json summary_json(const bigbuf& pb) {
+Json summary_json(const PriceBookState& books) {
+  const bigbuf& pb = *books.base;
   const option& style = pb.options[pb.selstyxr];
   const int64_t total_cost = int64_t{style.cost} + pb.shcost + pb.optcost;
   const int64_t total_list = int64_t{style.list} + pb.shlist + pb.optlist;
-  return Json{{"style", money_pair(style.cost, style.list)},
-              {"shipping", money_pair(pb.shcost, pb.shlist)},
-              {"options", money_pair(pb.optcost, pb.optlist)},
-              {"total", money_pair(total_cost, total_list)},
-              {"invoice_approximate", !list_prices_only() && style.aprox == '*'}};
+  return Json{{"style", money_pair(books, style.cost, style.list)},
+              {"shipping", money_pair(books, pb.shcost, pb.shlist)},
+              {"options", money_pair(books, pb.optcost, pb.optlist)},
+              {"total", money_pair(books, total_cost, total_list)},
+              {"invoice_approximate", !list_prices_only(books) && style.aprox == '*'}};
 }
 
 Json notice_json(const QuoteNotice& n) {
@@ -174,7 +175,7 @@ Json quote_document(PricingEngine& engine, const QuoteRequest& q, const QuoteOut
   for (int i = pb.stylecnt; i < records_in_use(pb); ++i) records.push_back(record_json(engine.book(), pb.options[i], i));
   if (q.reasons) add_reasons(engine, q, records);
   doc["records"] = std::move(records);
-  doc["summary"] = summary_json(pb);
+  doc["summary"] = summary_json(engine.book());
   if (!q.explain.empty()) doc["explain"] = explain_list(engine, q, q.explain);
   return doc;
 }
@@ -221,8 +222,8 @@ void append_number(std::string& out, int64_t value) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void append_invoice(std::string& out, int64_t value) {
-  if (list_prices_only()) out += "null";
+void append_invoice(std::string& out, bool list_only, int64_t value) {
+  if (list_only) out += "null";
   else append_number(out, value);
 }
 
@@ -259,7 +260,8 @@ const std::string& QuoteLineWriter::status_text(char stat) {
   return text;
 }
 
-void QuoteLineWriter::append_records(const bigbuf& pb, const ModelParts& parts, std::string& out) {
+void QuoteLineWriter::append_records(const PriceBookState& books, const ModelParts& parts, std::string& out) {
+  const bigbuf& pb = *books.base;
   out += '[';
   for (size_t n = 0; n < parts.records.size(); ++n) {
     const option& rec = pb.options[static_cast<size_t>(pb.stylecnt) + n];
@@ -270,7 +272,7 @@ void QuoteLineWriter::append_records(const bigbuf& pb, const ModelParts& parts, 
     if (rec.refline > 0) append_number(out, rec.refline);
     else out += "null";
     out += ",\"invoice\":";
-    append_invoice(out, rec.discost);
+    append_invoice(out, list_prices_only(books), rec.discost);
     out += ",\"list\":";
     append_number(out, rec.dislist);
     out += rec.aprox == '*' ? ",\"approximate\":true" : ",\"approximate\":false";
@@ -293,9 +295,9 @@ void QuoteLineWriter::append(PricingEngine& engine, const QuoteRequest& q, const
   out += ",\"vehicle\":";
   out += parts.vehicles.at(pb.selstyxr);
   out += ",\"records\":";
-  append_records(pb, parts, out);
+  append_records(engine.book(), parts, out);
   out += ",\"summary\":";
-  out += json_line(summary_json(pb));
+  out += json_line(summary_json(engine.book()));
   out += '}';
 }
 

@@ -52,7 +52,7 @@ class QuoteLineWriter {
     std::map<int, std::string> vehicles;  // by style index
   };
   ModelParts& parts_of_loaded(PricingEngine& engine, const QuoteRequest& q);
-  void append_records(const bigbuf& build, const ModelParts& parts, std::string& out);
+  void append_records(const PriceBookState& books, const ModelParts& parts, std::string& out);
   const std::string& status_text(char stat);
 
   std::map<ModelKey, ModelParts> models_;
