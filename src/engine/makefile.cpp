@@ -93,8 +93,8 @@ void build_makefile_name(const Config& cfg, int16_t entry, char* out, size_t siz
   if (len < 0 || static_cast<size_t>(len) >= size) out[0] = '\0';
 }
 
-int16_t makeinit(PriceBookState& book, CatalogueState& cat, Config& cfg) {
-  book.list_only = switches.List != 0;
+int16_t makeinit(PriceBookState& bk, CatalogueState& cat, Config& cfg) {
+  bk.list_only = switches.List != 0;
   if (cat.makesfp) {
     dos_close(cat.makesfp);
     cat.makesfp = nullptr;

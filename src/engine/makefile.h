@@ -35,6 +35,6 @@ void build_makefile_name(const Config& cfg, int16_t entry, char* out, size_t siz
 // leaves the file open in cat.makesfp.  Returns makecnt, or 0.  A missing
 // file of a year not the configuration's puts cfg back on its year.
 // The price books take the l switch's list-prices-only mode with it.
-int16_t makeinit(PriceBookState& book, CatalogueState& cat, Config& cfg);
+int16_t makeinit(PriceBookState& bk, CatalogueState& cat, Config& cfg);
 
 }  // namespace pricedesk
