@@ -54,6 +54,24 @@ void restore_echo_and_end(int signal) {
   std::raise(signal);
 }
 
+// One line of standard input without its newline, nothing when there is
+// none.  What stands past one byte more than any password may have (and a
+// CR) is read and dropped, so that a huge piped line costs no memory and
+// is still refused as too long.
+std::optional<std::string> bounded_line() {
+  constexpr size_t kKept = kMaxPasswordLength + 2;
+  std::string line;
+  int c = 0;
+  bool any = false;
+  while ((c = std::cin.get()) != std::char_traits<char>::eof()) {
+    any = true;
+    if (c == '\n') return line;
+    if (line.size() < kKept) line += static_cast<char>(c);
+  }
+  if (!any) return std::nullopt;
+  return line;
+}
+
 // One line of standard input, without its line end; echo off while a
 // terminal types it.
 std::optional<std::string> read_secret_line(const char* prompt, FILE* err) {
@@ -66,14 +84,15 @@ std::optional<std::string> read_secret_line(const char* prompt, FILE* err) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, restore_echo_and_end);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
-  std::string line;
-  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  const std::optional<std::string> read = bounded_line();
+  const bool got = read.has_value();
   if (terminal) {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &echoing);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, SIG_DFL);
     std::fputc('\n', err);
   }
   if (!got) return std::nullopt;
+  std::string line = *read;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
